@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The message boxes the program shows. The window code uses the Qt implementation; tests use a scripted one,
+// so no test ever waits on a real modal box. A carriage return in a text is a line break on screen.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Yes and No buttons, question icon, No is the default. True when the user chose Yes.
+    virtual bool yesNo(const QString& prompt, const QString& title) = 0;
+    // An OK-only message.
+    virtual void message(const QString& text, const QString& title = QStringLiteral("Zindo")) = 0;
+    // A prompt with a pre-filled text; Cancel reads as the empty string.
+    virtual QString input(const QString& prompt, const QString& title, const QString& initial) = 0;
+    virtual void beep() = 0;
+};
+
+// The program-wide question: Yes/No, question icon, No as the default button.
+inline bool YesNo(Dialogs& dialogs, const QString& prompt, const QString& title) {
+    return dialogs.yesNo(prompt, title);
+}
+
+// Carriage return, the line break inside message texts.
+inline constexpr QChar CR = QChar(13);

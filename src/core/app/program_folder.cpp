@@ -1,0 +1,18 @@
+#include "program_folder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString programFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::home().filePath(QStringLiteral(".local/share/Zindo"));
+    QDir().mkpath(folder);
+    return QDir::cleanPath(folder);
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}

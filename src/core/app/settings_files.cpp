@@ -1,0 +1,135 @@
+#include "settings_files.h"
+
+#include "dialogs.h"
+#include "file_exists.h"
+#include "program_folder.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+QString writtenNumber(long long n) {
+    // Non-negative numbers carry a space where the sign would be; every number is followed by a space.
+    return (n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n)) + QLatin1Char(' ');
+}
+
+long long TextOrNumber::toNumber() const {
+    if (!m_isText)
+        return m_number;
+    bool ok = false;
+    const double d = m_text.trimmed().toDouble(&ok);
+    return ok ? static_cast<long long>(d) : 0;
+}
+
+QString TextOrNumber::written() const {
+    return m_isText ? m_text : writtenNumber(m_number);
+}
+
+QStringList settingsLines(const QByteArray& content) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && content[end] != '\r' && content[end] != '\n')
+            ++end;
+        lines << QString::fromUtf8(content.mid(start, end - start));
+        if (end < n && content[end] == '\r' && end + 1 < n && content[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+SettingsFiles::SettingsFiles(QString programFolder, Dialogs& dialogs)
+    : m_folder(std::move(programFolder)), m_dialogs(dialogs) {}
+
+QString SettingsFiles::iniPath() const {
+    return joinPath(m_folder, QStringLiteral("zindo.ini"));
+}
+
+QString SettingsFiles::setPath() const {
+    return joinPath(m_folder, QStringLiteral("zindo.set"));
+}
+
+bool SettingsFiles::LoadSettings(AppSettings& s) {
+    const QString path = iniPath();
+    if (!FileExists(path)) {
+        s.ReturnName.clear();
+        s.ReturnLine1.clear();
+        s.ReturnLine2.clear();
+        s.ReturnLine3.clear();
+        s.PrintReturnAddress = TextOrNumber::fromNumber(0);
+        s.DataFolder = m_folder;
+        SaveSettings(s);
+        return true;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_dialogs.message(QStringLiteral("The settings file %1 could not be read (%2).").arg(path, file.errorString()) +
+                          CR + QStringLiteral("Zindo goes on with its default settings."));
+        s.PrintReturnAddress = TextOrNumber::fromNumber(0);
+        s.DataFolder = m_folder;
+        return true;
+    }
+    const QStringList lines = settingsLines(file.readAll());
+    file.close();
+    if (lines.isEmpty()) {
+        QFile::remove(path);
+        m_dialogs.message(QStringLiteral("ini file is corrupted.") + CR + QStringLiteral("Please restart"));
+        return false;
+    }
+    auto line = [&](int i, const QString& fallback) { return i < lines.size() ? lines[i] : fallback; };
+    s.ReturnName = lines[0];
+    s.PrintReturnAddress = lines.size() > 1 ? TextOrNumber::fromText(lines[1]) : TextOrNumber::fromNumber(0);
+    s.DataFolder = line(2, m_folder);
+    s.ReturnLine1 = line(3, QString());
+    s.ReturnLine2 = line(4, QString());
+    s.ReturnLine3 = line(5, QString());
+    return true;
+}
+
+bool SettingsFiles::SaveSettings(const AppSettings& s) {
+    return writeLines(iniPath(), {s.ReturnName, s.PrintReturnAddress.written(), s.DataFolder, s.ReturnLine1,
+                                  s.ReturnLine2, s.ReturnLine3});
+}
+
+void SettingsFiles::LoadWindowPlace(AppSettings& s) {
+    const QString path = setPath();
+    if (!FileExists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // unreadable placement: the window takes its default place
+    const QStringList lines = settingsLines(file.readAll());
+    s.MainTop = 0;
+    s.MainLeft = 0;
+    s.MainHeight = 0;
+    auto number = [](const QString& text) {
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        return ok ? static_cast<long long>(d) : 0LL;
+    };
+    if (lines.size() > 0)
+        s.MainTop = number(lines[0]);
+    if (lines.size() > 1)
+        s.MainLeft = number(lines[1]);
+    if (lines.size() > 2)
+        s.MainHeight = static_cast<qint32>(number(lines[2]));
+}
+
+bool SettingsFiles::SaveWindowPlace(const AppSettings& s) {
+    return writeLines(setPath(), {writtenNumber(s.MainTop), writtenNumber(s.MainLeft), writtenNumber(s.MainHeight)});
+}
+
+bool SettingsFiles::writeLines(const QString& path, const QStringList& lines) {
+    QByteArray content;
+    for (const QString& l : lines)
+        content += l.toUtf8() + "\r\n";
+    // Written to a new file that replaces the old one only when complete, so a full disk never leaves half a file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    m_dialogs.message(QStringLiteral("Zindo could not save its settings to %1 (%2).").arg(path, file.errorString()) +
+                      CR + QStringLiteral("Zindo goes on, but the settings will not be kept."));
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app_settings.h"
+
+class Dialogs;
+
+// zindo.ini (data folder and return address) and zindo.set (main-window placement) in the program folder.
+// A file that cannot be written is reported to the user in plain words; the program goes on.
+class SettingsFiles {
+public:
+    SettingsFiles(QString programFolder, Dialogs& dialogs);
+
+    QString iniPath() const;
+    QString setPath() const;
+
+    // Fills the data folder and the return address from zindo.ini, creating it with defaults on a first run.
+    // Returns false when the file is damaged (empty): it has then been deleted, the user told, and the program
+    // must end.
+    bool LoadSettings(AppSettings& settings);
+    // Rewrites zindo.ini from the settings; false (after telling the user) when it could not be written.
+    bool SaveSettings(const AppSettings& settings);
+    // Fills the placement from zindo.set when the file exists.
+    void LoadWindowPlace(AppSettings& settings);
+    // Rewrites zindo.set from the placement; false (after telling the user) when it could not be written.
+    bool SaveWindowPlace(const AppSettings& settings);
+
+private:
+    bool writeLines(const QString& path, const QStringList& lines);
+
+    QString m_folder;
+    Dialogs& m_dialogs;
+};
+
+// Splits a settings file into lines: CR LF, a bare LF and a bare CR each end a line.
+QStringList settingsLines(const QByteArray& content);

@@ -1,0 +1,82 @@
+#include "data_connection.h"
+
+#include "pattern_match.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include <QFile>
+
+namespace {
+QString textArg(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// zindo_like(value, pattern): 1 when the value matches the Like pattern, null for a null value.
+void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // The compiled pattern is kept with the statement for as long as the pattern argument stays the same.
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+    if (!pattern) {
+        pattern = new LikePattern(textArg(argv[1]));
+        sqlite3_set_auxdata(ctx, 1, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
+        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+        if (!pattern) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, pattern->matches(textArg(argv[0])) ? 1 : 0);
+}
+
+// zindo_param(name): the value of a saved query's parameter on this connection.
+void paramFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* params = static_cast<const QHash<QString, QVariant>*>(sqlite3_user_data(ctx));
+    const QVariant v = params->value(textArg(argv[0]));
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_result_null(ctx);
+    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        sqlite3_result_int64(ctx, v.toLongLong());
+    } else {
+        const QByteArray utf8 = v.toString().toUtf8();
+        sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+}
+} // namespace
+
+DataError toDataError(const std::exception& e, const QString& context) {
+    if (const auto* d = dynamic_cast<const DataError*>(&e))
+        return *d;
+    int code = 0;
+    if (const auto* s = dynamic_cast<const SQLite::Exception*>(&e))
+        code = s->getErrorCode();
+    return DataError(context + QStringLiteral(": ") + QString::fromUtf8(e.what()), code);
+}
+
+DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path) {
+    int flags = SQLite::OPEN_READWRITE;
+    if (mode == Mode::ReadOnly)
+        flags = SQLite::OPEN_READONLY;
+    else if (mode == Mode::Create)
+        flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    try {
+        m_db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags, 5000);
+        sqlite3* h = m_db->getHandle();
+        sqlite3_create_function_v2(h, "zindo_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "zindo_param", 1, SQLITE_UTF8, &m_parameters, paramFunction, nullptr, nullptr,
+                                   nullptr);
+        if (mode != Mode::ReadOnly) {
+            m_db->exec("PRAGMA journal_mode=DELETE");
+            m_db->exec("PRAGMA synchronous=FULL");
+        }
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The data file %1 could not be opened").arg(path));
+    }
+}
+
+DataConnection::~DataConnection() = default;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include "data_error.h"
+
+namespace SQLite {
+class Database;
+}
+
+// One connection to a data file. It registers what the program's queries need (the Like pattern match and the
+// saved queries' parameters), and writes with journal mode DELETE and synchronous FULL, so a closed data file is
+// one self-contained file and every stored person survives a crash.
+class DataConnection {
+public:
+    enum class Mode { ReadWrite, ReadOnly, Create };
+
+    // Throws DataError when the file cannot be opened.
+    explicit DataConnection(const QString& path, Mode mode = Mode::ReadWrite);
+    ~DataConnection();
+    DataConnection(const DataConnection&) = delete;
+    DataConnection& operator=(const DataConnection&) = delete;
+
+    SQLite::Database& db() { return *m_db; }
+    const QString& path() const { return m_path; }
+
+    // The value a saved query reads for its parameter (ZindoIT's f); bound, never pasted into SQL text.
+    void setParameter(const QString& name, const QVariant& value) { m_parameters[name] = value; }
+    void clearParameters() { m_parameters.clear(); }
+
+private:
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_db;
+    QHash<QString, QVariant> m_parameters;
+};
+
+// Runs a piece of SQL work and turns SQLite's exceptions into DataError with the given context.
+DataError toDataError(const std::exception& e, const QString& context);

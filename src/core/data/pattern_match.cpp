@@ -1,0 +1,140 @@
+#include "pattern_match.h"
+
+namespace {
+QChar fold(QChar c) {
+    return c.toCaseFolded();
+}
+bool inRange(QChar c, QChar lo, QChar hi) {
+    return c >= lo && c <= hi;
+}
+} // namespace
+
+LikePattern::LikePattern(const QString& pattern) {
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('*')) {
+            if (m_tokens.empty() || m_tokens.back().kind != Token::AnyRun)
+                m_tokens.push_back({Token::AnyRun, {}, false, {}});
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            m_tokens.push_back({Token::AnyOne, {}, false, {}});
+            continue;
+        }
+        if (c == QLatin1Char('#')) {
+            m_tokens.push_back({Token::Digit, {}, false, {}});
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const qsizetype close = pattern.indexOf(QLatin1Char(']'), i + 1);
+            if (close > i) {
+                Token set{Token::Set, {}, false, {}};
+                qsizetype j = i + 1;
+                if (j < close && pattern[j] == QLatin1Char('!')) {
+                    set.negate = true;
+                    ++j;
+                }
+                bool wellFormed = true;
+                while (j < close) {
+                    const QChar lo = pattern[j];
+                    if (j + 2 < close && pattern[j + 1] == QLatin1Char('-')) {
+                        const QChar hi = pattern[j + 2];
+                        if (hi < lo) {
+                            wellFormed = false;
+                            break;
+                        }
+                        set.ranges.emplace_back(lo, hi);
+                        j += 3;
+                    } else {
+                        set.ranges.emplace_back(lo, lo);
+                        ++j;
+                    }
+                }
+                if (wellFormed) {
+                    // An empty list "[]" stands for no character at all; "[!]" for any one character.
+                    if (!set.ranges.empty() || set.negate)
+                        m_tokens.push_back(std::move(set));
+                    i = close;
+                    continue;
+                }
+            }
+            // Falls through: the bracket is an ordinary character.
+        }
+        m_tokens.push_back({Token::Literal, fold(c), false, {}});
+    }
+}
+
+bool LikePattern::tokenMatches(const Token& t, QChar c) const {
+    switch (t.kind) {
+    case Token::Literal:
+        return fold(c) == t.ch;
+    case Token::AnyOne:
+        return true;
+    case Token::Digit:
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    case Token::Set: {
+        bool hit = false;
+        const QChar lower = c.toLower(), upper = c.toUpper(), folded = fold(c);
+        for (const auto& [lo, hi] : t.ranges) {
+            if (lo == hi) {
+                if (fold(lo) == folded) {
+                    hit = true;
+                    break;
+                }
+            } else if (inRange(c, lo, hi) || inRange(lower, lo, hi) || inRange(upper, lo, hi)) {
+                hit = true;
+                break;
+            }
+        }
+        return hit != t.negate;
+    }
+    case Token::AnyRun:
+        break;
+    }
+    return false;
+}
+
+bool LikePattern::matches(const QString& text) const {
+    // Every token but * takes exactly one character, so the classic walk with one back-tracking point per * is
+    // exact and linear in practice.
+    const size_t m = m_tokens.size();
+    const qsizetype n = text.size();
+    size_t p = 0;
+    qsizetype s = 0;
+    size_t starP = SIZE_MAX;
+    qsizetype starS = 0;
+    while (s < n) {
+        if (p < m && m_tokens[p].kind == Token::AnyRun) {
+            starP = p++;
+            starS = s;
+        } else if (p < m && tokenMatches(m_tokens[p], text[s])) {
+            ++p;
+            ++s;
+        } else if (starP != SIZE_MAX) {
+            p = starP + 1;
+            s = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && m_tokens[p].kind == Token::AnyRun)
+        ++p;
+    return p == m;
+}
+
+bool likeMatch(const QString& text, const QString& pattern) {
+    return LikePattern(pattern).matches(text);
+}
+
+QString literalPattern(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            out += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}

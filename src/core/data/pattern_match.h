@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+// A Like pattern: * any run of characters, ? one character, # one digit, [abc] [a-z] [!abc] one character of
+// (or not of) a list. Letter case is ignored, accented letters included. A bracket that is never closed (or holds
+// a reversed range) is taken literally, so no pattern ever fails.
+class LikePattern {
+public:
+    explicit LikePattern(const QString& pattern);
+    bool matches(const QString& text) const;
+
+private:
+    struct Token {
+        enum Kind { Literal, AnyRun, AnyOne, Digit, Set } kind;
+        QChar ch;                                // Literal (case folded)
+        bool negate = false;                     // Set
+        std::vector<std::pair<QChar, QChar>> ranges; // Set; single characters are ranges of one
+    };
+    bool tokenMatches(const Token& t, QChar c) const;
+
+    std::vector<Token> m_tokens;
+};
+
+// One-off match of a text against a Like pattern.
+bool likeMatch(const QString& text, const QString& pattern);
+
+// The pattern that matches the given text literally: every character with a meaning in a pattern is escaped.
+QString literalPattern(const QString& text);

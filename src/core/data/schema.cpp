@@ -1,0 +1,102 @@
+#include "schema.h"
+
+#include "app/dialogs.h"
+#include "app/file_exists.h"
+#include "damaged_copy.h"
+#include "data_connection.h"
+#include "person_record.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+QStringList schemaStatements() {
+    QStringList columns;
+    for (const ColumnInfo& c : dataColumns()) {
+        const QString name = QLatin1String(c.name);
+        if (name == QLatin1String("ID"))
+            columns << QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
+        else if (name == QLatin1String("REFERRED"))
+            columns << QStringLiteral("REFERRED INTEGER");
+        else if (c.size > 0)
+            columns << QStringLiteral("%1 TEXT CHECK (length(%1) <= %2)").arg(name).arg(c.size);
+        else
+            columns << name + QStringLiteral(" TEXT");
+    }
+    QStringList likeTerms;
+    for (const char* c : {"FIRST_NAME", "LAST_NAME", "COMPANY", "CITY", "STATE", "ZIP", "PHONE", "TITLE", "NOTES"})
+        likeTerms << QStringLiteral("zindo_like(Data.%1, zindo_param('f'))").arg(QLatin1String(c));
+
+    return {
+        QStringLiteral("CREATE TABLE Data (\n  ") + columns.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)"),
+        QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON Data (LAST_NAME COLLATE NOCASE, ID)"),
+        QStringLiteral("CREATE INDEX Company ON Data (COMPANY COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX First_Name ON Data (FIRST_NAME COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX ID ON Data (ID)"),
+        QStringLiteral("CREATE INDEX LAST_NAME ON Data (LAST_NAME COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX PHONE ON Data (PHONE COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX CITY ON Data (CITY COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX STATE ON Data (STATE COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX ZIP ON Data (ZIP COLLATE NOCASE)"),
+        QStringLiteral("CREATE VIEW REFER AS SELECT Data.ID, ifnull(LAST_NAME, '') || ', ' || ifnull(FIRST_NAME, '') "
+                       "|| '  ' || ifnull(COMPANY, '') AS Name FROM Data "
+                       "ORDER BY LAST_NAME COLLATE NOCASE, FIRST_NAME COLLATE NOCASE, ID"),
+        QStringLiteral("CREATE VIEW ZindoIT AS SELECT Data.* FROM Data WHERE ") +
+            likeTerms.join(QStringLiteral(" OR ")),
+    };
+}
+
+void createEmptyDataFile(const QString& path, const std::function<void(int)>& progress) {
+    auto report = [&](int n) {
+        if (progress)
+            progress(n);
+    };
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    try {
+        {
+            DataConnection conn(temp, DataConnection::Mode::Create);
+            report(25);
+            SQLite::Transaction tx(conn.db());
+            const QStringList statements = schemaStatements();
+            for (int i = 0; i < statements.size(); ++i) {
+                conn.db().exec(statements[i].toStdString());
+                if (i == 0)
+                    report(30);
+            }
+            report(35);
+            tx.commit();
+        }
+        // rename() refuses to replace an existing file; the caller has cleared the way.
+        if (!QFile::rename(temp, path))
+            throw DataError(QStringLiteral("The new data file could not be given the name %1").arg(path));
+    } catch (const std::exception& e) {
+        QFile::remove(temp);
+        throw toDataError(e, QStringLiteral("The data file %1 could not be created").arg(path));
+    }
+}
+
+bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(int)>& progress) {
+    if (FileExists(fn)) {
+        if (!YesNo(dialogs, QStringLiteral("Replace the corrupt data file") + CR + fn + QStringLiteral(" ?"),
+                   QStringLiteral("Overwrite file"))) {
+            dialogs.message(QStringLiteral("File needs to be recreated, exiting..."));
+            return false;
+        }
+        try {
+            keepDamagedCopy(fn, DamagedCopy::Move);
+        } catch (const DataError& e) {
+            dialogs.message(e.message() + CR + QStringLiteral("The damaged data file was left as it is."));
+            return false;
+        }
+    }
+    try {
+        createEmptyDataFile(fn, progress);
+    } catch (const DataError& e) {
+        dialogs.message(e.message() + CR + QStringLiteral("Zindo cannot go on without a data file."));
+        return false;
+    }
+    return true;
+}

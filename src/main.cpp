@@ -1,0 +1,28 @@
+#include "app/app_context.h"
+#include "app/frm_splash.h"
+#include "app/program_folder.h"
+#include "app/qt_dialogs.h"
+#include "main_window/frm_edit.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zindo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtDialogs dialogs;
+    AppContext context(dialogs, programFolder());
+    frmSplash splash(context);
+    std::unique_ptr<frmEdit> main;
+    splash.show();
+    // The sequence starts once the splash window is on screen.
+    QTimer::singleShot(0, &splash, [&] {
+        if (splash.StartUP())
+            main = splash.takeMainWindow();
+        else
+            QCoreApplication::exit(0);
+    });
+    return app.exec();
+}

@@ -1,0 +1,88 @@
+#include "frm_splash.h"
+
+#include "ui_frm_splash.h"
+
+#include "app/program_folder.h"
+#include "app_context.h"
+#include "busy_pointer.h"
+#include "data/data_file_preparation.h"
+#include "main_window/frm_edit.h"
+#include "maker_info.h"
+#include "splash_logo.h"
+#include "twips.h"
+
+#include <QPainter>
+#include <QScreen>
+
+frmSplash::frmSplash(AppContext& app, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmSplash), m_app(app) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    setFont(classicFont());
+    ui->Label1->setFont(classicFont(24, false));
+    ui->Label1->setText(QStringLiteral("Zindo"));
+    ui->Label2->setText(QString::fromUtf8(maker::street));
+    ui->Label3->setText(QString::fromUtf8(maker::street2));
+    ui->Label4->setText(QString::fromUtf8(maker::city));
+    ui->Label5->setText(QString::fromUtf8(maker::phone));
+    ui->Label6->setText(QString::fromUtf8(maker::email));
+    ui->Label7->setText(QString::fromUtf8(maker::web));
+    ui->Picture1->setPixmap(splashLogo());
+    ui->Picture1->setAlignment(Qt::AlignCenter);
+    // Centred on the screen.
+    if (const QScreen* screen = this->screen()) {
+        const QRect avail = screen->geometry();
+        move(avail.center().x() - width() / 2, avail.center().y() - height() / 2);
+    }
+}
+
+frmSplash::~frmSplash() = default;
+
+void frmSplash::RefBar(int Per) {
+    m_progress.push_back(Per);
+    m_x2 = Per / 100.0 * 5280 + 240;
+    repaint();
+}
+
+void frmSplash::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Shape1, the frame of the bar, and Prog1, the 12-pixel light grey line inside it.
+    p.setPen(QPen(palette().windowText().color(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(px(120), px(3600), px(5535) - 1, px(255) - 1));
+    const int y = px(3720);
+    p.fillRect(QRect(px(240), y - 6 + 1, std::max(1, px(m_x2) - px(240)), 12), QColor(192, 192, 192));
+}
+
+bool frmSplash::StartUP() {
+    BusyPointer busy;
+    RefBar(2);
+    if (!m_app.files.LoadSettings(m_app.settings))
+        return false;
+    repaint();
+    RefBar(20);
+
+    PreparationSteps steps;
+    steps.progress = [this](int n) { RefBar(n); };
+    steps.loadWindowPlace = [this] { m_app.files.LoadWindowPlace(m_app.settings); };
+    if (!prepareDataFile(m_app.settings.DataFolder, m_app.dialogs, steps))
+        return false;
+
+    m_main = std::make_unique<frmEdit>(m_app);
+    if (!m_main->load())
+        return false;
+    RefBar(85);
+    // The search window and the configuration window are made when first needed.
+    RefBar(90);
+    RefBar(95);
+    RefBar(100);
+    m_app.settings.PendingPersonID = -1;
+    m_app.settings.PendingKeyword.clear();
+    m_main->show();
+    hide();
+    return true;
+}
+
+std::unique_ptr<frmEdit> frmSplash::takeMainWindow() {
+    return std::move(m_main);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+namespace Ui {
+class frmSplash;
+}
+struct AppContext;
+class frmEdit;
+
+// The start-up window: the maker's details and a progress bar, shown while StartUP prepares everything.
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSplash(AppContext& app, QWidget* parent = nullptr);
+    ~frmSplash() override;
+
+    // Moves the progress bar's right end to Per percent and repaints at once.
+    void RefBar(int Per);
+    // The whole start-up: settings, data file, the main window. Returns false when the program ended on the way.
+    bool StartUP();
+
+    // The main window StartUP made; the caller owns it from then on.
+    std::unique_ptr<frmEdit> takeMainWindow();
+    // Every progress value in the order reported, and the bar's right end in twips.
+    const std::vector<int>& progressValues() const { return m_progress; }
+    double barEndTwips() const { return m_x2; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::unique_ptr<Ui::frmSplash> ui;
+    AppContext& m_app;
+    std::unique_ptr<frmEdit> m_main;
+    std::vector<int> m_progress;
+    double m_x2 = 255; // Prog1's right end, twips
+};

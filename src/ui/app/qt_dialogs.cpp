@@ -1,0 +1,55 @@
+#include "qt_dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+QString onScreen(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QChar(13), QChar(10));
+    return text;
+}
+
+// A message box shows the normal pointer even while the program is busy, and the busy pointer comes back after.
+struct NormalPointer {
+    int depth = 0;
+    NormalPointer() {
+        while (QGuiApplication::overrideCursor()) {
+            QGuiApplication::restoreOverrideCursor();
+            ++depth;
+        }
+    }
+    ~NormalPointer() {
+        for (int i = 0; i < depth; ++i)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+};
+} // namespace
+
+bool QtDialogs::yesNo(const QString& prompt, const QString& title) {
+    NormalPointer normal;
+    QMessageBox box(QMessageBox::Question, title, onScreen(prompt), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::message(const QString& text, const QString& title) {
+    NormalPointer normal;
+    QMessageBox box(QMessageBox::NoIcon, title, onScreen(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& initial) {
+    NormalPointer normal;
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), title, onScreen(prompt), QLineEdit::Normal, initial, &ok);
+    return ok ? text : QString();
+}
+
+void QtDialogs::beep() {
+    QApplication::beep();
+}

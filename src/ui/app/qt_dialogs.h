@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+// The message boxes on screen.
+class QtDialogs : public Dialogs {
+public:
+    bool yesNo(const QString& prompt, const QString& title) override;
+    void message(const QString& text, const QString& title = QStringLiteral("Zindo")) override;
+    QString input(const QString& prompt, const QString& title, const QString& initial) override;
+    void beep() override;
+};

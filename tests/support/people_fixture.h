@@ -1,0 +1,15 @@
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "data/person_record.h"
+
+#include <QString>
+
+class DataConnection;
+
+// Adds one person to table Data with the given columns set (others null) and returns the ID it was given.
+qint64 addPerson(DataConnection& conn, std::initializer_list<std::pair<Col, QVariant>> values);
+// Adds n people named "Last<i>" / "First<i>" and returns nothing; quick bulk fill for larger fixtures.
+void addNumberedPeople(DataConnection& conn, int n);

@@ -1,0 +1,46 @@
+#include "scripted_dialogs.h"
+
+void ScriptedDialogs::expectYesNo(const QString& promptPart, bool answer) {
+    m_expected.push_back({QStringLiteral("yesno"), promptPart, answer, {}});
+}
+
+void ScriptedDialogs::expectInput(const QString& promptPart, const QString& answer) {
+    m_expected.push_back({QStringLiteral("input"), promptPart, false, answer});
+}
+
+bool ScriptedDialogs::yesNo(const QString& prompt, const QString& title) {
+    shown << QStringLiteral("yesno|%1|%2").arg(title, prompt);
+    if (m_expected.empty() || m_expected.front().kind != QLatin1String("yesno") ||
+        !prompt.contains(m_expected.front().promptPart)) {
+        failures << QStringLiteral("unexpected question: ") + prompt;
+        return false;
+    }
+    const bool answer = m_expected.front().yes;
+    m_expected.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::message(const QString& text, const QString& title) {
+    shown << QStringLiteral("message|%1|%2").arg(title, text);
+    messages << text;
+    messageTitles << title;
+}
+
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& initial) {
+    shown << QStringLiteral("input|%1|%2|%3").arg(title, prompt, initial);
+    if (m_expected.empty() || m_expected.front().kind != QLatin1String("input") ||
+        !prompt.contains(m_expected.front().promptPart)) {
+        failures << QStringLiteral("unexpected input box: ") + prompt;
+        return QString();
+    }
+    const QString answer = m_expected.front().text;
+    m_expected.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::report() const {
+    QStringList out = failures;
+    for (const Expected& e : m_expected)
+        out << QStringLiteral("never asked: ") + e.promptPart;
+    return out.join(QLatin1Char('\n'));
+}

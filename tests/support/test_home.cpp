@@ -1,0 +1,23 @@
+#include "test_home.h"
+
+#include "app/program_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+TestHome::TestHome() : m_oldHome(qgetenv("HOME")), m_oldData(qgetenv("XDG_DATA_HOME")) {
+    QCoreApplication::setApplicationName(QStringLiteral("Zindo"));
+    QCoreApplication::setOrganizationName(QString());
+    qputenv("HOME", m_dir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8());
+}
+
+TestHome::~TestHome() {
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_DATA_HOME", m_oldData);
+}
+
+QString TestHome::programFolder() const {
+    return ::programFolder();
+}
