@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QHash>
+
+class DataConnection;
+
+// The rows of the saved query REFER (ID and the display name "Last, First  Company", ordered by last name, then
+// first name, letter case ignored, then ID) as a list model for the referred-by drop-down. It is read in full
+// once and then kept current from what changed (personChanged / personRemoved), because reading it again for
+// 32,767 people is far too slow to do on every step or save.
+class ReferList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { IdRole = Qt::UserRole + 1 };
+
+    explicit ReferList(QObject* parent = nullptr);
+    ~ReferList() override;
+
+    // Reads every row of REFER again. Throws DataError.
+    void reload(DataConnection& conn);
+    // Reads one person again by ID (or drops it when it is gone) and moves it to its place in the order.
+    void personChanged(DataConnection& conn, qint64 id);
+    void personRemoved(qint64 id);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Row of a person, -1 when the ID is null, 0 or names nobody.
+    int rowOf(qint64 id) const;
+    qint64 idAt(int row) const;
+    QString nameAt(int row) const;
+
+private:
+    struct Entry;
+    std::vector<Entry> m_rows;
+    QHash<qint64, int> m_rowOfId; // kept in step with m_rows
+};

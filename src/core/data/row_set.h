@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include "person_record.h"
+
+class DataConnection;
+
+// A set of people from table Data (or from a saved query over it) in person order, with a current row.
+// It holds the keys of its rows in the order they were delivered and reads a row by key when it is needed,
+// so opening and stepping through 32,767 people is cheap. A row keeps its place in the set until reload, even
+// when its last name changes; a row deleted elsewhere is skipped.
+//
+// Positions: AbsolutePosition() is the 0-based index of the current row, -1 when there is none. BOF() / EOF()
+// are the at-start / at-end flags: both set for an empty set. MoveNext() from the last row sets EOF and leaves no
+// current row; MovePrevious() from the first sets BOF. Move(n) is relative to the current row.
+//
+// Editing: setField() changes the pending edit of the current row (or of the pending new row after AddNew());
+// Update() stores it. Every move, find, delete or reload first stores a pending edit, so moving never loses
+// typed text. A failed store throws DataError and leaves the current row and its pending edit as they were.
+class RowSet : public QObject {
+    Q_OBJECT
+public:
+    // Opens the row source: the table "Data" or a saved query ("ZindoIT" with parameter "f").
+    // Throws DataError.
+    RowSet(std::shared_ptr<DataConnection> conn, QString source, QHash<QString, QVariant> params = {},
+           QObject* parent = nullptr);
+    ~RowSet() override;
+
+    const QString& source() const { return m_source; }
+    std::shared_ptr<DataConnection> connection() const { return m_conn; }
+
+    bool BOF() const;
+    bool EOF() const;
+    bool hasCurrent() const;
+    int AbsolutePosition() const;
+    int RecordCount() const;
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(int rows);
+
+    // The current row as stored plus its pending edits; all null when there is no current row.
+    const PersonRecord& current() const;
+    // The current row as last read from the file (without pending edits); nullopt when none.
+    std::optional<PersonRecord> stored() const;
+
+    // Pending edit of one column of the current (or pending new) row.
+    void setField(Col column, const QVariant& value);
+    bool isDirty() const;
+    // Starts a pending new row: empty fields, nothing stored yet. The row that was current stays current
+    // after Update() stores the new row (whose key joins the end of the set).
+    void AddNew();
+    bool isAdding() const;
+    // Stores the pending edit or the pending new row. Returns the ID of the row written (0 when nothing was
+    // pending). Throws DataError, e.g. for a value longer than its column.
+    qint64 Update();
+    // Drops the pending edit or the pending new row.
+    void CancelUpdate();
+    // Deletes the current row from the file and from the set; afterwards there is no current row until the next
+    // move (MoveNext goes to the row that followed it, MovePrevious to the one before it).
+    void Delete();
+
+    // Makes the first row current whose column matches the Like pattern (searching from the first row in set
+    // order); returns false and sets NoMatch() when none does (the current row then stays as it was).
+    bool FindFirst(Col column, const QString& likePattern);
+    // The same for the row with this ID.
+    bool FindFirstId(qint64 id);
+    bool NoMatch() const;
+
+    // Runs the row source again; the first row becomes current.
+    void reload();
+
+signals:
+    // The current row changed (a move, a find, a delete, a reload, a stored new row); bound fields refresh.
+    void currentChanged();
+    // A row was written (new or changed) or deleted through this set, so lists built from names can follow.
+    void rowWritten(qint64 id);
+    void rowDeleted(qint64 id);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    std::shared_ptr<DataConnection> m_conn;
+    QString m_source;
+};
