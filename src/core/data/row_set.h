@@ -18,7 +18,7 @@ class DataConnection;
 // so opening and stepping through 32,767 people is cheap. A row keeps its place in the set until reload, even
 // when its last name changes; a row deleted elsewhere is skipped.
 //
-// Positions: AbsolutePosition() is the 0-based index of the current row, -1 when there is none. BOF() / EOF()
+// Positions: AbsolutePosition() is the 0-based index of the current row, -1 when there is none. isBOF() / isEOF()
 // are the at-start / at-end flags: both set for an empty set. MoveNext() from the last row sets EOF and leaves no
 // current row; MovePrevious() from the first sets BOF. Move(n) is relative to the current row.
 //
@@ -37,8 +37,8 @@ public:
     const QString& source() const { return m_source; }
     std::shared_ptr<DataConnection> connection() const { return m_conn; }
 
-    bool BOF() const;
-    bool EOF() const;
+    bool isBOF() const; // at start (named so because EOF is a C library macro)
+    bool isEOF() const; // at end
     bool hasCurrent() const;
     int AbsolutePosition() const;
     int RecordCount() const;
