@@ -3,8 +3,8 @@
 #include "data_error.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString keepDamagedCopy(const QString& dataFile, DamagedCopy how) {

@@ -2,9 +2,9 @@
 
 #include "pattern_match.h"
 
+#include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
-#include <sqlite3.h>
 
 #include <QFile>
 

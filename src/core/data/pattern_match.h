@@ -15,8 +15,8 @@ public:
 private:
     struct Token {
         enum Kind { Literal, AnyRun, AnyOne, Digit, Set } kind;
-        QChar ch;                                // Literal (case folded)
-        bool negate = false;                     // Set
+        QChar ch;                                    // Literal (case folded)
+        bool negate = false;                         // Set
         std::vector<std::pair<QChar, QChar>> ranges; // Set; single characters are ranges of one
     };
     bool tokenMatches(const Token& t, QChar c) const;

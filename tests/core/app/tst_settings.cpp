@@ -1,0 +1,236 @@
+// The two settings files: what each line layout reads as, what is written back, and what happens when the
+// files are damaged or cannot be written.
+#include "app/app_settings.h"
+#include "app/settings_files.h"
+#include "scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeAll(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsIniLayouts_data();
+    void loadsIniLayouts();
+    void firstRunWritesDefaults();
+    void printOptionWrittenBack_data();
+    void printOptionWrittenBack();
+    void emptyIniEndsProgram();
+    void windowPlace_data();
+    void windowPlace();
+    void missingSetKeepsValues();
+    void numbersWrittenWithSignSpace();
+    void writeErrorsAreReportedAndSurvived();
+};
+
+void TestSettings::loadsIniLayouts_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<long long>("printOption");
+    QTest::addColumn<QString>("dataFolder"); // "<prog>" is the program folder
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("six lines") << QByteArray(
+                                      "Ann Lee\r\n 1 \r\n/data/people\r\n1 Main St\r\nSuite 2\r\nTown, ST 12345\r\n")
+                               << "Ann Lee" << 1LL << "/data/people"
+                               << QStringList{"1 Main St", "Suite 2", "Town, ST 12345"};
+    QTest::newRow("name only") << QByteArray("Ann Lee\r\n") << "Ann Lee" << 0LL << "<prog>" << QStringList{"", "", ""};
+    QTest::newRow("name without line end")
+        << QByteArray("Ann Lee") << "Ann Lee" << 0LL << "<prog>" << QStringList{"", "", ""};
+    QTest::newRow("empty name line") << QByteArray("\r\n") << "" << 0LL << "<prog>" << QStringList{"", "", ""};
+    QTest::newRow("three lines") << QByteArray("A\r\n 0 \r\n/x\r\n") << "A" << 0LL << "/x" << QStringList{"", "", ""};
+    QTest::newRow("bare line feeds") << QByteArray("Ann\n 1 \n/d\nL1\nL2\nL3\n") << "Ann" << 1LL << "/d"
+                                     << QStringList{"L1", "L2", "L3"};
+    QTest::newRow("mixed line ends") << QByteArray("Ann\r\n1\n/d\rL1\r\n\r\nL3") << "Ann" << 1LL << "/d"
+                                     << QStringList{"L1", "", "L3"};
+    QTest::newRow("spaces kept in text") << QByteArray("  Ann  \r\n 1 \r\n /d \r\n L1 \r\n") << "  Ann  " << 1LL
+                                         << " /d " << QStringList{" L1 ", "", ""};
+    QTest::newRow("option not a number") << QByteArray("A\r\nyes\r\n") << "A" << 0LL << "<prog>"
+                                         << QStringList{"", "", ""};
+}
+
+void TestSettings::loadsIniLayouts() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(long long, printOption);
+    QFETCH(QString, dataFolder);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    writeAll(dir.filePath("zindo.ini"), content);
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s));
+    QCOMPARE(s.ReturnName, name);
+    QCOMPARE(s.PrintReturnAddress.toNumber(), printOption);
+    QCOMPARE(s.DataFolder, dataFolder == "<prog>" ? dir.path() : dataFolder);
+    QCOMPARE((QStringList{s.ReturnLine1, s.ReturnLine2, s.ReturnLine3}), lines);
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+    QCOMPARE(readAll(dir.filePath("zindo.ini")), content); // reading never rewrites the file
+}
+
+void TestSettings::firstRunWritesDefaults() {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    s.ReturnName = "left over";
+    QVERIFY(files.LoadSettings(s));
+    QCOMPARE(s.DataFolder, dir.path());
+    QCOMPARE(s.ReturnName, QString());
+    QCOMPARE(readAll(dir.filePath("zindo.ini")), QByteArray("\r\n 0 \r\n") + dir.path().toUtf8() + "\r\n\r\n\r\n\r\n");
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestSettings::printOptionWrittenBack_data() {
+    QTest::addColumn<QByteArray>("line2"); // as found in the file ("" = file has one line)
+    QTest::addColumn<int>("setTo");        // -1 = only read, else set by the program
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("read as text, kept") << QByteArray("1") << -1 << QByteArray("1");
+    QTest::newRow("odd text kept") << QByteArray("  1   ") << -1 << QByteArray("  1   ");
+    QTest::newRow("missing is number 0") << QByteArray() << -1 << QByteArray(" 0 ");
+    QTest::newRow("set to 1") << QByteArray("0") << 1 << QByteArray(" 1 ");
+    QTest::newRow("set to 0") << QByteArray(" 1 ") << 0 << QByteArray(" 0 ");
+}
+
+void TestSettings::printOptionWrittenBack() {
+    QFETCH(QByteArray, line2);
+    QFETCH(int, setTo);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    writeAll(dir.filePath("zindo.ini"), "Me\r\n" + (line2.isNull() ? QByteArray() : line2 + "\r\n"));
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s));
+    if (setTo >= 0)
+        s.PrintReturnAddress = TextOrNumber::fromNumber(setTo);
+    QVERIFY(files.SaveSettings(s));
+    const QList<QByteArray> lines = readAll(dir.filePath("zindo.ini")).split('\n');
+    QCOMPARE(lines.size(), 7); // six CR LF lines and nothing after the last
+    QCOMPARE(lines[1], written + "\r");
+}
+
+void TestSettings::emptyIniEndsProgram() {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("zindo.ini"), QByteArray());
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(!files.LoadSettings(s));
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("ini file is corrupted.\rPlease restart")});
+    QCOMPARE(dialogs.messageTitles, QStringList{"Zindo"});
+    QVERIFY(!QFile::exists(dir.filePath("zindo.ini")));
+    // The next start takes the first-run path.
+    QVERIFY(files.LoadSettings(s));
+    QVERIFY(QFile::exists(dir.filePath("zindo.ini")));
+}
+
+void TestSettings::windowPlace_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<long long>("top");
+    QTest::addColumn<long long>("left");
+    QTest::addColumn<int>("height");
+    QTest::newRow("three lines") << QByteArray(" 1200 \r\n 900 \r\n 6060 \r\n") << 1200LL << 900LL << 6060;
+    QTest::newRow("without spaces") << QByteArray("1200\r\n900\r\n6060\r\n") << 1200LL << 900LL << 6060;
+    QTest::newRow("many spaces, bare LF") << QByteArray("   1200\n900   \n  6060  ") << 1200LL << 900LL << 6060;
+    QTest::newRow("one line") << QByteArray(" 1200 \r\n") << 1200LL << 0LL << 0;
+    QTest::newRow("two lines") << QByteArray(" 1200 \r\n 900 \r\n") << 1200LL << 900LL << 0;
+    QTest::newRow("empty file") << QByteArray() << 0LL << 0LL << 0;
+    QTest::newRow("negative") << QByteArray("-15 \r\n-30 \r\n 5220 \r\n") << -15LL << -30LL << 5220;
+    QTest::newRow("beyond 16 bits") << QByteArray(" 40000 \r\n 70000 \r\n 100000 \r\n") << 40000LL << 70000LL << 100000;
+    QTest::newRow("garbage reads as 0") << QByteArray("top\r\n\r\n 6060 \r\n") << 0LL << 0LL << 6060;
+}
+
+void TestSettings::windowPlace() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    writeAll(dir.filePath("zindo.set"), content);
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    s.MainTop = s.MainLeft = 77;
+    s.MainHeight = 77;
+    files.LoadWindowPlace(s);
+    QTEST(s.MainTop, "top");
+    QTEST(s.MainLeft, "left");
+    QTEST(static_cast<int>(s.MainHeight), "height");
+}
+
+void TestSettings::missingSetKeepsValues() {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    s.MainTop = 5;
+    s.MainHeight = 6;
+    files.LoadWindowPlace(s);
+    QCOMPARE(s.MainTop, 5LL);
+    QCOMPARE(s.MainHeight, 6);
+}
+
+void TestSettings::numbersWrittenWithSignSpace() {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    s.MainTop = 1200;
+    s.MainLeft = -45;
+    s.MainHeight = 6060;
+    QVERIFY(files.SaveWindowPlace(s));
+    QCOMPARE(readAll(dir.filePath("zindo.set")), QByteArray(" 1200 \r\n-45 \r\n 6060 \r\n"));
+    AppSettings back;
+    files.LoadWindowPlace(back);
+    QCOMPARE(back.MainTop, 1200LL);
+    QCOMPARE(back.MainLeft, -45LL);
+    QCOMPARE(back.MainHeight, 6060);
+}
+
+void TestSettings::writeErrorsAreReportedAndSurvived() {
+    // A settings path that cannot be written: the names are taken by folders, which fails for every user
+    // (root included). The user is told in plain words and nothing ends.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("zindo.ini"));
+    QVERIFY(QDir(dir.path()).mkdir("zindo.set"));
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s)); // no readable file: first run, whose write fails
+    QCOMPARE(s.DataFolder, dir.path());
+    QVERIFY(!files.SaveWindowPlace(s));
+    QCOMPARE(dialogs.messages.size(), 2);
+    QVERIFY2(dialogs.messages[0].contains("could not save its settings to " + dir.filePath("zindo.ini")),
+             qPrintable(dialogs.messages[0]));
+    QVERIFY(dialogs.messages[1].contains(dir.filePath("zindo.set")));
+
+    if (::geteuid() != 0) {
+        // A read-only program folder, for users whom permissions bind.
+        QTemporaryDir ro;
+        QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::ExeOwner);
+        ScriptedDialogs d2;
+        SettingsFiles f2(ro.path(), d2);
+        AppSettings s2;
+        QVERIFY(f2.LoadSettings(s2));
+        QCOMPARE(d2.messages.size(), 1);
+        QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
