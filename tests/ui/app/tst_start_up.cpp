@@ -1,0 +1,197 @@
+// Start-up on a folder, the progress bar, and the orderly end through ExitEdit.
+#include "app/app_context.h"
+#include "app/frm_splash.h"
+#include "app/program_end.h"
+#include "data/data_connection.h"
+#include "main_window/frm_edit.h"
+#include "main_window/window_geometry.h"
+#include "scripted_dialogs.h"
+#include "test_home.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeAll(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ProgramEnd::reset(); }
+    void firstStartOnEmptyFolder();
+    void progressBarAdvancesOnScreen();
+    void exitEditWritesPlacement();
+    void savedPlacementIsUsed_data();
+    void savedPlacementIsUsed();
+    void damagedIniEndsStartUp();
+    void unwritableSettingsDoNotStopStartUp();
+    void closeWhileRelocatingDoesNotExit();
+};
+
+void TestStartUp::firstStartOnEmptyFolder() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    QVERIFY(splash.StartUP());
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+    QCOMPARE(splash.progressValues(), (std::vector<int>{2, 20, 25, 30, 35, 40, 50, 60, 70, 80, 85, 90, 95, 100}));
+    QCOMPARE(splash.barEndTwips(), 5520.0);
+    QVERIFY(!splash.isVisible());
+    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    QVERIFY(main && main->isVisible());
+    QCOMPARE(app.settings.PendingPersonID, -1);
+    QCOMPARE(app.settings.PendingKeyword, QString());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr); // the busy pointer is gone
+
+    const QString folder = home.programFolder();
+    QVERIFY(folder.startsWith(home.path())); // never the real home folder
+    const QList<QByteArray> ini = readAll(folder + "/zindo.ini").split('\n');
+    QCOMPARE(ini.size(), 7);
+    QCOMPARE(ini[2], folder.toUtf8() + "\r");
+    DataConnection conn(folder + "/roster.mdb", DataConnection::Mode::ReadOnly);
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM pragma_table_info('Data')").getInt(), 17);
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL").getInt(),
+             9);
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM sqlite_master WHERE type='view'").getInt(), 2);
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data").getInt(), 0);
+}
+
+void TestStartUp::progressBarAdvancesOnScreen() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    const QColor grey(192, 192, 192);
+    const int y = 3727 / 15;
+    splash.RefBar(0);
+    QCOMPARE(splash.barEndTwips(), 240.0);
+    QVERIFY(splash.grab().toImage().pixelColor(2880 / 15, y) != grey);
+    splash.RefBar(50); // right end at 2880 twips
+    QCOMPARE(splash.barEndTwips(), 2880.0);
+    const QImage half = splash.grab().toImage();
+    QCOMPARE(half.pixelColor(2800 / 15, y), grey);
+    QVERIFY(half.pixelColor(3000 / 15, y) != grey);
+}
+
+void TestStartUp::exitEditWritesPlacement() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    QVERIFY(splash.StartUP());
+    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    main->move(40, 60);
+    main->setOuterHeight(MainGeometry::kFullHeight);
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    const int left = main->leftTwips(), top = main->topTwips();
+    main->ExitEdit();
+    QVERIFY(ProgramEnd::ended());
+    QVERIFY(!main->isVisible());
+    const QByteArray expected = QStringLiteral(" %1 \r\n %2 \r\n 6060 \r\n").arg(top).arg(left).toUtf8();
+    QCOMPARE(readAll(home.programFolder() + "/zindo.set"), expected);
+    QCOMPARE(app.settings.MainHeight, 6060);
+}
+
+void TestStartUp::savedPlacementIsUsed_data() {
+    QTest::addColumn<QByteArray>("set");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<int>("height");
+    QTest::newRow("saved") << QByteArray(" 1500 \r\n 900 \r\n 6060 \r\n") << false << 6060;
+    QTest::newRow("zeros centre") << QByteArray(" 0 \r\n 0 \r\n 0 \r\n") << true << 5220;
+    QTest::newRow("top only") << QByteArray(" 1500 \r\n") << true << 5220;
+    QTest::newRow("no file") << QByteArray() << true << 5220;
+}
+
+void TestStartUp::savedPlacementIsUsed() {
+    QFETCH(QByteArray, set);
+    QFETCH(bool, centred);
+    QFETCH(int, height);
+    TestHome home;
+    if (!set.isEmpty())
+        writeAll(home.programFolder() + "/zindo.set", set);
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    QVERIFY(splash.StartUP());
+    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    QCOMPARE(main->outerHeight(), height);
+    const QRect screen = main->screen()->geometry();
+    const int expectedLeft = centred ? screen.width() * 15 / 2 - MainGeometry::kOuterWidth / 2 : 900;
+    QVERIFY2(qAbs(main->leftTwips() - expectedLeft) <= 15, qPrintable(QString::number(main->leftTwips())));
+    if (!centred)
+        QVERIFY(qAbs(main->topTwips() - 1500) <= 15);
+    else if (set.isEmpty() || set.count('\n') == 3)
+        QVERIFY(qAbs(main->topTwips() - (screen.height() * 15 / 2 - height / 2)) <= 15);
+}
+
+void TestStartUp::damagedIniEndsStartUp() {
+    TestHome home;
+    writeAll(home.programFolder() + "/zindo.ini", QByteArray());
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    QVERIFY(!splash.StartUP());
+    QCOMPARE(dialogs.messages, QStringList{"ini file is corrupted.\rPlease restart"});
+    QCOMPARE(splash.progressValues(), std::vector<int>{2});
+    QVERIFY(!splash.takeMainWindow());
+    QVERIFY(!QFile::exists(home.programFolder() + "/zindo.ini"));
+    QVERIFY(!QFile::exists(home.programFolder() + "/roster.mdb"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestStartUp::unwritableSettingsDoNotStopStartUp() {
+    TestHome home;
+    QVERIFY(QDir(home.programFolder()).mkdir("zindo.ini"));
+    QVERIFY(QDir(home.programFolder()).mkdir("zindo.set"));
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    QVERIFY(splash.StartUP());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(dialogs.messages[0].contains("could not save its settings"));
+    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    QVERIFY(main->isVisible());
+    main->ExitEdit(); // the placement cannot be written either: told, and the program still ends
+    QCOMPARE(dialogs.messages.size(), 2);
+    QVERIFY(ProgramEnd::ended());
+}
+
+void TestStartUp::closeWhileRelocatingDoesNotExit() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app(dialogs, home.programFolder());
+    frmSplash splash(app);
+    QVERIFY(splash.StartUP());
+    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    app.settings.Relocating = -1;
+    main->close();
+    QVERIFY(!main->isVisible());
+    QVERIFY(!ProgramEnd::ended());
+    QVERIFY(!QFile::exists(home.programFolder() + "/zindo.set"));
+    // Without the flag a close request is the orderly end.
+    app.settings.Relocating = 0;
+    main->show();
+    main->close();
+    QVERIFY(ProgramEnd::ended());
+    QVERIFY(QFile::exists(home.programFolder() + "/zindo.set"));
+}
+
+QTEST_MAIN(TestStartUp)
+#include "tst_start_up.moc"
