@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A label that answers the mouse: the picture buttons and the letters of the letter bar. It shows an image or a
+// caption on a background colour of its own (the picture buttons go white while their action runs).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(QWidget* parent = nullptr);
+
+    QColor backColor() const;
+    void setBackColor(const QColor& colour);
+
+signals:
+    // Mouse button pressed on the label (the letter bar acts on this).
+    void pressed();
+    // Mouse button pressed and released on the label (the picture buttons act on this).
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool m_down = false;
+};

@@ -1,0 +1,133 @@
+#include "field_binder.h"
+
+#include "data/data_error.h"
+#include "data/record_source.h"
+#include "data/refer_list.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+// Notes keep the classic CR LF line ends; the editor works with plain line feeds.
+QString notesForEditor(const QString& stored) {
+    QString s = stored;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+QString notesForStore(const QString& shown) {
+    QString s = shown;
+    s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return s;
+}
+
+struct FillGuard {
+    bool& flag;
+    bool old;
+    explicit FillGuard(bool& f) : flag(f), old(f) { flag = true; }
+    ~FillGuard() { flag = old; }
+};
+} // namespace
+
+FieldBinder::FieldBinder(RecordSource& source, QObject* parent) : QObject(parent), m_source(source) {
+    connect(&m_source, &RecordSource::currentChanged, this, &FieldBinder::refill);
+    connect(&m_source, &RecordSource::recordsetReplaced, this, &FieldBinder::refill);
+}
+
+void FieldBinder::bind(QLineEdit* edit, Col column) {
+    m_bindings.push_back({edit, column, Binding::Line});
+    // Every change of the text counts, also one made by code (the telephone formatting, the length limits):
+    // the text of a bound field is the pending edit of the row.
+    connect(edit, &QLineEdit::textChanged, this, [this, column](const QString& text) {
+        // The ID is shown, never edited.
+        if (!m_filling && column != Col::ID)
+            push(column, valueOfText(column, text));
+    });
+}
+
+void FieldBinder::bind(QPlainTextEdit* edit, Col column) {
+    m_bindings.push_back({edit, column, Binding::Plain});
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, column, edit] {
+        if (!m_filling)
+            push(column, valueOfText(column, notesForStore(edit->toPlainText())));
+    });
+}
+
+void FieldBinder::bind(QComboBox* list, ReferList* model, Col column) {
+    m_bindings.push_back({list, column, Binding::List});
+    m_list = list;
+    m_model = model;
+    m_listColumn = column;
+    list->setModel(model);
+    // activated comes from the user only (mouse, wheel or keys), never from code setting the row.
+    connect(list, &QComboBox::activated, this, [this, column](int row) {
+        if (!m_filling && row >= 0)
+            push(column, QVariant(m_model->idAt(row)));
+    });
+    // The list follows names as they change; the combo box would otherwise pick a neighbour when the chosen
+    // person's row goes, or the first row when rows arrive in an empty list.
+    connect(model, &QAbstractItemModel::modelReset, this, &FieldBinder::refillList);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &FieldBinder::refillList);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &FieldBinder::refillList);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &FieldBinder::refillList);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &FieldBinder::refillList);
+}
+
+QVariant FieldBinder::valueOfText(Col column, const QString& text) const {
+    if (!text.isEmpty())
+        return text;
+    // An emptied field is null again, unless the row stores the empty string there (a new person's last name).
+    RowSet* rs = m_source.recordset();
+    if (rs) {
+        const std::optional<PersonRecord> stored = rs->stored();
+        if (stored && !(*stored)[column].isNull() && (*stored)[column].toString().isEmpty())
+            return QString(QLatin1String(""));
+    }
+    return QVariant();
+}
+
+void FieldBinder::push(Col column, const QVariant& value) {
+    RowSet* rs = m_source.recordset();
+    // With no current row and no new row there is nothing the text could belong to.
+    if (!rs || (!rs->hasCurrent() && !rs->isAdding()))
+        return;
+    try {
+        rs->setField(column, value);
+    } catch (const DataError& e) {
+        if (onError)
+            onError(e);
+    }
+}
+
+void FieldBinder::refill() {
+    FillGuard guard(m_filling);
+    RowSet* rs = m_source.recordset();
+    const PersonRecord empty;
+    const PersonRecord& row = rs ? rs->current() : empty;
+    for (const Binding& b : m_bindings) {
+        if (!b.editor)
+            continue;
+        switch (b.kind) {
+        case Binding::Line:
+            static_cast<QLineEdit*>(b.editor.data())->setText(row.text(b.column));
+            break;
+        case Binding::Plain:
+            static_cast<QPlainTextEdit*>(b.editor.data())->setPlainText(notesForEditor(row.text(b.column)));
+            break;
+        case Binding::List:
+            break;
+        }
+    }
+    refillList();
+}
+
+void FieldBinder::refillList() {
+    if (!m_list || !m_model)
+        return;
+    FillGuard guard(m_filling);
+    RowSet* rs = m_source.recordset();
+    const QVariant v = rs ? rs->current()[m_listColumn] : QVariant();
+    const int row = v.isNull() ? -1 : m_model->rowOf(v.toLongLong());
+    if (m_list->currentIndex() != row)
+        m_list->setCurrentIndex(row);
+}

@@ -1,0 +1,728 @@
+// The main window driven offscreen on a real data file: its layout and menus, the binding of the fields to the
+// current person, the referred-by list, and paging through a group.
+#include "app/app_context.h"
+#include "app/program_end.h"
+#include "app/twips.h"
+#include "data/data_connection.h"
+#include "data/record_source.h"
+#include "data/refer_list.h"
+#include "data/row_set.h"
+#include "data/schema.h"
+#include "main_window/click_label.h"
+#include "main_window/frm_edit.h"
+#include "main_window/refer_source.h"
+#include "main_window/window_geometry.h"
+#include "maker_info.h"
+#include "people_fixture.h"
+#include "scripted_dialogs.h"
+#include "test_home.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+// A program folder with a data file in it, the context every window shares, and the main window on top.
+struct Desk {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app{dialogs, home.programFolder()};
+    std::unique_ptr<frmEdit> w;
+
+    Desk() {
+        app.settings.DataFolder = home.programFolder();
+        createEmptyDataFile(app.dataFile());
+    }
+    DataConnection conn() const { return DataConnection(app.dataFile()); }
+    int stored(const char* sql) const {
+        DataConnection c(app.dataFile(), DataConnection::Mode::ReadOnly);
+        return c.db().execAndGet(sql).getInt();
+    }
+    // Loads the window, shows it and makes it the active window, as the start-up does.
+    bool open() {
+        w = std::make_unique<frmEdit>(app);
+        if (!w->load())
+            return false;
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w.get());
+    }
+    template <class T = QWidget> T* c(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
+    QString hlp() const { return c<QLabel>("hlp")->text(); }
+    QString recLook() const { return c<QLabel>("RecLook")->text(); }
+    QString last() const { return c<QLineEdit>("Text2")->text(); }
+    bool prevShown() const { return c("Picture2")->isVisibleTo(w.get()); }
+    bool nextShown() const { return c("Picture3")->isVisibleTo(w.get()); }
+    void click(const char* picture) const { QTest::mouseClick(c(picture), Qt::LeftButton); }
+};
+
+void addNamed(DataConnection& conn, const QStringList& lastNames) {
+    for (const QString& last : lastNames)
+        addPerson(conn, {{Col::FIRST_NAME, QStringLiteral("F") + last}, {Col::LAST_NAME, last}});
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ProgramEnd::reset(); }
+
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void compactAndFullHeight();
+    void tabOrderAndFirstFocus();
+    void menuTree();
+    void lookOfTheWindow();
+
+    void groupOfOne();
+    void endsOfGroup();
+    void firstStepAfterStart();
+    void positionTexts_data();
+    void positionTexts();
+    void emptyTable();
+    void emptyTableQuestion_data();
+    void emptyTableQuestion();
+
+    void fieldsShowTheCurrentPerson();
+    void typedTextSavedOnMove();
+    void referredByShows_data();
+    void referredByShows();
+    void referredByPickStoresId();
+    void referredByFollowsNames();
+    void addAndDiscardUnnamed();
+    void exitThroughPicture6();
+    void aboutMessage();
+};
+
+void TestMainWindow::controlsAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect");
+    struct Row {
+        const char* name;
+        int l, t, w, h;
+    };
+    const Row rows[] = {
+        {"Text3", 135, 240, 615, 285},
+        {"Text1", 840, 240, 1575, 285},
+        {"Text2", 2520, 240, 1575, 285},
+        {"Text4", 4200, 240, 615, 285},
+        {"Text12", 5040, 240, 2535, 285},
+        {"Text5", 135, 780, 4695, 285},
+        {"Text6", 120, 1320, 4095, 285},
+        {"Text9", 135, 1680, 2055, 285},
+        {"Text10", 2400, 1680, 495, 285},
+        {"Text7", 3000, 1680, 1215, 285},
+        {"Text8", 5760, 720, 1815, 285},
+        {"Text13", 5760, 1080, 1815, 285},
+        {"Text11", 5760, 1440, 1815, 285},
+        {"Text14", 4800, 1800, 2775, 285},
+        {"DBCombo1", 1320, 2160, 6255, 315},
+        {"Text15", 120, 2640, 7455, 975},
+        {"IDtxt", 1440, 480, 180, 285},
+        {"Label3", 135, 30, 615, 255},
+        {"Label6", 5040, 0, 615, 255},
+        {"Label2", 135, 570, 1215, 255},
+        {"Label4", 5280, 720, 495, 255},
+        {"Label5", 5310, 1095, 420, 255},
+        {"Label1", 135, 1110, 1095, 255},
+        {"Label10", 5175, 1470, 540, 255},
+        {"Label9", 2160, 1680, 255, 255},
+        {"Label12", 4260, 1815, 615, 255},
+        {"Label7", 165, 2160, 1095, 255},
+        {"Label8", 135, 2460, 735, 255},
+        {"hlp", 120, 3660, 7095, 255},
+        {"RecLook", 5790, 4665, 1575, 255},
+        {"blankLAB", 2880, 4440, 2175, 255},
+        {"Picture4", 120, 3960, 495, 495},
+        {"Picture1", 600, 3960, 495, 495},
+        {"Picture2", 2280, 3960, 495, 495},
+        {"Picture3", 2760, 3960, 495, 495},
+        {"Picture5", 4200, 3885, 1815, 615},
+        {"Picture6", 7200, 3960, 495, 495},
+        {"Label11", 240, 4680, 2655, 255},
+        {"ZindoBox", 2880, 4680, 2160, 285},
+        {"Command1", 5040, 4680, 615, 255},
+        {"Label13", 240, 5040, 735, 255},
+        {"Jmp_0", 960, 5040, 255, 255},
+        {"Jmp_12", 960 + 240 * 12, 5040, 255, 255},
+        {"Jmp_25", 6960, 5040, 255, 255},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QRect(r.l, r.t, r.w, r.h);
+}
+
+void TestMainWindow::controlsAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    Desk d;
+    QVERIFY(d.open());
+    QWidget* client = d.c("client");
+    QWidget* control = d.w->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), client); // positions are relative to the client area below the menu bar
+    QCOMPARE(control->geometry(),
+             QRect(px(twipsRect.left()), px(twipsRect.top()), px(twipsRect.width()), px(twipsRect.height())));
+}
+
+void TestMainWindow::compactAndFullHeight() {
+    Desk d;
+    QVERIFY(d.open());
+    QWidget* client = d.c("client");
+    QCOMPARE(d.w->outerHeight(), MainGeometry::kCompactHeight);
+    QCOMPARE(client->height(), 304);
+    QCOMPARE(client->width(), px(7755));
+    QCOMPARE(client->mapTo(d.w.get(), QPoint(0, 0)).y(), d.w->menuBar()->height());
+    // Compact: the keyword row and the letter bar lie below the client area; the buttons are inside it.
+    const QRect area = client->rect();
+    QVERIFY(area.contains(d.c("Picture6")->geometry()));
+    QVERIFY(!area.intersects(d.c("ZindoBox")->geometry()));
+    QVERIFY(!area.intersects(d.c("Jmp_0")->geometry()));
+    const QRect zindo = d.c("ZindoBox")->geometry();
+
+    d.w->setOuterHeight(MainGeometry::kFullHeight);
+    QCOMPARE(d.w->outerHeight(), MainGeometry::kFullHeight);
+    QCOMPARE(client->height(), 360);
+    QCOMPARE(d.c("ZindoBox")->geometry(), zindo); // nothing moves
+    for (int i = 0; i < 26; ++i) {
+        auto* letter = d.w->findChild<QLabel*>(QStringLiteral("Jmp_%1").arg(i));
+        QVERIFY(letter);
+        QCOMPARE(letter->text(), QString(QChar('A' + i)));
+        QCOMPARE(letter->property("index").toInt(), i);
+        QVERIFY(client->rect().contains(letter->geometry()));
+    }
+    QCOMPARE(d.c("Jmp_25")->geometry().right() + 1, px(7215)); // Z ends at 7215 twips
+    // The user cannot change the size.
+    QCOMPARE(d.w->minimumSize(), d.w->maximumSize());
+    QVERIFY(!(d.w->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void TestMainWindow::tabOrderAndFirstFocus() {
+    Desk d;
+    QVERIFY(d.open());
+    QCOMPARE(QApplication::focusWidget(), d.c("Text3"));
+    QStringList order;
+    QWidget* start = d.c("Text3");
+    QWidget* w = start;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->parentWidget() == d.c("client"))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != start);
+    QCOMPARE(order, QString("Text3 Text1 Text2 Text4 Text12 Text5 Text6 Text9 Text10 Text7 Text8 Text13 Text11 Text14 "
+                            "DBCombo1 Text15 Picture2 Picture3 Picture6 Picture4 Picture1 ZindoBox Picture5 Command1")
+                        .split(' '));
+    QVERIFY(!d.c("IDtxt")->isEnabled());
+    // Tab walks the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.c("Text1"));
+}
+
+void TestMainWindow::menuTree() {
+    Desk d;
+    QVERIFY(d.open());
+    QStringList tree;
+    for (QAction* top : d.w->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        QVERIFY(menu);
+        tree << menu->objectName() + "|" + menu->title();
+        for (QAction* a : menu->actions())
+            tree << (a->isSeparator()
+                         ? "  " + a->objectName() + "|-"
+                         : "  " + a->objectName() + "|" + a->text() + "|" +
+                               a->shortcut().toString(QKeySequence::PortableText) + (a->isEnabled() ? "" : "|off"));
+    }
+    const QStringList expected = {
+        "mpeople|&Edit",
+        "  mcut|Cu&t|Ctrl+X",
+        "  mcopy|&Copy|Ctrl+C",
+        "  mpaste|&Paste|Ctrl+V",
+        "  line|-",
+        "  mnuadd|&Add a new person|",
+        "  mdel|&Remove this person|",
+        "  mfindme|&Search for people|",
+        "  mundo|&Undo||off",
+        "mdata|&Data",
+        "  mimport|&Import Data|",
+        "  mexport|&Export Data|",
+        "mpoptions|&Options",
+        "  mchdef|Change &Default printer|",
+        "  mconfig|&Configure Zindo|",
+        "mprreps|&Print",
+        "  prninfo|Print &Summary of this person|Ctrl+P",
+        "  mprnenv|Print &Envelope|Ctrl+E",
+        "mrep|&Reports",
+        "  mprefs|Print list of &best referrals|",
+        "  mlabs|Print &Avery 5160 labels|",
+        "  mprntele|Print &telephone list|",
+        "minfo|&Info",
+        "  mchaddr|&Change Return address|",
+        "  ll|-",
+        "  mabout|&About Brisol|Ctrl+I",
+    };
+    QCOMPARE(tree, expected);
+}
+
+void TestMainWindow::lookOfTheWindow() {
+    Desk d;
+    QVERIFY(d.open());
+    QCOMPARE(d.w->windowTitle(), QString("Enter/Edit Zindo Data"));
+    const QColor grey(192, 192, 192);
+    QCOMPARE(d.c("client")->palette().color(QPalette::Window), grey);
+    QVERIFY(d.c("Text3")->font().bold());
+    QVERIFY(!d.c("Text14")->font().bold());
+    QVERIFY(!d.c("hlp")->font().bold());
+    QVERIFY(!d.c("Command1")->font().bold());
+    QCOMPARE(d.c("Jmp_3")->font().pointSizeF(), 9.75);
+    QVERIFY(!d.c("blankLAB")->isVisibleTo(d.w.get()));
+    QCOMPARE(d.c<QLabel>("blankLAB")->text(), QString("no records found"));
+    QCOMPARE(d.c("blankLAB")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(d.c<QLineEdit>("ZindoBox")->text(), QString("<all>"));
+    QCOMPARE(d.c<QLabel>("Label11")->text(), QString("Search all people records for:"));
+    QVERIFY(d.c<QPlainTextEdit>("Text15")->verticalScrollBar()->isVisibleTo(d.w.get()));
+    for (const char* p : {"Picture1", "Picture2", "Picture3", "Picture4", "Picture5", "Picture6"}) {
+        auto* pic = d.c<ClickLabel>(p);
+        QCOMPARE(pic->backColor(), grey);
+        QVERIFY(!pic->pixmap().isNull());
+    }
+    QCOMPARE(d.c<ClickLabel>("Picture5")->pixmap().size(), QSize(120, 40));
+    QCOMPARE(d.c<ClickLabel>("Picture4")->pixmap().size(), QSize(32, 32));
+    // On screen the window is light grey and the picture of the next arrow differs from the previous one.
+    const QImage shot = d.w->grab().toImage();
+    const QPoint inClient = d.c("client")->mapTo(d.w.get(), QPoint(px(1500), px(4200)));
+    QCOMPARE(shot.pixelColor(inClient), grey);
+    QVERIFY(d.c("Picture2")->grab().toImage() != d.c("Picture3")->grab().toImage());
+}
+
+void TestMainWindow::groupOfOne() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Only"});
+    }
+    QVERIFY(d.open());
+    d.w->NextPrevCheck();
+    QVERIFY(!d.prevShown());
+    QVERIFY(!d.nextShown());
+    const QString before = d.hlp();
+    QCOMPARE(before, QString("Person 1 of 1 persons."));
+    d.w->GoNext();
+    d.w->GoPrev();
+    QCOMPARE(d.last(), QString("Only"));
+    QCOMPARE(d.hlp(), before);
+    QCOMPARE(d.w->state().CurrentPosition, qint16(0));
+    QVERIFY2(d.dialogs.shown.isEmpty(), qPrintable(d.dialogs.shown.join('\n'))); // Rec_Check asks nothing
+    QVERIFY(!d.w->Rec_Check());
+}
+
+void TestMainWindow::endsOfGroup() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Cole", "Adams", "Baker"});
+    }
+    QVERIFY(d.open());
+    // The picture is white while its action runs and light grey afterwards.
+    QColor whileRunning;
+    connect(&d.w->Data1(), &RecordSource::currentChanged, d.w.get(),
+            [&] { whileRunning = d.c<ClickLabel>("Picture3")->backColor(); });
+    d.click("Picture3");
+    QCOMPARE(whileRunning, QColor(255, 255, 255));
+    QCOMPARE(d.c<ClickLabel>("Picture3")->backColor(), QColor(192, 192, 192));
+    QCOMPARE(d.last(), QString("Baker"));
+    QVERIFY(d.prevShown() && d.nextShown());
+    d.click("Picture3");
+    QCOMPARE(d.last(), QString("Cole"));
+    QVERIFY(d.prevShown());
+    QVERIFY(!d.nextShown());
+    QCOMPARE(d.hlp(), QString("Person 3 of 3 persons."));
+    d.w->GoNext(); // past the end: undone, nothing changes
+    QCOMPARE(d.last(), QString("Cole"));
+    QCOMPARE(d.recLook(), QString("3/3"));
+    d.click("Picture2");
+    d.click("Picture2");
+    QCOMPARE(d.last(), QString("Adams"));
+    QVERIFY(!d.prevShown());
+    QVERIFY(d.nextShown());
+    QCOMPARE(d.hlp(), QString("Person 1 of 3 persons."));
+    QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::firstStepAfterStart() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker"});
+    }
+    QVERIFY(d.open());
+    QCOMPARE(d.hlp(), QString("Person 1 of 2 persons."));
+    QCOMPARE(d.recLook(), QString("1/2"));
+    QVERIFY(d.prevShown()); // no NextPrevCheck yet
+    QVERIFY(d.nextShown());
+    d.click("Picture2");
+    QCOMPARE(d.last(), QString("Adams"));
+    QCOMPARE(d.w->Data1().recordset()->AbsolutePosition(), 0);
+    QCOMPARE(d.hlp(), QString("Person 1 of 2 persons."));
+    QVERIFY(d.prevShown()); // the display was not refreshed
+    d.click("Picture3");
+    QCOMPARE(d.last(), QString("Baker"));
+    QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::positionTexts_data() {
+    QTest::addColumn<QString>("pattern"); // "*" = all people
+    QTest::addColumn<QString>("keyword"); // what ZindoBox shows
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("shortForm");
+    QTest::newRow("third of 57") << "*"
+                                 << "<all>" << 2 << "Person 3 of 57 persons."
+                                 << "3/57";
+    QTest::newRow("first of 57") << "*"
+                                 << "<all>" << 0 << "Person 1 of 57 persons."
+                                 << "1/57";
+    QTest::newRow("all people with a keyword shown") << "*"
+                                                     << "smith" << 1 << "Person 2 of 57 persons."
+                                                     << "2/57";
+    QTest::newRow("keyword group") << "*smith*"
+                                   << "smith" << 1 << "Person 2 of 'smith' group of 4 out of 57 total persons."
+                                   << "2/4 (57)";
+    QTest::newRow("keyword matching everybody") << "*i*"
+                                                << "i" << 3 << "Person 4 of 57 persons."
+                                                << "4/57";
+}
+
+void TestMainWindow::positionTexts() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, keyword);
+    QFETCH(int, steps);
+    QFETCH(QString, sentence);
+    QFETCH(QString, shortForm);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Smith", "Goldsmith", "smithers", "Blacksmithe"});
+        addNumberedPeople(c, 53); // Last00000 ..., First0 ...: an i in every first name, no smith
+    }
+    QVERIFY(d.open());
+    if (pattern != "*") {
+        auto set = d.w->Data1().openRowSet("ZindoIT", {{"f", pattern}});
+        d.w->state().GroupSet = set;
+        d.w->Data1().setRecordset(set);
+        d.w->state().SearchPattern = pattern;
+        d.w->CalcRec();
+    }
+    d.c<QLineEdit>("ZindoBox")->setText(keyword);
+    d.w->NextPrevCheck();
+    for (int i = 0; i < steps; ++i)
+        d.click("Picture3");
+    QCOMPARE(d.hlp(), sentence);
+    QCOMPARE(d.w->state().PositionText, sentence);
+    QCOMPARE(d.recLook(), shortForm);
+}
+
+void TestMainWindow::emptyTable() {
+    Desk d;
+    d.w = std::make_unique<frmEdit>(d.app);
+    QVERIFY(d.w->load());
+    QCOMPARE(d.w->state().CurrentPosition, qint16(-1));
+    QCOMPARE(d.hlp(), QString("Person 0 of 0 persons."));
+    QCOMPARE(d.recLook(), QString("0/0"));
+    QVERIFY(!d.w->Data1().recordset()->isAdding());
+    d.w->show();
+    d.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.w.get()));
+    // The activation starts a new row: typing goes into it, and it is stored when saved.
+    RowSet* rs = d.w->Data1().recordset();
+    QVERIFY(rs->isAdding());
+    QCOMPARE(d.hlp(), QString("Person 0 of 0 persons."));
+    QCOMPARE(d.recLook(), QString("0/0"));
+    QVERIFY(!d.prevShown() && !d.nextShown());
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
+    QTest::keyClicks(d.c("Text2"), "Newman");
+    d.w->Data1().UpdateRecord();
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Newman'"), 1);
+    QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::emptyTableQuestion_data() {
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("No starts a new person") << false;
+    QTest::newRow("Yes ends the program") << true;
+}
+
+void TestMainWindow::emptyTableQuestion() {
+    QFETCH(bool, leave);
+    Desk d;
+    QVERIFY(d.open());
+    d.dialogs.expectYesNo("No data in system, exit?", leave);
+    d.click("Picture3");
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(d.dialogs.shown.value(0), QString("yesno|No data|No data in system, exit?"));
+    QCOMPARE(ProgramEnd::ended(), leave);
+    if (leave) {
+        QVERIFY(QFile::exists(d.home.programFolder() + "/zindo.set"));
+        QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0); // the unnamed new row was not stored
+    } else {
+        // A stored person with an empty last name, shown as the only one.
+        QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = '' AND FIRST_NAME IS NULL"), 1);
+        QCOMPARE(d.hlp(), QString("Person 1 of 1 persons."));
+        QVERIFY(!d.prevShown() && !d.nextShown());
+    }
+}
+
+void TestMainWindow::fieldsShowTheCurrentPerson() {
+    Desk d;
+    qint64 id = 0;
+    {
+        DataConnection c = d.conn();
+        id = addPerson(c, {{Col::PREFIX, "Dr"},
+                           {Col::FIRST_NAME, "Ann"},
+                           {Col::LAST_NAME, "Adams"},
+                           {Col::SUFFIX, "Jr"},
+                           {Col::COMPANY, "Acme"},
+                           {Col::ADDR, "1 Main St"},
+                           {Col::CITY, "Springfield"},
+                           {Col::STATE, "IL"},
+                           {Col::ZIP, "62701"},
+                           {Col::PHONE, "(217) 555-0100"},
+                           {Col::FAX_PHONE, "(217) 555-0101"},
+                           {Col::HOME_PHONE, "555-0102"},
+                           {Col::E_MAIL, "ann@example.com"},
+                           {Col::TITLE, "Owner"},
+                           {Col::NOTES, "line one\r\nline two"}});
+        addPerson(c, {{Col::LAST_NAME, "Baker"}}); // every other column null
+    }
+    QVERIFY(d.open());
+    const std::pair<const char*, QString> shown[] = {
+        {"Text3", "Dr"},
+        {"Text1", "Ann"},
+        {"Text2", "Adams"},
+        {"Text4", "Jr"},
+        {"Text5", "Acme"},
+        {"Text6", "1 Main St"},
+        {"Text9", "Springfield"},
+        {"Text10", "IL"},
+        {"Text7", "62701"},
+        {"Text8", "(217) 555-0100"},
+        {"Text13", "(217) 555-0101"},
+        {"Text11", "555-0102"},
+        {"Text14", "ann@example.com"},
+        {"Text12", "Owner"},
+        {"IDtxt", QString::number(id)},
+    };
+    for (const auto& [name, text] : shown)
+        QCOMPARE(d.c<QLineEdit>(name)->text(), text);
+    QCOMPARE(d.c<QPlainTextEdit>("Text15")->toPlainText(), QString("line one\nline two"));
+    d.click("Picture3");
+    for (const auto& [name, text] : shown)
+        if (QLatin1String(name) != "Text2" && QLatin1String(name) != "IDtxt")
+            QCOMPARE(d.c<QLineEdit>(name)->text(), QString()); // null shows as empty
+    QVERIFY(d.c<QPlainTextEdit>("Text15")->toPlainText().isEmpty());
+    // Showing people changed nothing in the file: notes keep their line ends, nulls stay null.
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE NOTES = 'line one' || char(13,10) || 'line two'"), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Baker' AND COMPANY IS NULL AND NOTES IS NULL"), 1);
+}
+
+void TestMainWindow::typedTextSavedOnMove() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker"});
+    }
+    QVERIFY(d.open());
+    QTest::mouseClick(d.c("Text5"), Qt::LeftButton);
+    QTest::keyClicks(d.c("Text5"), "Acme Tools");
+    QTest::mouseClick(d.c("Text15"), Qt::LeftButton);
+    QTest::keyClicks(d.c("Text15"), "one");
+    QTest::keyClick(d.c("Text15"), Qt::Key_Return);
+    QTest::keyClicks(d.c("Text15"), "two");
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE COMPANY IS NOT NULL"), 0); // pending until saved
+    d.click("Picture3");
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND COMPANY = 'Acme Tools' "
+                      "AND NOTES = 'one' || char(13,10) || 'two'"),
+             1);
+    QCOMPARE(d.c<QLineEdit>("Text5")->text(), QString());
+    d.click("Picture2");
+    QCOMPARE(d.c<QLineEdit>("Text5")->text(), QString("Acme Tools"));
+    // Emptying a field makes the column null again.
+    d.c<QLineEdit>("Text5")->clear();
+    d.click("Picture3");
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND COMPANY IS NULL"), 1);
+    QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::referredByShows_data() {
+    QTest::addColumn<QString>("link"); // what Baker's REFERRED holds
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("null") << "null"
+                          << "";
+    QTest::newRow("zero") << "zero"
+                          << "";
+    QTest::newRow("deleted person") << "deleted"
+                                    << "";
+    QTest::newRow("a person") << "zed"
+                              << "Zed, Zoe  Zco";
+}
+
+void TestMainWindow::referredByShows() {
+    QFETCH(QString, link);
+    QFETCH(QString, shown);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        const qint64 zed = addPerson(c, {{Col::FIRST_NAME, "Zoe"}, {Col::LAST_NAME, "Zed"}, {Col::COMPANY, "Zco"}});
+        const qint64 gone = addPerson(c, {{Col::LAST_NAME, "Gone"}});
+        QVariant value;
+        if (link == "zero")
+            value = 0;
+        else if (link == "deleted")
+            value = gone;
+        else if (link == "zed")
+            value = zed;
+        addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Baker"}, {Col::REFERRED, value}});
+        c.db().exec("DELETE FROM Data WHERE LAST_NAME = 'Gone'");
+    }
+    QVERIFY(d.open());
+    QCOMPARE(d.last(), QString("Baker"));
+    auto* combo = d.c<QComboBox>("DBCombo1");
+    QCOMPARE(combo->count(), 2); // everybody, the current person included
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->currentIndex() == -1, shown.isEmpty());
+    QVERIFY(!combo->isEditable());
+    // Stepping away and back shows the same, and showing stored nothing.
+    d.click("Picture3");
+    QCOMPARE(d.last(), QString("Zed"));
+    QCOMPARE(combo->currentIndex(), -1);
+    d.click("Picture2");
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Baker' AND REFERRED IS NULL"), int(link == "null"));
+}
+
+void TestMainWindow::referredByPickStoresId() {
+    Desk d;
+    qint64 zed = 0;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Baker"});
+        zed = addPerson(c, {{Col::FIRST_NAME, "Zoe"}, {Col::LAST_NAME, "Zed"}});
+    }
+    QVERIFY(d.open());
+    auto* combo = d.c<QComboBox>("DBCombo1");
+    QCOMPARE(combo->currentIndex(), -1);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_End); // the last name in the list, Zed
+    QCOMPARE(combo->currentText(), QString("Zed, Zoe  "));
+    d.click("Picture3");
+    QCOMPARE(d.stored("SELECT REFERRED FROM Data WHERE LAST_NAME = 'Baker'"), int(zed));
+    QCOMPARE(combo->currentIndex(), -1); // Zed was referred by nobody
+    d.click("Picture2");
+    QCOMPARE(combo->currentText(), QString("Zed, Zoe  "));
+}
+
+void TestMainWindow::referredByFollowsNames() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        const qint64 adams = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Adams"}});
+        addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Baker"}, {Col::REFERRED, adams}});
+    }
+    QVERIFY(d.open());
+    ReferSource& data2 = d.w->Data2();
+    const int reads = data2.fullReads();
+    auto* combo = d.c<QComboBox>("DBCombo1");
+    // A name changed here shows in the list at once, in its new place, without reading the list again.
+    QTest::mouseClick(d.c("Text2"), Qt::LeftButton);
+    QTest::keyClick(d.c("Text2"), Qt::Key_End);
+    QTest::keyClicks(d.c("Text2"), "son");
+    d.click("Picture3");
+    QCOMPARE(combo->currentText(), QString("Adamsson, Ann  "));
+    QCOMPARE(combo->itemText(0), QString("Adamsson, Ann  "));
+    QCOMPARE(data2.fullReads(), reads);
+    // A change made through another connection (a delete's link update, an import) is read in full.
+    {
+        DataConnection c = d.conn();
+        c.db().exec("UPDATE Data SET FIRST_NAME = 'Anna' WHERE LAST_NAME = 'Adamsson'");
+    }
+    d.click("Picture2");
+    QCOMPARE(data2.fullReads(), reads + 1);
+    QCOMPARE(combo->itemText(0), QString("Adamsson, Anna  "));
+    d.click("Picture3");
+    QCOMPARE(combo->currentText(), QString("Adamsson, Anna  "));
+}
+
+void TestMainWindow::addAndDiscardUnnamed() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker", "Cole"});
+    }
+    QVERIFY(d.open());
+    d.click("Picture3");
+    QColor whileRunning;
+    connect(&d.w->Data1(), &RecordSource::currentChanged, d.w.get(),
+            [&] { whileRunning = d.c<ClickLabel>("Picture4")->backColor(); });
+    d.click("Picture4");
+    QCOMPARE(whileRunning, QColor(255, 255, 255));
+    QCOMPARE(d.c<ClickLabel>("Picture4")->backColor(), QColor(192, 192, 192));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 4);
+    QCOMPARE(d.last(), QString());
+    QCOMPARE(d.hlp(), QString("Person 1 of 4 persons."));
+    QCOMPARE(d.c<QComboBox>("DBCombo1")->count(), 4);
+    // Moving on without a name drops the new person again, and the counts say so.
+    d.click("Picture3");
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 3);
+    QCOMPARE(d.last(), QString("Adams"));
+    QCOMPARE(d.hlp(), QString("Person 1 of 3 persons."));
+    QVERIFY(!d.prevShown());
+    QCOMPARE(d.c<QComboBox>("DBCombo1")->count(), 3);
+    QVERIFY(!d.c<QAction>("mundo")->isEnabled()); // nothing to paste back
+    // A person with only a first name stays.
+    d.w->findChild<QAction*>("mnuadd")->trigger();
+    QTest::keyClicks(d.c("Text1"), "Cher");
+    d.click("Picture3");
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Cher' AND LAST_NAME = ''"), 1);
+    QCOMPARE(d.hlp(), QString("Person 2 of 4 persons."));
+    QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::exitThroughPicture6() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams"});
+    }
+    QVERIFY(d.open());
+    d.click("Picture4"); // an unnamed new person, dropped on the way out
+    QTest::keyClicks(d.c("Text5"), "Only a company");
+    d.click("Picture6");
+    QVERIFY(ProgramEnd::ended());
+    QVERIFY(!d.w->isVisible());
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QCOMPARE(d.app.settings.MainHeight, MainGeometry::kCompactHeight);
+    QVERIFY(QFile::exists(d.home.programFolder() + "/zindo.set"));
+}
+
+void TestMainWindow::aboutMessage() {
+    Desk d;
+    QVERIFY(d.open());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+    const QChar cr(13);
+    const QString expected = QString("Brisol Zindo") + cr + cr + maker::street + cr + maker::city + cr + cr +
+                             maker::phone + cr + cr + maker::email + cr + cr + maker::web;
+    QCOMPARE(d.dialogs.messages, QStringList{expected});
+    QCOMPARE(d.dialogs.messageTitles, QStringList{"Zindo"});
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
