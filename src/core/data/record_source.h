@@ -24,14 +24,16 @@ public:
     const QString& recordSource() const { return m_recordSource; }
 
     // (Re)opens the connection if the file changed, runs the row source again and makes the first row current.
-    // Throws DataError.
+    // The new row set replaces the one in force (recordsetReplaced, then currentChanged). It does not store the
+    // pending edit of the set it replaces: run UpdateRecord() first. Throws DataError.
     void Refresh();
     // The row set in force; nullptr before the first Refresh().
     RowSet* recordset() const { return m_set.get(); }
     std::shared_ptr<RowSet> recordsetShared() const { return m_set; }
     // Puts a row set the window opened itself in force (it stays until the next replacement or Refresh()).
+    // Emits recordsetReplaced, then currentChanged.
     void setRecordset(std::shared_ptr<RowSet> set);
-    // A new row set over a row source on this source's connection, not yet in force.
+    // A new row set over a row source on this source's connection (opened first if need be), not yet in force.
     std::shared_ptr<RowSet> openRowSet(const QString& source, const QHash<QString, QVariant>& params = {});
     // Stores the pending edit of the current row (update-record). Throws DataError.
     void UpdateRecord();
@@ -44,6 +46,8 @@ signals:
     void recordsetReplaced();
 
 private:
+    void ensureConnection();
+
     QString m_databaseName;
     QString m_recordSource = QStringLiteral("Data");
     QString m_openPath;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -34,8 +35,11 @@ public:
     qint64 idAt(int row) const;
     QString nameAt(int row) const;
 
-private:
     struct Entry;
+
+private:
+    void reindex(int from, int to);
+
     std::vector<Entry> m_rows;
     QHash<qint64, int> m_rowOfId; // kept in step with m_rows
 };

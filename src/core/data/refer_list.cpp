@@ -1,0 +1,198 @@
+#include "refer_list.h"
+
+#include "data_connection.h"
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <cstring>
+
+// A row of the list, with its last and first name folded the way SQLite's NOCASE folds them (ASCII letters
+// only), so that a changed person is put back exactly where the saved query's ORDER BY would put it.
+struct ReferList::Entry {
+    qint64 id = 0;
+    QString name;
+    QByteArray last;
+    QByteArray first;
+    bool lastNull = true;
+    bool firstNull = true;
+};
+
+namespace {
+using Entry = ReferList::Entry;
+
+// The saved query gives the ID and the name; the two sort columns come from the person's row.
+constexpr const char* kReferRows = "SELECT REFER.ID, REFER.Name, Data.LAST_NAME, Data.FIRST_NAME "
+                                   "FROM REFER JOIN Data ON Data.ID = REFER.ID";
+
+QByteArray folded(const SQLite::Column& c, bool* isNull) {
+    *isNull = c.isNull();
+    if (*isNull)
+        return {};
+    const char* text = c.getText();
+    QByteArray bytes(text, c.getBytes());
+    for (char& ch : bytes)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return bytes;
+}
+
+Entry entryFrom(SQLite::Statement& q, int first) {
+    Entry e;
+    e.id = q.getColumn(first).getInt64();
+    const SQLite::Column name = q.getColumn(first + 1);
+    const char* text = name.getText();
+    e.name = QString::fromUtf8(text, name.getBytes());
+    e.last = folded(q.getColumn(first + 2), &e.lastNull);
+    e.first = folded(q.getColumn(first + 3), &e.firstNull);
+    return e;
+}
+
+// NOCASE order of one column: null first, then the folded bytes, unsigned, shorter first on a tie.
+int compareColumn(bool nullA, const QByteArray& a, bool nullB, const QByteArray& b) {
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.constData(), b.constData(), static_cast<size_t>(n)) : 0;
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool before(const Entry& a, const Entry& b) {
+    if (const int c = compareColumn(a.lastNull, a.last, b.lastNull, b.last))
+        return c < 0;
+    if (const int c = compareColumn(a.firstNull, a.first, b.firstNull, b.first))
+        return c < 0;
+    return a.id < b.id;
+}
+} // namespace
+
+ReferList::ReferList(QObject* parent) : QAbstractListModel(parent) {}
+
+ReferList::~ReferList() = default;
+
+void ReferList::reload(DataConnection& conn) {
+    std::vector<Entry> rows;
+    try {
+        SQLite::Statement q(conn.db(), kReferRows);
+        while (q.executeStep())
+            rows.push_back(entryFrom(q, 0));
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
+    }
+    std::sort(rows.begin(), rows.end(), before);
+    beginResetModel();
+    m_rows.swap(rows);
+    m_rowOfId.clear();
+    m_rowOfId.reserve(static_cast<qsizetype>(m_rows.size()));
+    reindex(0, static_cast<int>(m_rows.size()) - 1);
+    endResetModel();
+}
+
+void ReferList::reindex(int from, int to) {
+    for (int i = from; i <= to; ++i)
+        m_rowOfId.insert(m_rows[i].id, i);
+}
+
+void ReferList::personChanged(DataConnection& conn, qint64 id) {
+    std::optional<Entry> fresh;
+    try {
+        SQLite::Statement q(conn.db(), std::string(kReferRows) + " WHERE REFER.ID = ?");
+        q.bind(1, static_cast<int64_t>(id));
+        if (q.executeStep())
+            fresh = entryFrom(q, 0);
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
+    }
+    if (!fresh) {
+        personRemoved(id);
+        return;
+    }
+    const Entry& e = *fresh;
+    const int count = static_cast<int>(m_rows.size());
+    const auto found = m_rowOfId.constFind(id);
+    if (found == m_rowOfId.constEnd()) {
+        const int p = static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.end(), e, before) - m_rows.begin());
+        beginInsertRows({}, p, p);
+        m_rows.insert(m_rows.begin() + p, e);
+        reindex(p, count);
+        endInsertRows();
+        return;
+    }
+    const int r = found.value();
+    const bool afterPrevious = r == 0 || before(m_rows[r - 1], e);
+    const bool beforeNext = r == count - 1 || before(e, m_rows[r + 1]);
+    if (afterPrevious && beforeNext) {
+        m_rows[r] = e;
+        emit dataChanged(index(r), index(r));
+        return;
+    }
+    int now; // the row it ends on
+    if (!afterPrevious) {
+        const int p =
+            static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.begin() + r, e, before) - m_rows.begin());
+        beginMoveRows({}, r, r, {}, p);
+        std::rotate(m_rows.begin() + p, m_rows.begin() + r, m_rows.begin() + r + 1);
+        m_rows[p] = e;
+        reindex(p, r);
+        now = p;
+    } else {
+        const int p =
+            static_cast<int>(std::lower_bound(m_rows.begin() + r + 1, m_rows.end(), e, before) - m_rows.begin());
+        beginMoveRows({}, r, r, {}, p);
+        std::rotate(m_rows.begin() + r, m_rows.begin() + r + 1, m_rows.begin() + p);
+        m_rows[p - 1] = e;
+        reindex(r, p - 1);
+        now = p - 1;
+    }
+    endMoveRows();
+    emit dataChanged(index(now), index(now));
+}
+
+void ReferList::personRemoved(qint64 id) {
+    const auto found = m_rowOfId.constFind(id);
+    if (found == m_rowOfId.constEnd())
+        return;
+    const int r = found.value();
+    beginRemoveRows({}, r, r);
+    m_rows.erase(m_rows.begin() + r);
+    m_rowOfId.remove(id);
+    reindex(r, static_cast<int>(m_rows.size()) - 1);
+    endRemoveRows();
+}
+
+int ReferList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant ReferList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const Entry& e = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return e.name;
+    case IdRole:
+        return QVariant::fromValue<qint64>(e.id);
+    default:
+        return {};
+    }
+}
+
+int ReferList::rowOf(qint64 id) const {
+    if (id <= 0)
+        return -1;
+    return m_rowOfId.value(id, -1);
+}
+
+qint64 ReferList::idAt(int row) const {
+    return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].id : 0;
+}
+
+QString ReferList::nameAt(int row) const {
+    return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].name : QString();
+}

@@ -1,0 +1,628 @@
+#include "row_set.h"
+
+#include "data_connection.h"
+#include "saved_query.h"
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+using Statement = SQLite::Statement;
+
+// Puts a statement back to its start whatever happened while it ran.
+struct ResetGuard {
+    Statement& q;
+    ~ResetGuard() { q.tryReset(); }
+};
+
+QString columnList() {
+    QStringList names;
+    for (const ColumnInfo& c : dataColumns())
+        names << QLatin1String(c.name);
+    return names.join(QStringLiteral(", "));
+}
+
+QVariant columnValue(const SQLite::Column& c, bool text) {
+    switch (c.getType()) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        if (!text)
+            return QVariant::fromValue<qint64>(c.getInt64());
+        break;
+    default:
+        break;
+    }
+    // The bytes are asked for after the text, as SQLite wants it.
+    const char* bytes = static_cast<const char*>(c.getBlob());
+    return QString::fromUtf8(bytes, c.getBytes());
+}
+
+// Number columns (ID, REFERRED) take whole numbers; an empty text there means "none" (null).
+std::optional<qint64> numberOf(const QVariant& v, bool* ok) {
+    *ok = true;
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return std::nullopt;
+    const qint64 n = v.toLongLong(ok);
+    return n;
+}
+
+bool sameValue(Col c, const QVariant& a, const QVariant& b) {
+    if (!columnInfo(c).text) {
+        bool okA = false, okB = false;
+        const std::optional<qint64> na = numberOf(a, &okA), nb = numberOf(b, &okB);
+        if (okA && okB)
+            return na == nb;
+    }
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+void bindValue(Statement& q, int index, Col c, const QVariant& v) {
+    if (columnInfo(c).text) {
+        if (v.isNull())
+            q.bind(index);
+        else
+            q.bind(index, v.toString().toStdString());
+        return;
+    }
+    bool ok = false;
+    const std::optional<qint64> n = numberOf(v, &ok);
+    if (!ok)
+        throw DataError(QStringLiteral("%1 must be a whole number, not \"%2\"")
+                            .arg(QLatin1String(columnInfo(c).name), v.toString()));
+    if (n)
+        q.bind(index, static_cast<int64_t>(*n));
+    else
+        q.bind(index);
+}
+
+const PersonRecord& emptyRecord() {
+    static const PersonRecord empty;
+    return empty;
+}
+
+using ColumnMask = std::uint32_t;
+static_assert(kColumnCount <= 32);
+} // namespace
+
+struct RowSet::Impl {
+    RowSet* q = nullptr;
+    // Declared first so that the statements below are finalised before the connection can close.
+    std::shared_ptr<DataConnection> conn;
+    QString source;
+    QHash<QString, QVariant> params;
+
+    std::vector<qint64> keys;
+    // -1 = before the first row, keys.size() = after the last; in between the current row, or, with gap set,
+    // the row that followed a deleted one (no current row until the next move).
+    qint64 pos = -1;
+    bool gap = false;
+    bool currentGone = false; // the current row was deleted elsewhere; it leaves the set when we move off it
+    bool noMatch = false;
+
+    PersonRecord stored;
+    PersonRecord edit;
+    ColumnMask dirty = 0;
+
+    bool adding = false;
+    PersonRecord added;
+    ColumnMask addedSet = 0;
+
+    qint64 seenVersion = 0;
+    qint64 seenChanges = 0;
+
+    std::unique_ptr<Statement> selectRow;
+    std::unique_ptr<Statement> existsRow;
+    std::unique_ptr<Statement> allIds;
+    std::unique_ptr<Statement> dataVersion;
+    std::unique_ptr<Statement> deleteRow;
+    std::unordered_map<ColumnMask, std::unique_ptr<Statement>> updates;
+    std::unordered_map<ColumnMask, std::unique_ptr<Statement>> inserts;
+    std::unordered_map<int, std::unique_ptr<Statement>> finds;
+
+    qint64 count() const { return static_cast<qint64>(keys.size()); }
+    bool hasCurrent() const { return !gap && pos >= 0 && pos < count(); }
+
+    Statement& prepared(std::unique_ptr<Statement>& slot, const QString& sql) {
+        if (!slot)
+            slot = std::make_unique<Statement>(conn->db(), sql.toStdString());
+        return *slot;
+    }
+
+    QString fileContext(const QString& what) const { return what.arg(conn->path()); }
+
+    // What this connection and the others have changed since the keys were last checked.
+    std::pair<qint64, qint64> changeMarks() {
+        Statement& q = prepared(dataVersion, QStringLiteral("PRAGMA data_version"));
+        ResetGuard guard{q};
+        q.executeStep();
+        return {q.getColumn(0).getInt64(), sqlite3_total_changes64(conn->db().getHandle())};
+    }
+    void noteOwnWrite() { seenChanges = sqlite3_total_changes64(conn->db().getHandle()); }
+
+    // Drops the keys of rows deleted elsewhere, once per change of the file, so count and position stay exact.
+    void validate() {
+        // A failed check leaves the keys as they are; the next read of a row reports the fault.
+        try {
+            const auto [version, changes] = changeMarks();
+            if (version == seenVersion && changes == seenChanges)
+                return;
+            seenVersion = version;
+            seenChanges = changes;
+            prune();
+        } catch (const std::exception&) {
+        }
+    }
+
+    void prune() {
+        if (keys.empty())
+            return;
+        std::vector<qint64> present;
+        if (keys.size() <= 512) {
+            Statement& q = prepared(existsRow, QStringLiteral("SELECT 1 FROM Data WHERE ID = ?"));
+            for (qint64 k : keys) {
+                ResetGuard guard{q};
+                q.bind(1, static_cast<int64_t>(k));
+                if (q.executeStep())
+                    present.push_back(k);
+            }
+        } else {
+            Statement& q = prepared(allIds, QStringLiteral("SELECT ID FROM Data"));
+            ResetGuard guard{q};
+            present.reserve(keys.size());
+            while (q.executeStep())
+                present.push_back(q.getColumn(0).getInt64());
+        }
+        std::sort(present.begin(), present.end());
+        std::vector<qint64> kept;
+        kept.reserve(keys.size());
+        qint64 newPos = pos < 0 ? -1 : 0;
+        for (qint64 i = 0; i < count(); ++i) {
+            const bool here = std::binary_search(present.begin(), present.end(), keys[i]);
+            const bool isCurrent = hasCurrent() && i == pos;
+            if (isCurrent && !here)
+                currentGone = true;
+            if (here || isCurrent) {
+                kept.push_back(keys[i]);
+                if (i < pos)
+                    ++newPos;
+            }
+        }
+        if (pos >= count())
+            newPos = static_cast<qint64>(kept.size());
+        keys.swap(kept);
+        pos = newPos;
+        if (keys.empty()) {
+            pos = -1;
+            gap = false;
+        }
+    }
+
+    std::optional<PersonRecord> read(qint64 id) {
+        static const QString sql = QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM Data WHERE ID = ?");
+        try {
+            Statement& q = prepared(selectRow, sql);
+            ResetGuard guard{q};
+            q.bind(1, static_cast<int64_t>(id));
+            if (!q.executeStep())
+                return std::nullopt;
+            PersonRecord r;
+            for (int i = 0; i < kColumnCount; ++i)
+                r.values[i] = columnValue(q.getColumn(i), dataColumns()[i].text);
+            return r;
+        } catch (const std::exception& e) {
+            throw toDataError(e, fileContext(QStringLiteral("The person could not be read from %1")));
+        }
+    }
+
+    void clearCurrent() {
+        stored = PersonRecord();
+        edit = PersonRecord();
+        dirty = 0;
+        currentGone = false;
+    }
+
+    void setCurrent(qint64 index, PersonRecord r) {
+        pos = index;
+        gap = false;
+        stored = std::move(r);
+        edit = stored;
+        dirty = 0;
+        currentGone = false;
+    }
+
+    // Makes the row at target current, skipping rows deleted elsewhere in the direction of the move; a target
+    // before the first row or after the last sets the at-start or at-end state.
+    void land(qint64 target, int direction) {
+        gap = false;
+        while (target >= 0 && target < count()) {
+            if (std::optional<PersonRecord> r = read(keys[target])) {
+                setCurrent(target, std::move(*r));
+                return;
+            }
+            keys.erase(keys.begin() + target);
+            if (direction < 0)
+                --target;
+        }
+        clearCurrent();
+        pos = target < 0 || keys.empty() ? -1 : count();
+    }
+
+    // A current row that was deleted elsewhere leaves the set the way a deleted row does.
+    void leaveGoneCurrent() {
+        if (currentGone && hasCurrent()) {
+            keys.erase(keys.begin() + pos);
+            clearCurrent();
+            gap = !keys.empty();
+            if (keys.empty())
+                pos = -1;
+        }
+    }
+
+    qint64 writeEdit() {
+        const qint64 id = keys[pos];
+        QStringList sets;
+        for (int i = 0; i < kColumnCount; ++i)
+            if (dirty & (1u << i))
+                sets << QLatin1String(dataColumns()[i].name) + QStringLiteral(" = ?");
+        try {
+            auto& slot = updates[dirty];
+            Statement& q = prepared(slot, QStringLiteral("UPDATE Data SET ") + sets.join(QStringLiteral(", ")) +
+                                              QStringLiteral(" WHERE ID = ?"));
+            ResetGuard guard{q};
+            int index = 1;
+            for (int i = 0; i < kColumnCount; ++i)
+                if (dirty & (1u << i))
+                    bindValue(q, index++, static_cast<Col>(i), edit.values[i]);
+            q.bind(index, static_cast<int64_t>(id));
+            if (q.exec() == 0)
+                throw DataError(QStringLiteral("This person is no longer in the data file %1, so the changes "
+                                               "could not be stored.")
+                                    .arg(conn->path()));
+        } catch (const std::exception& e) {
+            throw toDataError(e, fileContext(QStringLiteral("The changes to this person could not be stored in %1")));
+        }
+        noteOwnWrite();
+        if (std::optional<PersonRecord> r = read(id))
+            setCurrent(pos, std::move(*r));
+        else
+            dirty = 0;
+        return id;
+    }
+
+    qint64 insertNew() {
+        QStringList names, marks;
+        for (int i = 0; i < kColumnCount; ++i)
+            if (addedSet & (1u << i)) {
+                names << QLatin1String(dataColumns()[i].name);
+                marks << QStringLiteral("?");
+            }
+        qint64 id = 0;
+        try {
+            auto& slot = inserts[addedSet];
+            Statement& q = prepared(
+                slot, names.isEmpty() ? QStringLiteral("INSERT INTO Data DEFAULT VALUES")
+                                      : QStringLiteral("INSERT INTO Data (%1) VALUES (%2)")
+                                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            ResetGuard guard{q};
+            int index = 1;
+            for (int i = 0; i < kColumnCount; ++i)
+                if (addedSet & (1u << i))
+                    bindValue(q, index++, static_cast<Col>(i), added.values[i]);
+            q.exec();
+            id = conn->db().getLastInsertRowid();
+        } catch (const std::exception& e) {
+            throw toDataError(e, fileContext(QStringLiteral("The new person could not be stored in %1")));
+        }
+        noteOwnWrite();
+        adding = false;
+        added = PersonRecord();
+        addedSet = 0;
+        const bool hadCurrent = hasCurrent();
+        keys.push_back(id);
+        // With no row current before (an empty set, say) the new row becomes current, so what is typed next
+        // has a row to go to.
+        if (!hadCurrent) {
+            if (std::optional<PersonRecord> r = read(id))
+                setCurrent(count() - 1, std::move(*r));
+        }
+        return id;
+    }
+
+    // Stores what is pending before the current row changes.
+    void storePending() {
+        qint64 written = 0;
+        if (adding) {
+            if (addedSet)
+                written = insertNew();
+            else
+                adding = false; // an untouched new row stores nothing
+        } else if (dirty && hasCurrent()) {
+            written = writeEdit();
+        }
+        if (written)
+            emit q->rowWritten(written);
+    }
+
+    void openKeys() {
+        std::vector<qint64> fresh = rowSourceKeys(*conn, source, params);
+        keys.swap(fresh);
+        pos = -1;
+        gap = false;
+        noMatch = false;
+        clearCurrent();
+        // The keys were read just now: changes up to here are in them.
+        try {
+            std::tie(seenVersion, seenChanges) = changeMarks();
+        } catch (const std::exception& e) {
+            throw toDataError(e, fileContext(QStringLiteral("The data file %1 could not be read")));
+        }
+        land(0, 1);
+    }
+};
+
+RowSet::RowSet(std::shared_ptr<DataConnection> conn, QString source, QHash<QString, QVariant> params, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>()), m_conn(conn), m_source(source) {
+    d->q = this;
+    d->conn = std::move(conn);
+    d->source = std::move(source);
+    d->params = std::move(params);
+    d->openKeys();
+}
+
+RowSet::~RowSet() = default;
+
+bool RowSet::isBOF() const {
+    return d->keys.empty() || (!d->gap && d->pos < 0);
+}
+
+bool RowSet::isEOF() const {
+    return d->keys.empty() || (!d->gap && d->pos >= d->count());
+}
+
+bool RowSet::hasCurrent() const {
+    return d->hasCurrent();
+}
+
+int RowSet::AbsolutePosition() const {
+    d->validate();
+    return d->hasCurrent() ? static_cast<int>(d->pos) : -1;
+}
+
+int RowSet::RecordCount() const {
+    d->validate();
+    return static_cast<int>(d->count());
+}
+
+void RowSet::MoveFirst() {
+    d->validate();
+    d->storePending();
+    d->leaveGoneCurrent();
+    d->land(0, 1);
+    emit currentChanged();
+}
+
+void RowSet::MoveLast() {
+    d->validate();
+    d->storePending();
+    d->leaveGoneCurrent();
+    d->land(d->count() - 1, -1);
+    emit currentChanged();
+}
+
+void RowSet::MoveNext() {
+    d->validate();
+    d->storePending();
+    d->leaveGoneCurrent();
+    qint64 target;
+    if (d->gap)
+        target = d->pos;
+    else
+        target = std::min(d->pos + 1, d->count());
+    d->land(target, 1);
+    emit currentChanged();
+}
+
+void RowSet::MovePrevious() {
+    d->validate();
+    d->storePending();
+    d->leaveGoneCurrent();
+    const qint64 target = d->gap ? d->pos - 1 : std::max<qint64>(d->pos - 1, -1);
+    d->land(target, -1);
+    emit currentChanged();
+}
+
+void RowSet::Move(int rows) {
+    d->validate();
+    d->storePending();
+    if (rows == 0) {
+        // Reads the current row again, as it now stands in the file.
+        if (d->hasCurrent() && !d->currentGone)
+            d->land(d->pos, 1);
+        emit currentChanged();
+        return;
+    }
+    d->leaveGoneCurrent();
+    // In the gap a deleted row left, one row forward is the row that followed it.
+    const qint64 base = d->gap && rows > 0 ? d->pos - 1 : d->pos;
+    const qint64 target = std::clamp<qint64>(base + rows, -1, d->count());
+    d->land(target, rows > 0 ? 1 : -1);
+    emit currentChanged();
+}
+
+const PersonRecord& RowSet::current() const {
+    if (d->adding)
+        return d->added;
+    return d->hasCurrent() ? d->edit : emptyRecord();
+}
+
+std::optional<PersonRecord> RowSet::stored() const {
+    if (!d->hasCurrent())
+        return std::nullopt;
+    return d->stored;
+}
+
+void RowSet::setField(Col column, const QVariant& value) {
+    const int i = static_cast<int>(column);
+    if (column == Col::ID)
+        return; // the database gives the ID
+    if (d->adding) {
+        d->added.values[i] = value;
+        d->addedSet |= 1u << i;
+    } else if (d->hasCurrent()) {
+        d->edit.values[i] = value;
+        if (sameValue(column, value, d->stored.values[i]))
+            d->dirty &= ~(1u << i);
+        else
+            d->dirty |= 1u << i;
+    }
+    // With no current row and no new row there is nothing to edit.
+}
+
+bool RowSet::isDirty() const {
+    return d->adding ? d->addedSet != 0 : (d->dirty != 0 && d->hasCurrent());
+}
+
+void RowSet::AddNew() {
+    d->validate();
+    d->storePending();
+    d->adding = true;
+    d->added = PersonRecord();
+    d->addedSet = 0;
+    emit currentChanged();
+}
+
+bool RowSet::isAdding() const {
+    return d->adding;
+}
+
+qint64 RowSet::Update() {
+    d->validate();
+    if (d->adding) {
+        const qint64 id = d->insertNew();
+        emit rowWritten(id);
+        emit currentChanged();
+        return id;
+    }
+    if (d->dirty && d->hasCurrent()) {
+        const qint64 id = d->writeEdit();
+        emit rowWritten(id);
+        return id;
+    }
+    return 0;
+}
+
+void RowSet::CancelUpdate() {
+    if (d->adding) {
+        d->adding = false;
+        d->added = PersonRecord();
+        d->addedSet = 0;
+    } else {
+        d->edit = d->stored;
+        d->dirty = 0;
+    }
+    emit currentChanged();
+}
+
+void RowSet::Delete() {
+    d->validate();
+    if (d->adding) {
+        // The pending new row was never stored: dropping it is all there is to delete.
+        CancelUpdate();
+        return;
+    }
+    if (!d->hasCurrent())
+        throw DataError(QStringLiteral("There is no current person to remove."));
+    const qint64 id = d->keys[d->pos];
+    try {
+        Statement& q = d->prepared(d->deleteRow, QStringLiteral("DELETE FROM Data WHERE ID = ?"));
+        ResetGuard guard{q};
+        q.bind(1, static_cast<int64_t>(id));
+        q.exec();
+    } catch (const std::exception& e) {
+        throw toDataError(e, d->fileContext(QStringLiteral("The person could not be removed from %1")));
+    }
+    d->noteOwnWrite();
+    // The pending edit of the removed row goes with it.
+    d->keys.erase(d->keys.begin() + d->pos);
+    d->clearCurrent();
+    d->gap = !d->keys.empty();
+    if (d->keys.empty())
+        d->pos = -1;
+    emit rowDeleted(id);
+    emit currentChanged();
+}
+
+bool RowSet::FindFirst(Col column, const QString& likePattern) {
+    d->validate();
+    d->storePending();
+    std::vector<qint64> matches;
+    try {
+        auto& slot = d->finds[static_cast<int>(column)];
+        Statement& q = d->prepared(
+            slot,
+            QStringLiteral("SELECT ID FROM Data WHERE zindo_like(%1, ?)").arg(QLatin1String(columnInfo(column).name)));
+        ResetGuard guard{q};
+        q.bind(1, likePattern.toStdString());
+        while (q.executeStep())
+            matches.push_back(q.getColumn(0).getInt64());
+    } catch (const std::exception& e) {
+        throw toDataError(e, d->fileContext(QStringLiteral("The people could not be searched in %1")));
+    }
+    std::sort(matches.begin(), matches.end());
+    std::vector<qint64> candidates; // the matching rows of this set, in set order
+    for (qint64 key : d->keys)
+        if (std::binary_search(matches.begin(), matches.end(), key))
+            candidates.push_back(key);
+    for (qint64 key : candidates)
+        if (FindFirstId(key))
+            return true;
+    d->noMatch = true;
+    return false;
+}
+
+bool RowSet::FindFirstId(qint64 id) {
+    d->validate();
+    d->storePending();
+    d->noMatch = true;
+    const auto it = std::find(d->keys.begin(), d->keys.end(), id);
+    if (it == d->keys.end())
+        return false;
+    const qint64 index = it - d->keys.begin();
+    std::optional<PersonRecord> r = d->read(id);
+    if (!r) {
+        // Deleted elsewhere: skipped from now on (the current row leaves when we move off it).
+        if (d->hasCurrent() && index == d->pos) {
+            d->currentGone = true;
+        } else {
+            d->keys.erase(it);
+            if (d->pos > index)
+                --d->pos;
+        }
+        return false;
+    }
+    d->leaveGoneCurrent();
+    d->setCurrent(std::find(d->keys.begin(), d->keys.end(), id) - d->keys.begin(), std::move(*r));
+    d->noMatch = false;
+    emit currentChanged();
+    return true;
+}
+
+bool RowSet::NoMatch() const {
+    return d->noMatch;
+}
+
+void RowSet::reload() {
+    d->storePending();
+    d->adding = false;
+    d->openKeys();
+    emit currentChanged();
+}
