@@ -1,0 +1,148 @@
+// The main window at the design limit of 32,767 people: loading it, one step to the next person (with the
+// referred-by list kept current), and saving a changed last name so that the list shows it.
+#include "bench_people.h"
+
+#include "app/app_context.h"
+#include "app/dialogs.h"
+#include "data/record_source.h"
+#include "data/refer_list.h"
+#include "data/row_set.h"
+#include "main_window/frm_edit.h"
+#include "main_window/refer_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+// One offscreen application for every benchmark that needs windows.
+void ensureApplication() {
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zindo_bench";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+// Message boxes nobody answers: a benchmark that met one would be measuring the wrong thing.
+class SilentDialogs : public Dialogs {
+public:
+    bool yesNo(const QString&, const QString&) override {
+        ++shown;
+        return false;
+    }
+    void message(const QString&, const QString&) override { ++shown; }
+    QString input(const QString&, const QString&, const QString&) override {
+        ++shown;
+        return {};
+    }
+    void beep() override {}
+    int shown = 0;
+};
+
+struct Bench {
+    QTemporaryDir programFolder;
+    SilentDialogs dialogs;
+    AppContext app{dialogs, programFolder.path()};
+    explicit Bench(int people) {
+        ensureApplication();
+        app.settings.DataFolder = QFileInfo(benchDataFile(people)).absolutePath();
+    }
+};
+} // namespace
+
+static void BM_MainWindowLoad(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        frmEdit w(b.app);
+        if (!w.load())
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(w.state().TotalCount);
+    }
+    state.counters["messages"] = b.dialogs.shown;
+}
+BENCHMARK(BM_MainWindowLoad)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// state.range(1) = 1: the window is on screen and every step is painted before the next one.
+static void BM_GoNext(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    const bool painted = state.range(1) != 0;
+    frmEdit w(b.app);
+    if (!w.load()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    if (painted) {
+        w.show();
+        QApplication::processEvents();
+    }
+    w.NextPrevCheck();
+    const int reads = w.Data2().fullReads();
+    for (auto _ : state) {
+        w.GoNext();
+        if (painted)
+            QApplication::processEvents();
+        if (w.state().CurrentPosition + 1 >= w.state().GroupCount) {
+            state.PauseTiming();
+            w.Data1().recordset()->MoveFirst();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["full_list_reads"] = w.Data2().fullReads() - reads;
+    state.counters["messages"] = b.dialogs.shown;
+}
+BENCHMARK(BM_GoNext)
+    ->Args({32767, 0})
+    ->Args({32767, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Saving a changed last name the way leaving the last-name field does: update-record, recount, position and
+// arrows, and the referred-by list brought up to date. Checks that the list then carries the new name.
+static void BM_SaveChangedName(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    frmEdit w(b.app);
+    if (!w.load()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    w.GoNext();
+    auto* last = w.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    const qint64 id = w.Data1().recordset()->current().id();
+    ReferList* list = w.Data2().list();
+    const int reads = w.Data2().fullReads();
+    int n = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Renamed%1").arg(n++ % 2 ? "Zz" : "Aa");
+        last->setText(name);
+        w.Data1().UpdateRecord();
+        w.CalcRec();
+        w.NextPrevCheck();
+        if (!list->nameAt(list->rowOf(id)).startsWith(name + QStringLiteral(", "))) {
+            state.SkipWithError("the referred-by list does not show the new name");
+            break;
+        }
+    }
+    state.counters["full_list_reads"] = w.Data2().fullReads() - reads;
+    state.counters["messages"] = b.dialogs.shown;
+}
+BENCHMARK(BM_SaveChangedName)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
