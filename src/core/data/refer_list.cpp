@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 // A row of the list, with its last and first name folded the way SQLite's NOCASE folds them (ASCII letters
 // only), so that a changed person is put back exactly where the saved query's ORDER BY would put it.

@@ -116,8 +116,7 @@ struct RowSet::Impl {
     PersonRecord added;
     ColumnMask addedSet = 0;
 
-    qint64 seenVersion = 0;
-    qint64 seenChanges = 0;
+    unsigned int seenVersion = 0;
 
     std::unique_ptr<Statement> selectRow;
     std::unique_ptr<Statement> existsRow;
@@ -139,27 +138,39 @@ struct RowSet::Impl {
 
     QString fileContext(const QString& what) const { return what.arg(conn->path()); }
 
-    // What this connection and the others have changed since the keys were last checked.
-    std::pair<qint64, qint64> changeMarks() {
-        Statement& q = prepared(dataVersion, QStringLiteral("PRAGMA data_version"));
-        ResetGuard guard{q};
-        q.executeStep();
-        return {q.getColumn(0).getInt64(), sqlite3_total_changes64(conn->db().getHandle())};
+    // The data version of the file as this connection last saw it (at its last statement): it changes with every
+    // change of the file, through this connection or any other. Reading it costs no file access.
+    unsigned int fileVersion() {
+        unsigned int version = 0;
+        sqlite3_file_control(conn->db().getHandle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+        return version;
     }
-    void noteOwnWrite() { seenChanges = sqlite3_total_changes64(conn->db().getHandle()); }
+    // Our own write is in the keys already; what others changed before it was taken in by checkFile() first.
+    void noteOwnWrite() { seenVersion = fileVersion(); }
 
-    // Drops the keys of rows deleted elsewhere, once per change of the file, so count and position stay exact.
-    void validate() {
+    // Drops the keys of rows deleted elsewhere once the file is seen to have changed, so that count and position
+    // stay exact. Costs nothing while the file is unchanged.
+    void catchUp() {
+        if (fileVersion() == seenVersion)
+            return;
+        seenVersion = fileVersion();
         // A failed check leaves the keys as they are; the next read of a row reports the fault.
         try {
-            const auto [version, changes] = changeMarks();
-            if (version == seenVersion && changes == seenChanges)
-                return;
-            seenVersion = version;
-            seenChanges = changes;
             prune();
         } catch (const std::exception&) {
         }
+    }
+
+    // The same, looking at the file now (one small statement) rather than as of this connection's last statement.
+    void checkFile() {
+        // A failed look leaves the keys as they are; the next read of a row reports the fault.
+        try {
+            Statement& q = prepared(dataVersion, QStringLiteral("PRAGMA data_version"));
+            ResetGuard guard{q};
+            q.executeStep();
+        } catch (const std::exception&) {
+        }
+        catchUp();
     }
 
     void prune() {
@@ -268,6 +279,7 @@ struct RowSet::Impl {
     }
 
     qint64 writeEdit() {
+        checkFile();
         const qint64 id = keys[pos];
         QStringList sets;
         for (int i = 0; i < kColumnCount; ++i)
@@ -299,6 +311,7 @@ struct RowSet::Impl {
     }
 
     qint64 insertNew() {
+        checkFile();
         QStringList names, marks;
         for (int i = 0; i < kColumnCount; ++i)
             if (addedSet & (1u << i)) {
@@ -360,11 +373,7 @@ struct RowSet::Impl {
         noMatch = false;
         clearCurrent();
         // The keys were read just now: changes up to here are in them.
-        try {
-            std::tie(seenVersion, seenChanges) = changeMarks();
-        } catch (const std::exception& e) {
-            throw toDataError(e, fileContext(QStringLiteral("The data file %1 could not be read")));
-        }
+        seenVersion = fileVersion();
         land(0, 1);
     }
 };
@@ -393,56 +402,56 @@ bool RowSet::hasCurrent() const {
 }
 
 int RowSet::AbsolutePosition() const {
-    d->validate();
+    d->catchUp();
     return d->hasCurrent() ? static_cast<int>(d->pos) : -1;
 }
 
 int RowSet::RecordCount() const {
-    d->validate();
+    d->checkFile();
     return static_cast<int>(d->count());
 }
 
+// Every move stores what is pending first, then reads the row it lands on; reading it is what shows this
+// connection a change made elsewhere, so the keys catch up right after.
 void RowSet::MoveFirst() {
-    d->validate();
     d->storePending();
     d->leaveGoneCurrent();
     d->land(0, 1);
+    d->catchUp();
     emit currentChanged();
 }
 
 void RowSet::MoveLast() {
-    d->validate();
     d->storePending();
     d->leaveGoneCurrent();
     d->land(d->count() - 1, -1);
+    d->catchUp();
     emit currentChanged();
 }
 
 void RowSet::MoveNext() {
-    d->validate();
     d->storePending();
     d->leaveGoneCurrent();
-    qint64 target;
-    if (d->gap)
-        target = d->pos;
-    else
-        target = std::min(d->pos + 1, d->count());
+    // After a delete the next row is the one that followed the deleted row, which now has its index.
+    const qint64 target = d->gap ? d->pos : std::min(d->pos + 1, d->count());
     d->land(target, 1);
+    d->catchUp();
     emit currentChanged();
 }
 
 void RowSet::MovePrevious() {
-    d->validate();
     d->storePending();
     d->leaveGoneCurrent();
     const qint64 target = d->gap ? d->pos - 1 : std::max<qint64>(d->pos - 1, -1);
     d->land(target, -1);
+    d->catchUp();
     emit currentChanged();
 }
 
 void RowSet::Move(int rows) {
-    d->validate();
     d->storePending();
+    // Counting several rows needs the keys as the file stands now.
+    d->checkFile();
     if (rows == 0) {
         // Reads the current row again, as it now stands in the file.
         if (d->hasCurrent() && !d->currentGone)
@@ -455,6 +464,7 @@ void RowSet::Move(int rows) {
     const qint64 base = d->gap && rows > 0 ? d->pos - 1 : d->pos;
     const qint64 target = std::clamp<qint64>(base + rows, -1, d->count());
     d->land(target, rows > 0 ? 1 : -1);
+    d->catchUp();
     emit currentChanged();
 }
 
@@ -492,7 +502,6 @@ bool RowSet::isDirty() const {
 }
 
 void RowSet::AddNew() {
-    d->validate();
     d->storePending();
     d->adding = true;
     d->added = PersonRecord();
@@ -505,7 +514,6 @@ bool RowSet::isAdding() const {
 }
 
 qint64 RowSet::Update() {
-    d->validate();
     if (d->adding) {
         const qint64 id = d->insertNew();
         emit rowWritten(id);
@@ -533,7 +541,6 @@ void RowSet::CancelUpdate() {
 }
 
 void RowSet::Delete() {
-    d->validate();
     if (d->adding) {
         // The pending new row was never stored: dropping it is all there is to delete.
         CancelUpdate();
@@ -541,6 +548,7 @@ void RowSet::Delete() {
     }
     if (!d->hasCurrent())
         throw DataError(QStringLiteral("There is no current person to remove."));
+    d->checkFile(); // what others changed before this write
     const qint64 id = d->keys[d->pos];
     try {
         Statement& q = d->prepared(d->deleteRow, QStringLiteral("DELETE FROM Data WHERE ID = ?"));
@@ -562,7 +570,6 @@ void RowSet::Delete() {
 }
 
 bool RowSet::FindFirst(Col column, const QString& likePattern) {
-    d->validate();
     d->storePending();
     std::vector<qint64> matches;
     try {
@@ -577,6 +584,7 @@ bool RowSet::FindFirst(Col column, const QString& likePattern) {
     } catch (const std::exception& e) {
         throw toDataError(e, d->fileContext(QStringLiteral("The people could not be searched in %1")));
     }
+    d->catchUp();
     std::sort(matches.begin(), matches.end());
     std::vector<qint64> candidates; // the matching rows of this set, in set order
     for (qint64 key : d->keys)
@@ -590,22 +598,24 @@ bool RowSet::FindFirst(Col column, const QString& likePattern) {
 }
 
 bool RowSet::FindFirstId(qint64 id) {
-    d->validate();
     d->storePending();
     d->noMatch = true;
-    const auto it = std::find(d->keys.begin(), d->keys.end(), id);
-    if (it == d->keys.end())
+    if (std::find(d->keys.begin(), d->keys.end(), id) == d->keys.end())
         return false;
-    const qint64 index = it - d->keys.begin();
     std::optional<PersonRecord> r = d->read(id);
+    d->catchUp();
+    const auto it = std::find(d->keys.begin(), d->keys.end(), id);
     if (!r) {
         // Deleted elsewhere: skipped from now on (the current row leaves when we move off it).
-        if (d->hasCurrent() && index == d->pos) {
-            d->currentGone = true;
-        } else {
-            d->keys.erase(it);
-            if (d->pos > index)
-                --d->pos;
+        if (it != d->keys.end()) {
+            const qint64 index = it - d->keys.begin();
+            if (d->hasCurrent() && index == d->pos) {
+                d->currentGone = true;
+            } else {
+                d->keys.erase(it);
+                if (d->pos > index)
+                    --d->pos;
+            }
         }
         return false;
     }

@@ -40,6 +40,8 @@ public:
     bool isBOF() const; // at start (named so because EOF is a C library macro)
     bool isEOF() const; // at end
     bool hasCurrent() const;
+    // Both leave out rows deleted elsewhere: RecordCount() as the file stands now, AbsolutePosition() as of this
+    // connection's last statement (which every move is), so stepping pays no extra look at the file.
     int AbsolutePosition() const;
     int RecordCount() const;
 
@@ -54,11 +56,13 @@ public:
     // The current row as last read from the file (without pending edits); nullopt when none.
     std::optional<PersonRecord> stored() const;
 
-    // Pending edit of one column of the current (or pending new) row.
+    // Pending edit of one column of the current (or pending new) row; nothing happens when there is neither.
+    // A null value stores null, an empty text the empty text. The ID is never set (the database gives it).
     void setField(Col column, const QVariant& value);
     bool isDirty() const;
     // Starts a pending new row: empty fields, nothing stored yet. The row that was current stays current
-    // after Update() stores the new row (whose key joins the end of the set).
+    // after Update() stores the new row (whose key joins the end of the set); with no row current before, the new
+    // row becomes current. A move, find or reload stores a new row that was typed into and drops an untouched one.
     void AddNew();
     bool isAdding() const;
     // Stores the pending edit or the pending new row. Returns the ID of the row written (0 when nothing was
@@ -67,7 +71,8 @@ public:
     // Drops the pending edit or the pending new row.
     void CancelUpdate();
     // Deletes the current row from the file and from the set; afterwards there is no current row until the next
-    // move (MoveNext goes to the row that followed it, MovePrevious to the one before it).
+    // move (MoveNext goes to the row that followed it, MovePrevious to the one before it). The row's pending
+    // edit goes with it; during AddNew() it drops the pending new row. Throws DataError when there is no row.
     void Delete();
 
     // Makes the first row current whose column matches the Like pattern (searching from the first row in set
