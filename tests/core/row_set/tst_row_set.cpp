@@ -43,6 +43,7 @@ private slots:
     void findOnlyInsideTheSet();
     void rowsChangedElsewhere();
     void rowsDeletedElsewhereAreSkipped();
+    void stepOverRowsDeletedElsewhere();
     void currentRowDeletedElsewhere();
     void keywordSetWithParameter();
     void idsBeyondSixteenBits();
@@ -649,6 +650,30 @@ void TestRowSet::rowsDeletedElsewhereAreSkipped() {
     QCOMPARE(rs->RecordCount(), 693);
     QCOMPARE(rs->AbsolutePosition(), 390);
     QCOMPARE(rs->current().id(), at400);
+}
+
+void TestRowSet::stepOverRowsDeletedElsewhere() {
+    const IdList ids{person("A"), person("B"), person("C"), person("D"), person("E")};
+    auto rs = openData();
+    rs->Move(1);
+    {
+        DataConnection other(m_path);
+        other.db().exec(QStringLiteral("DELETE FROM Data WHERE ID IN (%1, %2, %3)")
+                            .arg(ids[0])
+                            .arg(ids[2])
+                            .arg(ids[3])
+                            .toStdString());
+    }
+    // The very next step skips them, and position and count follow at once.
+    rs->MoveNext();
+    QCOMPARE(rs->current().id(), ids[4]);
+    QCOMPARE(rs->AbsolutePosition(), 1);
+    QCOMPARE(rs->RecordCount(), 2);
+    rs->MovePrevious();
+    QCOMPARE(rs->current().id(), ids[1]);
+    QCOMPARE(rs->AbsolutePosition(), 0);
+    rs->MovePrevious();
+    QVERIFY(rs->isBOF());
 }
 
 void TestRowSet::currentRowDeletedElsewhere() {
