@@ -502,8 +502,10 @@ void TestMainWindow::fieldsShowTheCurrentPerson() {
                            {Col::TITLE, "Owner"},
                            {Col::NOTES, "line one\r\nline two"}});
         addPerson(c, {{Col::LAST_NAME, "Baker"}}); // every other column null
+        addPerson(c, {{Col::LAST_NAME, "Cole"}, {Col::NOTES, "written elsewhere\nwith a bare line feed"}});
     }
     QVERIFY(d.open());
+    QVERIFY(!d.w->Data1().recordset()->isDirty()); // filling the fields is no edit
     const std::pair<const char*, QString> shown[] = {
         {"Text3", "Dr"},
         {"Text1", "Ann"},
@@ -529,6 +531,10 @@ void TestMainWindow::fieldsShowTheCurrentPerson() {
         if (QLatin1String(name) != "Text2" && QLatin1String(name) != "IDtxt")
             QCOMPARE(d.c<QLineEdit>(name)->text(), QString()); // null shows as empty
     QVERIFY(d.c<QPlainTextEdit>("Text15")->toPlainText().isEmpty());
+    d.click("Picture3");
+    QCOMPARE(d.c<QPlainTextEdit>("Text15")->toPlainText(), QString("written elsewhere\nwith a bare line feed"));
+    QVERIFY(!d.w->Data1().recordset()->isDirty());
+    d.click("Picture2");
     // Showing people changed nothing in the file: notes keep their line ends, nulls stay null.
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE NOTES = 'line one' || char(13,10) || 'line two'"), 1);
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Baker' AND COMPANY IS NULL AND NOTES IS NULL"), 1);
