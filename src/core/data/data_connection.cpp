@@ -14,23 +14,21 @@ QString textArg(sqlite3_value* v) {
 }
 
 // zindo_like(value, pattern): 1 when the value matches the Like pattern, null for a null value.
+// The pattern of a saved query comes from zindo_param(), which SQLite does not treat as a constant, so it would
+// drop a pattern kept with the statement after every row; the connection keeps the last compiled pattern instead.
 void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    // The compiled pattern is kept with the statement for as long as the pattern argument stays the same.
-    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
-    if (!pattern) {
-        pattern = new LikePattern(textArg(argv[1]));
-        sqlite3_set_auxdata(ctx, 1, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
-        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
-        if (!pattern) {
-            sqlite3_result_error_nomem(ctx);
-            return;
-        }
+    auto* cache = static_cast<LikeCache*>(sqlite3_user_data(ctx));
+    const QByteArray patternText(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                 sqlite3_value_bytes(argv[1]));
+    if (!cache->pattern || cache->text != patternText) {
+        cache->pattern = std::make_unique<LikePattern>(QString::fromUtf8(patternText));
+        cache->text = patternText;
     }
-    sqlite3_result_int(ctx, pattern->matches(textArg(argv[0])) ? 1 : 0);
+    sqlite3_result_int(ctx, cache->pattern->matches(textArg(argv[0])) ? 1 : 0);
 }
 
 // zindo_param(name): the value of a saved query's parameter on this connection.
@@ -57,7 +55,7 @@ DataError toDataError(const std::exception& e, const QString& context) {
     return DataError(context + QStringLiteral(": ") + QString::fromUtf8(e.what()), code);
 }
 
-DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path) {
+DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m_like(std::make_unique<LikeCache>()) {
     int flags = SQLite::OPEN_READWRITE;
     if (mode == Mode::ReadOnly)
         flags = SQLite::OPEN_READONLY;
@@ -66,7 +64,7 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path) {
     try {
         m_db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags, 5000);
         sqlite3* h = m_db->getHandle();
-        sqlite3_create_function_v2(h, "zindo_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
+        sqlite3_create_function_v2(h, "zindo_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m_like.get(), likeFunction,
                                    nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "zindo_param", 1, SQLITE_UTF8, &m_parameters, paramFunction, nullptr, nullptr,
                                    nullptr);
@@ -78,5 +76,7 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path) {
         throw toDataError(e, QStringLiteral("The data file %1 could not be opened").arg(path));
     }
 }
+
+LikeCache::~LikeCache() = default;
 
 DataConnection::~DataConnection() = default;

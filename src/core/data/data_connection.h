@@ -15,6 +15,15 @@ class Database;
 // One connection to a data file. It registers what the program's queries need (the Like pattern match and the
 // saved queries' parameters), and writes with journal mode DELETE and synchronous FULL, so a closed data file is
 // one self-contained file and every stored person survives a crash.
+class LikePattern;
+
+// The compiled Like pattern a connection used last.
+struct LikeCache {
+    QByteArray text;
+    std::unique_ptr<LikePattern> pattern;
+    ~LikeCache();
+};
+
 class DataConnection {
 public:
     enum class Mode { ReadWrite, ReadOnly, Create };
@@ -34,8 +43,10 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<SQLite::Database> m_db;
+    // The functions registered on m_db point at these two, so m_db is closed first.
     QHash<QString, QVariant> m_parameters;
+    std::unique_ptr<LikeCache> m_like;
+    std::unique_ptr<SQLite::Database> m_db;
 };
 
 // Runs a piece of SQL work and turns SQLite's exceptions into DataError with the given context.
