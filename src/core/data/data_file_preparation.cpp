@@ -1,26 +1,272 @@
 #include "data_file_preparation.h"
 
+#include "app/dialogs.h"
 #include "app/file_exists.h"
 #include "app/program_folder.h"
+#include "damaged_copy.h"
+#include "data_error.h"
+#include "data_file_check.h"
+#include "data_file_lock.h"
+#include "file_moves.h"
 #include "schema.h"
 
-bool prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps) {
-    auto progress = [&](int n) {
-        if (steps.progress)
-            steps.progress(n);
-    };
-    const QString dataFile = joinPath(dataFolder, QStringLiteral("roster.mdb"));
-    if (FileExists(dataFile)) {
-        progress(30);
-    } else if (!CreateFile(dataFile, dialogs, progress)) {
-        return false;
+#include <optional>
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Something is at the path (a file, a folder or a link).
+bool somethingAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+class Preparation {
+public:
+    Preparation(const QString& folder, Dialogs& dialogs, const PreparationSteps& steps, DataFileLock& lock)
+        : m_folder(folder), m_data(joinPath(folder, QStringLiteral("roster.mdb"))),
+          m_backup(joinPath(folder, QStringLiteral("rostback.mdb"))),
+          m_temp(joinPath(folder, QStringLiteral("rosttemp.mdb"))), m_dialogs(dialogs), m_steps(steps), m_lock(lock) {}
+
+    bool run() {
+        m_lock.acquire(m_folder);
+        // Without the lock it is not known that no other copy is running, unless there is simply no lock file
+        // to be had (a missing or read-only folder), where nothing else could be changed either.
+        m_mayChange = m_lock.state() != DataFileLock::State::HeldByOther;
+        if (!ensureDataFile(false))
+            return false;
+        report(40);
+        if (compactAndRotate() == Block::FoundDamage) {
+            // The compaction reads every page and found damage the quick check did not see: repair it (keeping
+            // a copy first, as always) and compact once more. A second failure is left silent, never retried.
+            if (!ensureDataFile(true))
+                return false;
+            compactAndRotate();
+        }
+        report(50);
+        report(60);
+        readWindowPlace();
+        report(70);
+        report(80);
+        return true;
     }
-    progress(40);
-    progress(50);
-    progress(60);
-    if (steps.loadWindowPlace)
-        steps.loadWindowPlace();
-    progress(70);
-    progress(80);
-    return true;
+
+private:
+    enum class Block { Done, Stopped, Skipped, FoundDamage };
+
+    // The progress bar only moves forward (a second round of checks after found damage repeats no value).
+    void report(int n) {
+        if (n <= m_lastProgress)
+            return;
+        m_lastProgress = n;
+        if (m_steps.progress)
+            m_steps.progress(n);
+    }
+    void readWindowPlace() {
+        if (m_windowPlaceRead)
+            return;
+        m_windowPlaceRead = true;
+        if (m_steps.loadWindowPlace)
+            m_steps.loadWindowPlace();
+    }
+    void after(PreparationStep step) {
+        if (m_steps.afterStep)
+            m_steps.afterStep(step);
+    }
+
+    // The check loop: a usable data file, by check, repair, restore or creation. False when the program ends.
+    bool ensureDataFile(bool repairFirst) {
+        bool restored = false;
+        // Each turn either ends or uses up one way out (repair, restore), so three turns are always enough.
+        for (int turn = 0; turn < 3; ++turn) {
+            FileCheckOutcome outcome;
+            const bool ok = repairFirst && turn == 0 ? repairFoundDamage(m_data, m_mayChange, &outcome)
+                                                     : FileOK(m_data, m_mayChange, &outcome);
+            if (!tell(outcome))
+                return false;
+            if (ok) {
+                report(30);
+                return true;
+            }
+            if (!m_mayChange) {
+                tellInUse();
+                return false;
+            }
+            // A journal without its data file would be played back into the restored or new file.
+            if (!somethingAt(m_data) && somethingAt(m_data + QStringLiteral("-journal"))) {
+                try {
+                    keepCopyAside(m_data + QStringLiteral("-journal"), QStringLiteral("orphan"), DamagedCopy::Move);
+                } catch (const DataError&) {
+                    QFile::remove(m_data + QStringLiteral("-journal"));
+                }
+            }
+            if (!restored && FileExists(m_backup) && !somethingAt(m_data)) {
+                m_dialogs.message(QStringLiteral("Data file missing or damaged") + CR +
+                                  QStringLiteral("About to restore from auto-backup"));
+                restored = true;
+                m_dataReplaced = true;
+                if (renameNoReplace(m_backup, m_data)) {
+                    syncFolder(m_folder);
+                    continue;
+                }
+            }
+            break;
+        }
+        m_dataReplaced = true;
+        return CreateFile(m_data, m_dialogs, [this](int n) { report(n); });
+    }
+
+    // Tells the user what the check did, where there is something to tell. False when the program must end.
+    bool tell(const FileCheckOutcome& o) {
+        using Kind = FileCheckOutcome::Kind;
+        switch (o.kind) {
+        case Kind::Good:
+        case Kind::Repaired:
+        case Kind::Missing:
+            return true;
+        case Kind::RepairedWithLoss: {
+            m_dataReplaced = true;
+            QString text = QStringLiteral("The data file %1 was damaged. It has been repaired, but not everyone in it "
+                                          "could be read: ")
+                               .arg(m_data);
+            text += o.lost > 0 ? QStringLiteral("%1 people were saved and %2 were lost.").arg(o.saved).arg(o.lost)
+                               : QStringLiteral("%1 people were saved, and some could not be read.").arg(o.saved);
+            text += CR + QStringLiteral("The damaged file was kept unchanged as %1.").arg(o.keptCopy);
+            // The backup still holds everyone as they were at the previous start; the rotation below would
+            // replace it, so it is kept too.
+            if (FileExists(m_backup)) {
+                try {
+                    const QString kept = keepCopyAside(m_backup, QStringLiteral("before-repair"), DamagedCopy::Copy);
+                    text +=
+                        CR + QStringLiteral("The automatic backup from the previous start was kept as %1.").arg(kept);
+                } catch (const DataError&) {
+                    // The backup itself stays where it is; only its extra copy is missing.
+                }
+            }
+            m_dialogs.message(text);
+            return true;
+        }
+        case Kind::Unrepairable:
+            m_dataReplaced = true;
+            m_dialogs.message(QStringLiteral("The data file %1 is damaged and could not be repaired.").arg(m_data) +
+                              CR + QStringLiteral("It was kept unchanged as %1.").arg(o.keptCopy));
+            return true;
+        case Kind::NotKept:
+            m_dialogs.message(QStringLiteral("The data file %1 is damaged, and it could not be kept aside before a "
+                                             "repair (%2).")
+                                  .arg(m_data, o.detail) +
+                              CR + QStringLiteral("It was left as it is. Zindo cannot go on without a data file."));
+            return false;
+        case Kind::InUse:
+            tellInUse();
+            return false;
+        }
+        return true;
+    }
+
+    void tellInUse() {
+        m_dialogs.message(QStringLiteral("The data file %1 is missing or damaged, and another copy of Zindo is using "
+                                         "its folder.")
+                              .arg(m_data) +
+                          CR + QStringLiteral("Close the other copy of Zindo and start it again."));
+    }
+
+    // Compaction and backup rotation. Every step is checked, and the block stops at the first one that fails,
+    // silently: the data file is only ever replaced by the compacted copy made and checked just now, and the old
+    // backup only ever gives way to the file that becomes the new backup.
+    Block compactAndRotate() {
+        if (!m_lock.held())
+            return Block::Skipped; // another copy of the program has the data file open
+        try {
+            // A leftover of an interrupted start. It is a compaction of the data as it was then, so it is only
+            // deleted when the data file is still the one found at this start; otherwise it is kept aside.
+            if (somethingAt(m_temp)) {
+                if (m_dataReplaced)
+                    keepCopyAside(m_temp, QStringLiteral("leftover"), DamagedCopy::Move);
+                else
+                    QFile::remove(m_temp);
+            }
+            QFile::remove(m_temp + QStringLiteral("-journal"));
+            if (somethingAt(m_temp))
+                return Block::Stopped;
+            after(PreparationStep::TempCleared);
+
+            qint64 people = 0;
+            try {
+                // Read-write, though nothing is written: on a read-only connection VACUUM INTO builds every index
+                // anew from the table instead of copying it, which takes about five times as long.
+                SQLite::Database db(nativePath(m_data), SQLite::OPEN_READWRITE, 5000);
+                people = db.execAndGet("SELECT count(*) FROM Data").getInt64();
+                SQLite::Statement vacuum(db, "VACUUM INTO ?");
+                vacuum.bind(1, nativePath(m_temp));
+                vacuum.exec();
+            } catch (const SQLite::Exception& e) {
+                QFile::remove(m_temp);
+                const int code = e.getErrorCode();
+                return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Block::FoundDamage : Block::Stopped;
+            }
+            {
+                SQLite::Database copy(nativePath(m_temp), SQLite::OPEN_READONLY, 5000);
+                if (copy.execAndGet("SELECT count(*) FROM Data").getInt64() != people) {
+                    QFile::remove(m_temp);
+                    return Block::Stopped;
+                }
+            }
+            after(PreparationStep::Compacted);
+            report(50);
+
+            // The old backup is not deleted first: the rename below replaces it in one step.
+            report(60);
+            if (!renameReplace(m_data, m_backup)) {
+                QFile::remove(m_temp);
+                return Block::Stopped;
+            }
+            syncFolder(m_folder);
+            after(PreparationStep::DataToBackup);
+
+            readWindowPlace();
+            report(70);
+            after(PreparationStep::WindowPlaceRead);
+
+            if (!renameNoReplace(m_temp, m_data)) {
+                // The data file must not stay missing for this run: the file that just became the backup goes
+                // back (the next start makes the backup again).
+                renameNoReplace(m_backup, m_data);
+                syncFolder(m_folder);
+                return Block::Stopped;
+            }
+            syncFolder(m_folder);
+            after(PreparationStep::TempToData);
+            return Block::Done;
+        } catch (const std::exception&) {
+            // Errors of the compaction block are not reported and do not stop the start-up.
+            return Block::Stopped;
+        }
+    }
+
+    QString m_folder, m_data, m_backup, m_temp;
+    Dialogs& m_dialogs;
+    const PreparationSteps& m_steps;
+    DataFileLock& m_lock;
+    bool m_mayChange = true;
+    bool m_dataReplaced = false; // the data file is not the one the folder held at the start (restored, new...)
+    bool m_windowPlaceRead = false;
+    int m_lastProgress = -1;
+};
+
+} // namespace
+
+bool prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps, DataFileLock& lock) {
+    return Preparation(dataFolder, dialogs, steps, lock).run();
 }

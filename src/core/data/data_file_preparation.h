@@ -5,14 +5,29 @@
 #include <QString>
 
 class Dialogs;
+class DataFileLock;
+
+// The steps of the compaction block, in order; the data folder's files are consistent after each of them.
+enum class PreparationStep {
+    TempCleared,     // a leftover rosttemp.mdb is out of the way
+    Compacted,       // rosttemp.mdb holds the compacted copy, checked
+    DataToBackup,    // roster.mdb has become rostback.mdb (replacing the old backup in one step)
+    WindowPlaceRead, // the main-window placement is read
+    TempToData,      // the compacted copy has become roster.mdb
+};
 
 // What the data-file preparation reports and calls back on its way.
 struct PreparationSteps {
-    std::function<void(int)> progress;       // the splash window's progress bar
-    std::function<void()> loadWindowPlace;   // reads the main-window placement during the backup rotation
+    std::function<void(int)> progress;     // the splash window's progress bar
+    std::function<void()> loadWindowPlace; // reads the main-window placement during the backup rotation
+    // Called after each step of the compaction block that was done. Tests stop the block there; whatever it
+    // throws (other than std::exception) leaves the preparation at once, as if the program had been killed.
+    std::function<void(PreparationStep)> afterStep;
 };
 
 // Makes sure a usable roster.mdb exists in dataFolder (check, repair, restore from rostback.mdb, or create), then
-// compacts it and rotates the automatic backup. Returns false when the program must end (the user refused to
-// replace a damaged file, or no data file could be made).
-bool prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps);
+// compacts it into rosttemp.mdb and rotates the automatic backup. lock is taken on roster.ldb here and is meant to
+// be held for the whole run; when another copy of the program holds it, the data files are not compacted,
+// rotated, repaired or replaced. Returns false when the program must end (the user refused to replace a damaged
+// file, no data file could be made, or a damaged file could not be kept aside).
+bool prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps, DataFileLock& lock);

@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "app/settings_files.h"
+#include "data/data_file_lock.h"
 
 class Dialogs;
 
@@ -13,6 +14,8 @@ struct AppContext {
     QString programFolder;
     SettingsFiles files;
     AppSettings settings;
+    // The lock on roster.ldb beside the data file, taken by the data-file preparation and held for the run.
+    DataFileLock dataLock;
 
     QString dataFile() const;
 };

@@ -65,7 +65,7 @@ bool frmSplash::StartUP() {
     PreparationSteps steps;
     steps.progress = [this](int n) { RefBar(n); };
     steps.loadWindowPlace = [this] { m_app.files.LoadWindowPlace(m_app.settings); };
-    if (!prepareDataFile(m_app.settings.DataFolder, m_app.dialogs, steps))
+    if (!prepareDataFile(m_app.settings.DataFolder, m_app.dialogs, steps, m_app.dataLock))
         return false;
 
     m_main = std::make_unique<frmEdit>(m_app);

@@ -1,0 +1,24 @@
+#include "count_people.h"
+
+#include "data_connection.h"
+
+#include <limits>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QFile>
+#include <QString>
+
+qint32 CountPeople(const QString& dataFile) {
+    try {
+        SQLite::Database db(QFile::encodeName(dataFile).toStdString(), SQLite::OPEN_READONLY, 5000);
+        // count(*) reads the smallest index's pages; count(ID) would read every row.
+        SQLite::Statement q(db, "SELECT count(*) FROM Data");
+        q.executeStep();
+        const qint64 n = q.getColumn(0).getInt64();
+        return static_cast<qint32>(std::min<qint64>(n, std::numeric_limits<qint32>::max()));
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(dataFile));
+    }
+}

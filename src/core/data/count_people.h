@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QString;
+
+// The number of people in the data file: it opens the file read-only, counts the rows of table Data and closes
+// it again, every time (nothing is cached, so the count is always the file's own). Throws DataError.
+qint32 CountPeople(const QString& dataFile);

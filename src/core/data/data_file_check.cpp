@@ -1,0 +1,153 @@
+#include "data_file_check.h"
+
+#include "app/file_exists.h"
+#include "damaged_copy.h"
+#include "data_error.h"
+#include "data_file_repair.h"
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kJournal = QStringLiteral("-journal");
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// An identifier as SQL text, in double quotes.
+std::string quoted(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return q + "\"";
+}
+
+enum class Probe { Good, Damaged, Busy, HotJournal };
+
+// Reads the schema and walks table Data. Busy (another connection is writing) is not damage.
+Probe probe(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY, 5000);
+        try {
+            db.execAndGet("SELECT count(*) FROM sqlite_schema");
+        } catch (const SQLite::Exception& e) {
+            if (e.getExtendedErrorCode() == SQLITE_READONLY_ROLLBACK)
+                return Probe::HotJournal;
+            if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
+                return Probe::Busy;
+            return Probe::Damaged;
+        }
+        return testF(db, QStringLiteral("Data")) ? Probe::Good : Probe::Damaged;
+    } catch (const SQLite::Exception& e) {
+        if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
+            return Probe::Busy;
+        return Probe::Damaged;
+    }
+}
+} // namespace
+
+bool testF(SQLite::Database& db, const QString& Tbl) {
+    try {
+        SQLite::Statement find(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
+        find.bind(1, Tbl.toStdString());
+        if (!find.executeStep())
+            return false;
+        // The table's name as the file spells it; an identifier cannot be a bound parameter, so it is quoted.
+        // Counting with NOT INDEXED walks every page of the table itself.
+        SQLite::Statement walk(db, "SELECT count(*) FROM " + quoted(find.getColumn(0).getString()) + " NOT INDEXED");
+        walk.executeStep();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+DataFileHealth checkDataFile(const QString& path) {
+    if (!FileExists(path))
+        return DataFileHealth::Missing;
+    Probe p = probe(path);
+    if (p == Probe::HotJournal) {
+        // A crash in the middle of a write left its journal: a read-write connection rolls it back.
+        try {
+            SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE, 5000);
+            db.execAndGet("SELECT count(*) FROM sqlite_schema");
+        } catch (const SQLite::Exception&) {
+            return DataFileHealth::Damaged;
+        }
+        p = probe(path);
+    }
+    // A file kept busy by another connection for seconds is in use, and in use means it opens.
+    return (p == Probe::Good || p == Probe::Busy) ? DataFileHealth::Good : DataFileHealth::Damaged;
+}
+
+bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
+    FileCheckOutcome local;
+    FileCheckOutcome& out = outcome ? *outcome : local;
+    out = FileCheckOutcome();
+    if (!mayRepair) {
+        out.kind = FileCheckOutcome::Kind::InUse;
+        return false;
+    }
+    // Nothing is repaired or replaced before the file as it is has been kept aside (with its journal, when a
+    // write that could not be rolled back left one: the two belong together).
+    try {
+        out.keptCopy = keepDamagedCopy(F, DamagedCopy::Copy);
+        if (QFile::exists(F + kJournal) && !QFile::copy(F + kJournal, out.keptCopy + kJournal))
+            throw DataError(QStringLiteral("The journal of %1 could not be kept aside").arg(F));
+    } catch (const DataError& e) {
+        out.kind = FileCheckOutcome::Kind::NotKept;
+        out.detail = e.message();
+        return false;
+    }
+    const RepairResult r = repairDataFile(F);
+    if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
+        out.kind = r.lossy ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
+        out.saved = r.saved;
+        out.lost = r.lost;
+        return true;
+    }
+    // It cannot be repaired: its copy stays, and the file itself makes way as if it were missing.
+    out.kind = FileCheckOutcome::Kind::Unrepairable;
+    out.detail = r.repaired ? QStringLiteral("the repaired file does not read") : r.detail;
+    QFile::remove(F);
+    QFile::remove(F + kJournal); // it would otherwise be played back into the next file of that name
+    return false;
+}
+
+bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
+    FileCheckOutcome local;
+    FileCheckOutcome& out = outcome ? *outcome : local;
+    out = FileCheckOutcome();
+    if (!FileExists(F)) {
+        if (!QFileInfo(F).isDir())
+            return false; // missing
+        // A folder where the data file belongs can hold no people, but it is not ours to delete: move it aside.
+        if (!mayRepair) {
+            out.kind = FileCheckOutcome::Kind::InUse;
+            return false;
+        }
+        try {
+            out.keptCopy = keepDamagedCopy(F, DamagedCopy::Move);
+            out.kind = FileCheckOutcome::Kind::Unrepairable;
+            out.detail = QStringLiteral("it is a folder");
+        } catch (const DataError& e) {
+            out.kind = FileCheckOutcome::Kind::NotKept;
+            out.detail = e.message();
+        }
+        return false;
+    }
+    if (checkDataFile(F) == DataFileHealth::Good) {
+        out.kind = FileCheckOutcome::Kind::Good;
+        return true;
+    }
+    return repairFoundDamage(F, mayRepair, &out);
+}

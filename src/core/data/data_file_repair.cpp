@@ -1,0 +1,438 @@
+#include "data_file_repair.h"
+
+#include "data_connection.h"
+#include "file_moves.h"
+#include "person_record.h"
+#include "schema.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The indexes of a data file, each with a column it holds, to read it through from end to end. These names and
+// columns are the program's own; no name read from a file is ever put into SQL text.
+struct IndexInfo {
+    const char* name;
+    const char* column;
+};
+constexpr std::array<IndexInfo, 9> kIndexes{{{"PrimaryKey", "LAST_NAME"},
+                                             {"Company", "COMPANY"},
+                                             {"First_Name", "FIRST_NAME"},
+                                             {"ID", "ID"},
+                                             {"LAST_NAME", "LAST_NAME"},
+                                             {"PHONE", "PHONE"},
+                                             {"CITY", "CITY"},
+                                             {"STATE", "STATE"},
+                                             {"ZIP", "ZIP"}}};
+
+// The schema statement that makes each index and view, by name.
+QHash<QString, QString> schemaObjects() {
+    static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?(?:INDEX|VIEW) (\\w+) "));
+    QHash<QString, QString> objects;
+    for (const QString& statement : schemaStatements()) {
+        const QRegularExpressionMatch m = named.match(statement);
+        if (m.hasMatch())
+            objects.insert(m.captured(1), statement);
+    }
+    return objects;
+}
+
+// Names of the schema objects of a kind ("index", "view", "table") that belong to table Data or are views.
+std::set<QString> objectNames(SQLite::Database& db, const char* type) {
+    std::set<QString> names;
+    SQLite::Statement q(db, "SELECT name FROM sqlite_schema WHERE type = ? AND (type = 'view' OR tbl_name = 'Data' "
+                            "COLLATE NOCASE)");
+    q.bind(1, type);
+    while (q.executeStep())
+        names.insert(QString::fromStdString(q.getColumn(0).getString()));
+    return names;
+}
+
+// Reads every row of table Data, all columns, overflow pages included.
+void readWholeTable(SQLite::Database& db) {
+    SQLite::Statement q(db, "SELECT * FROM Data NOT INDEXED");
+    const int n = q.getColumnCount();
+    while (q.executeStep()) {
+        for (int i = 0; i < n; ++i)
+            (void)q.getColumn(i).getBytes();
+    }
+}
+
+bool integrityOk(SQLite::Database& db) {
+    SQLite::Statement q(db, "PRAGMA integrity_check");
+    return q.executeStep() && q.getColumn(0).getString() == "ok";
+}
+
+enum class MendResult { Mended, NeedsSalvage, NoTable };
+
+// Mends the indexes and views in place, when table Data itself reads in full and has every column.
+MendResult mendInPlace(const QString& path) {
+    std::set<QString> brokenIndexes;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE, 5000);
+        if (objectNames(db, "table").empty())
+            return MendResult::NoTable;
+        int columns = 0;
+        {
+            SQLite::Statement info(db, "SELECT count(*) FROM pragma_table_info('Data') WHERE name = ? COLLATE NOCASE");
+            for (const ColumnInfo& c : dataColumns()) {
+                info.bind(1, c.name);
+                if (info.executeStep() && info.getColumn(0).getInt() == 1)
+                    ++columns;
+                info.reset();
+            }
+        }
+        if (columns != kColumnCount)
+            return MendResult::NeedsSalvage;
+        readWholeTable(db);
+
+        const std::set<QString> present = objectNames(db, "index");
+        for (const QString& name : present) {
+            const auto known = std::find_if(kIndexes.begin(), kIndexes.end(),
+                                            [&](const IndexInfo& i) { return name == QLatin1String(i.name); });
+            if (known == kIndexes.end())
+                return MendResult::NeedsSalvage; // not one of ours: the salvage builds the schema afresh
+            try {
+                // Read the index through, every entry, without touching the table.
+                db.exec(std::string("SELECT count(") + known->column + ") FROM Data INDEXED BY " + known->name);
+            } catch (const SQLite::Exception&) {
+                brokenIndexes.insert(name);
+            }
+        }
+        if (!brokenIndexes.empty()) {
+            // An index whose pages are broken cannot be rebuilt by REINDEX (it has to read the old one first):
+            // take it out of the schema by hand; it is built again below, and VACUUM drops its old pages.
+            db.exec("PRAGMA writable_schema=ON");
+            SQLite::Statement drop(db, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?");
+            for (const QString& name : brokenIndexes) {
+                drop.bind(1, name.toStdString());
+                drop.exec();
+                drop.reset();
+            }
+            db.exec("PRAGMA writable_schema=OFF");
+        }
+    } catch (const SQLite::Exception&) {
+        return MendResult::NeedsSalvage;
+    }
+
+    try {
+        // A fresh connection reads the schema as it now is (and knows the functions the views call).
+        DataConnection conn(path);
+        SQLite::Database& db = conn.db();
+        const QHash<QString, QString> objects = schemaObjects();
+        const std::set<QString> indexes = objectNames(db, "index");
+        const std::set<QString> views = objectNames(db, "view");
+        for (auto it = objects.begin(); it != objects.end(); ++it) {
+            if (!indexes.count(it.key()) && !views.count(it.key()))
+                db.exec(it.value().toStdString());
+        }
+        // Mends index entries that no longer match their rows.
+        db.exec("REINDEX");
+        if (!brokenIndexes.empty())
+            db.exec("VACUUM");
+        readWholeTable(db);
+        return integrityOk(db) ? MendResult::Mended : MendResult::NeedsSalvage;
+    } catch (const std::exception&) {
+        return MendResult::NeedsSalvage;
+    }
+}
+
+// What a text column can hold: text, cut to the column's size.
+QVariant cleanText(const SQLite::Column& c, int size) {
+    if (c.isNull() || c.isBlob())
+        return QVariant();
+    QString s = QString::fromUtf8(c.getText());
+    if (size > 0) {
+        const QList<uint> points = s.toUcs4();
+        if (points.size() > size)
+            s = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), size);
+    }
+    return s;
+}
+
+QVariant cleanNumber(const SQLite::Column& c) {
+    if (c.isInteger())
+        return QVariant::fromValue<qint64>(c.getInt64());
+    if (c.isText()) {
+        bool ok = false;
+        const qint64 v = QString::fromUtf8(c.getText()).trimmed().toLongLong(&ok);
+        if (ok)
+            return QVariant::fromValue<qint64>(v);
+    }
+    return QVariant();
+}
+
+// Reads the IDs that an index holds, as far as it reads. True when it read to its end.
+bool collectIds(SQLite::Database& db, const char* sql, std::set<qint64>& ids) {
+    try {
+        SQLite::Statement q(db, sql);
+        while (q.executeStep())
+            ids.insert(q.getColumn(0).getInt64());
+        return true;
+    } catch (const SQLite::Exception&) {
+        return false; // a broken (or missing) index: what it gave up to here still counts
+    }
+}
+
+} // namespace
+
+SalvageResult salvagePeople(const QString& from, const QString& to) {
+    SalvageResult result;
+    std::optional<SQLite::Database> src;
+    // Which of the program's columns the damaged table has, by position in the select list below.
+    std::array<bool, kColumnCount> has{};
+    std::string select = "SELECT rowid";
+    try {
+        src.emplace(nativePath(from), SQLite::OPEN_READONLY, 5000);
+        // Lets a file that was cut short be read up to where it ends, and looks harder at every cell it reads.
+        src->exec("PRAGMA writable_schema=ON");
+        src->exec("PRAGMA cell_size_check=ON");
+        SQLite::Statement info(*src, "SELECT name FROM pragma_table_info('Data')");
+        while (info.executeStep()) {
+            const int col = columnIndex(QString::fromStdString(info.getColumn(0).getString()));
+            if (col >= 0)
+                has[col] = true;
+            result.tableFound = true;
+        }
+    } catch (const SQLite::Exception&) {
+        result.tableFound = false;
+    }
+    if (!result.tableFound)
+        return result;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (has[i] && i != static_cast<int>(Col::ID))
+            select += std::string(", ") + dataColumns()[i].name;
+    }
+    select += " FROM Data NOT INDEXED WHERE rowid >= ? ORDER BY rowid";
+
+    // The people the indexes know of, to tell how many could not be read.
+    std::set<qint64> known;
+    const bool byId = collectIds(*src, "SELECT ID FROM Data INDEXED BY ID", known);
+    const bool byName = collectIds(*src, "SELECT ID FROM Data INDEXED BY PrimaryKey", known);
+    result.knownComplete = byId || byName;
+    qint64 highestGiven = 0;
+    try {
+        SQLite::Statement seq(*src, "SELECT seq FROM sqlite_sequence WHERE name = 'Data' COLLATE NOCASE");
+        if (seq.executeStep())
+            highestGiven = seq.getColumn(0).getInt64();
+    } catch (const SQLite::Exception&) {
+        // No readable sequence: the IDs themselves tell.
+    }
+
+    createEmptyDataFile(to);
+    std::set<qint64> saved;
+    try {
+        DataConnection dst(to);
+        SQLite::Transaction tx(dst.db());
+        QStringList names, marks;
+        for (const ColumnInfo& c : dataColumns()) {
+            names << QLatin1String(c.name);
+            marks << QStringLiteral("?");
+        }
+        SQLite::Statement insert(dst.db(), QStringLiteral("INSERT INTO Data (%1) VALUES (%2)")
+                                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                               .toStdString());
+        SQLite::Statement read(*src, select);
+        SQLite::Statement probe(*src, "SELECT rowid FROM Data NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1");
+        // Whether a read from rowid r onward gets past its first step.
+        auto readsFrom = [&](qint64 r) {
+            try {
+                probe.reset();
+                probe.bind(1, static_cast<int64_t>(r));
+                probe.executeStep();
+                return true;
+            } catch (const SQLite::Exception&) {
+                return false;
+            }
+        };
+        auto store = [&](SQLite::Statement& row) {
+            const qint64 id = row.getColumn(0).getInt64();
+            int at = 1;
+            for (int i = 0; i < kColumnCount; ++i) {
+                const int bindIndex = i + 1;
+                if (i == static_cast<int>(Col::ID)) {
+                    insert.bind(bindIndex, static_cast<int64_t>(id));
+                    continue;
+                }
+                if (!has[i]) {
+                    insert.bind(bindIndex);
+                    continue;
+                }
+                const SQLite::Column c = row.getColumn(at++);
+                const QVariant v = dataColumns()[i].text ? cleanText(c, dataColumns()[i].size) : cleanNumber(c);
+                if (v.isNull())
+                    insert.bind(bindIndex);
+                else if (v.typeId() == QMetaType::LongLong)
+                    insert.bind(bindIndex, static_cast<int64_t>(v.toLongLong()));
+                else
+                    insert.bind(bindIndex, v.toString().toStdString());
+            }
+            try {
+                insert.exec();
+                saved.insert(id);
+            } catch (const SQLite::Exception&) {
+                // A row that no cleaning makes storable is left out; it counts as not read.
+            }
+            insert.reset();
+        };
+
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        std::optional<qint64> next = std::numeric_limits<qint64>::min();
+        // Every turn either reaches the end of the table or steps over one unreadable run, and a table has fewer
+        // broken runs than pages; the cap is only a guard against a file made of nothing but damage.
+        for (int turn = 0; next && turn < 100000; ++turn) {
+            qint64 gapStart = *next;
+            try {
+                read.reset();
+                read.bind(1, static_cast<int64_t>(*next));
+                while (read.executeStep()) {
+                    store(read);
+                    const qint64 id = read.getColumn(0).getInt64();
+                    if (id == kMax) {
+                        next.reset();
+                        break;
+                    }
+                    gapStart = id + 1;
+                }
+                break; // the end of the table
+            } catch (const SQLite::Exception&) {
+                ++result.unreadableRuns;
+            }
+            if (readsFrom(gapStart)) {
+                next = gapStart; // a fresh read from here gets at least one row further
+                continue;
+            }
+            // A read from gapStart fails. Find the first rowid after it from which reading works again: double the
+            // step until a read works, then halve back to the first one that does.
+            qint64 bad = gapStart, good = 0;
+            bool found = false;
+            for (qint64 step = 1; step > 0; step *= 2) {
+                if (bad > kMax - step)
+                    break;
+                if (readsFrom(bad + step)) {
+                    good = bad + step;
+                    found = true;
+                    break;
+                }
+                if (step > kMax / 2)
+                    break;
+            }
+            if (!found) {
+                next.reset(); // nothing after the damage reads: the rest of the table is lost
+                break;
+            }
+            qint64 lo = gapStart; // fails
+            qint64 hi = good;     // works
+            while (hi - lo > 1) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                if (readsFrom(mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            next = hi;
+        }
+        const qint64 highestId =
+            std::max({highestGiven, saved.empty() ? 0 : *saved.rbegin(), known.empty() ? 0 : *known.rbegin()});
+        // New people never get the ID of someone who was lost (a referral might still point at it).
+        SQLite::Statement seq(dst.db(), "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Data'");
+        seq.bind(1, static_cast<int64_t>(highestId));
+        if (seq.exec() == 0) {
+            SQLite::Statement add(dst.db(), "INSERT INTO sqlite_sequence (name, seq) VALUES ('Data', ?)");
+            add.bind(1, static_cast<int64_t>(highestId));
+            add.exec();
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        QFile::remove(to);
+        throw toDataError(e, QStringLiteral("The people read from %1 could not be written to %2").arg(from, to));
+    }
+    result.saved = static_cast<qint64>(saved.size());
+    result.knownIds = static_cast<qint64>(known.size());
+    for (qint64 id : known)
+        result.lost += saved.count(id) ? 0 : 1;
+    return result;
+}
+
+RepairResult repairDataFile(const QString& path) {
+    RepairResult r;
+    const MendResult mend = mendInPlace(path);
+    if (mend == MendResult::NoTable) {
+        r.detail = QStringLiteral("it holds no table of people");
+        return r;
+    }
+    if (mend == MendResult::Mended) {
+        try {
+            SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY, 5000);
+            r.saved = db.execAndGet("SELECT count(*) FROM Data").getInt64();
+            r.repaired = true;
+            r.method = RepairResult::Method::InPlace;
+            r.lost = 0;
+            return r;
+        } catch (const SQLite::Exception&) {
+            // Not readable after all: on to the salvage.
+        }
+    }
+
+    const QString salvage = path + QStringLiteral(".salvage");
+    QFile::remove(salvage); // a leftover of a repair that was cut short
+    SalvageResult s;
+    try {
+        s = salvagePeople(path, salvage);
+    } catch (const DataError& e) {
+        r.detail = e.message();
+        return r;
+    }
+    if (!s.tableFound) {
+        r.detail = QStringLiteral("it holds no table of people");
+        return r;
+    }
+    if (s.saved == 0 && s.unreadableRuns > 0) {
+        QFile::remove(salvage);
+        r.detail = QStringLiteral("none of its people could be read");
+        return r;
+    }
+    // The salvaged file is checked before it takes the damaged file's place.
+    bool sound = false;
+    try {
+        SQLite::Database db(nativePath(salvage), SQLite::OPEN_READONLY, 5000);
+        sound = integrityOk(db) && db.execAndGet("SELECT count(*) FROM Data").getInt64() == s.saved;
+    } catch (const SQLite::Exception&) {
+        sound = false;
+    }
+    // A journal of the damaged file must not be played back into the salvaged one (its copy is kept).
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (!sound || !syncFile(salvage) || !renameReplace(salvage, path)) {
+        QFile::remove(salvage);
+        r.detail = QStringLiteral("the repaired file could not take its place");
+        return r;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    r.repaired = true;
+    r.method = RepairResult::Method::Salvage;
+    r.saved = s.saved;
+    // The number lost is only known when an index that lists everyone read to its end; without one, any part of
+    // the table that did not read may have held people.
+    r.lost = s.knownComplete ? s.lost : -1;
+    r.lossy = s.lost > 0 || (s.unreadableRuns > 0 && !s.knownComplete);
+    return r;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Repair of a damaged data file. SQLite has no recovery tool here, so the repair reads what can be read:
+// first it mends the indexes in place (REINDEX; an index whose pages are broken is dropped and built again),
+// and when table Data itself does not read it salvages every readable person, range by range of ID, into a
+// fresh file with the full schema, which then takes the damaged file's place. The caller keeps a copy of the
+// damaged file before calling; nothing here waits or loops without bound.
+
+struct RepairResult {
+    enum class Method { None, InPlace, Salvage };
+    bool repaired = false;
+    Method method = Method::None;
+    qint64 saved = 0;   // people in the repaired file
+    qint64 lost = -1;   // people known (from the indexes) to be lost; -1 when not known
+    bool lossy = false; // some of table Data could not be read
+    QString detail;     // why it failed
+};
+RepairResult repairDataFile(const QString& path);
+
+struct SalvageResult {
+    bool tableFound = false;    // table Data was found in the damaged file's schema
+    qint64 saved = 0;           // people written to the new file
+    qint64 unreadableRuns = 0;  // runs of IDs that could not be read (each one a damaged part of the table)
+    qint64 lost = 0;            // people the indexes know of that could not be read
+    qint64 knownIds = 0;        // people the indexes know of
+    bool knownComplete = false; // an index listing everyone (ID or PrimaryKey) read to its end
+};
+// Reads every readable person of table Data in from and writes them, with their IDs, into a new data file to
+// (which must not exist). New IDs will continue after the highest ID ever given out. Throws DataError when the
+// new file cannot be written.
+SalvageResult salvagePeople(const QString& from, const QString& to);

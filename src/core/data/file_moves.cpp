@@ -1,0 +1,51 @@
+#include "file_moves.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+namespace {
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool syncPath(const QString& path, int flags) {
+    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+bool renameNoReplace(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace flag: look first (a single-user folder; the lock keeps our own copies
+    // out of each other's way).
+    struct stat st {};
+    if (::lstat(native(to).constData(), &st) == 0)
+        return false;
+    return std::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+bool renameReplace(const QString& from, const QString& to) {
+    return std::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+void syncFolder(const QString& folder) {
+    syncPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+bool syncFile(const QString& path) {
+    return syncPath(path, O_RDONLY);
+}
