@@ -1,0 +1,95 @@
+// The data-file preparation of every start (check, compaction, rotation) against a bare VACUUM INTO of the same
+// file, measured side by side in the same run; and CountPeople, once per call.
+#include "app/dialogs.h"
+#include "bench_people.h"
+
+#include "data/count_people.h"
+#include "data/data_file_lock.h"
+#include "data/data_file_preparation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+class SilentDialogs : public Dialogs {
+public:
+    bool yesNo(const QString&, const QString&) override { return false; }
+    void message(const QString&, const QString&) override {}
+    QString input(const QString&, const QString&, const QString&) override { return QString(); }
+    void beep() override {}
+};
+
+// A data folder holding a fresh copy of the benchmark file and nothing else.
+void freshFolder(const QString& folder, const QString& source) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile::copy(source, folder + QStringLiteral("/roster.mdb"));
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+// Each iteration times one whole preparation and, on another fresh copy of the same file, one bare VACUUM INTO;
+// the iteration time is the preparation's, the counters give the VACUUM INTO and the ratio.
+static void BM_PrepareDataFile(benchmark::State& state) {
+    const QString source = benchDataFile(static_cast<int>(state.range(0)));
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    SilentDialogs dialogs;
+    double prepareMs = 0, vacuumMs = 0;
+    bool rotated = true;
+    for (auto _ : state) {
+        freshFolder(folder, source);
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            DataFileLock lock;
+            PreparationSteps steps;
+            benchmark::DoNotOptimize(prepareDataFile(folder, dialogs, steps, lock));
+        }
+        const double prep = msSince(t0);
+        rotated = rotated && QFile::exists(folder + QStringLiteral("/rostback.mdb"));
+
+        freshFolder(folder, source);
+        t0 = std::chrono::steady_clock::now();
+        {
+            SQLite::Database db(QFile::encodeName(folder + QStringLiteral("/roster.mdb")).toStdString(),
+                                SQLite::OPEN_READWRITE);
+            SQLite::Statement vacuum(db, "VACUUM INTO ?");
+            vacuum.bind(1, QFile::encodeName(folder + QStringLiteral("/rosttemp.mdb")).toStdString());
+            vacuum.exec();
+        }
+        const double vac = msSince(t0);
+
+        state.SetIterationTime(prep / 1000.0);
+        prepareMs += prep;
+        vacuumMs += vac;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["prepare_ms"] = prepareMs / n;
+    state.counters["vacuum_into_ms"] = vacuumMs / n;
+    state.counters["ratio"] = prepareMs / vacuumMs;
+    state.counters["rotated"] = rotated ? 1 : 0;
+    state.counters["people"] = static_cast<double>(CountPeople(source));
+}
+BENCHMARK(BM_PrepareDataFile)->Arg(1000)->Arg(10000)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_CountPeople(benchmark::State& state) {
+    const QString path = benchDataFile(static_cast<int>(state.range(0)));
+    qint32 n = 0;
+    for (auto _ : state) {
+        n = CountPeople(path);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["people"] = n;
+}
+BENCHMARK(BM_CountPeople)->Arg(32767)->Unit(benchmark::kMillisecond);
