@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -146,3 +147,24 @@ BENCHMARK(BM_SaveChangedName)
     ->MinTime(1.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Opening the referred-by drop-down on all people and closing it again.
+static void BM_OpenReferredByList(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    frmEdit w(b.app);
+    if (!w.load()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    w.show();
+    QApplication::processEvents();
+    auto* list = w.findChild<QComboBox*>(QStringLiteral("DBCombo1"));
+    for (auto _ : state) {
+        list->showPopup();
+        QApplication::processEvents();
+        list->hidePopup();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = list->count();
+}
+BENCHMARK(BM_OpenReferredByList)->Arg(32767)->Unit(benchmark::kMillisecond)->MinTime(1.0);

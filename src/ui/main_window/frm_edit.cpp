@@ -9,6 +9,7 @@
 #include "app/twips.h"
 #include "button_images.h"
 #include "click_label.h"
+#include "data/count_people.h"
 #include "data/data_connection.h"
 #include "data/record_source.h"
 #include "data/refer_list.h"
@@ -19,11 +20,10 @@
 #include "refer_source.h"
 #include "window_geometry.h"
 
-#include <SQLiteCpp/Database.h>
-
 #include <QCloseEvent>
 #include <QListView>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 
 using namespace MainGeometry;
@@ -31,6 +31,18 @@ using namespace MainGeometry;
 namespace {
 const QColor kLightGrey(192, 192, 192);
 const QColor kWhite(255, 255, 255);
+
+// The referred-by list drops down below the box, as a classic drop-down list does, instead of the menu-like
+// popup over it that some styles use; that popup is also sized by measuring every one of thousands of names.
+class DropDownListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 void setColour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette pal = w->palette();
@@ -95,6 +107,10 @@ void frmEdit::applyLook() {
     ui->DBCombo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui->DBCombo1->setMinimumContentsLength(1);
     ui->DBCombo1->setMaxVisibleItems(12);
+    // Owned by the window, created after the box, so it outlives the box.
+    auto* listStyle = new DropDownListStyle;
+    listStyle->setParent(this);
+    ui->DBCombo1->setStyle(listStyle);
     if (auto* view = qobject_cast<QListView*>(ui->DBCombo1->view()))
         view->setUniformItemSizes(true);
 
@@ -191,16 +207,6 @@ void frmEdit::place() {
     QWidget::move(px(static_cast<double>(left)), px(static_cast<double>(top)));
 }
 
-qint16 frmEdit::countPeople() const {
-    // Rows of table Data on a connection of its own, closed again before returning.
-    DataConnection conn(m_app.dataFile(), DataConnection::Mode::ReadOnly);
-    try {
-        return static_cast<qint16>(conn.db().execAndGet("SELECT count(*) FROM Data").getInt64());
-    } catch (const std::exception& e) {
-        throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(conn.path()));
-    }
-}
-
 bool frmEdit::load() {
     place();
     try {
@@ -209,7 +215,7 @@ bool frmEdit::load() {
         m_data1->Refresh();
         m_data2->Refresh();
         m_state.SearchPattern = QStringLiteral("*");
-        m_state.TotalCount = countPeople();
+        m_state.TotalCount = CountPeople(m_app.dataFile());
         m_state.GroupCount = m_state.TotalCount;
         m_state.CurrentPosition = static_cast<qint16>(m_data1->recordset()->AbsolutePosition());
     } catch (const DataError& e) {
@@ -223,7 +229,7 @@ bool frmEdit::load() {
 
 void frmEdit::CalcRec() {
     if (m_state.SearchPattern == QLatin1String("*")) {
-        m_state.TotalCount = countPeople();
+        m_state.TotalCount = CountPeople(m_app.dataFile());
         m_state.GroupCount = m_state.TotalCount;
         return;
     }
@@ -232,7 +238,7 @@ void frmEdit::CalcRec() {
         ui->ZindoBox->setText(QStringLiteral("<all>"));
         m_state.GroupSet = m_data1->openRowSet(RowSourceName::Data);
         m_data1->setRecordset(m_state.GroupSet);
-        m_state.TotalCount = countPeople();
+        m_state.TotalCount = CountPeople(m_app.dataFile());
         m_state.GroupCount = m_state.TotalCount;
     }
     RowSet* rs = m_data1->recordset();
@@ -241,7 +247,7 @@ void frmEdit::CalcRec() {
         m_state.GroupCount = rs->RecordCount();
         rs->MoveFirst();
     }
-    m_state.TotalCount = countPeople();
+    m_state.TotalCount = CountPeople(m_app.dataFile());
 }
 
 void frmEdit::HlpRedo() {
@@ -302,7 +308,7 @@ void frmEdit::Discardo() {
 }
 
 void frmEdit::recountAfterDiscard() {
-    m_state.TotalCount = countPeople();
+    m_state.TotalCount = CountPeople(m_app.dataFile());
     m_state.GroupCount =
         m_state.SearchPattern == QLatin1String("*") ? m_state.TotalCount : std::max(0, m_state.GroupCount - 1);
 }

@@ -84,7 +84,6 @@ private:
     // After a person was dropped on the way to another one: the counts lose that person.
     void recountAfterDiscard();
     void step(bool forward);
-    qint16 countPeople() const;
 
     std::unique_ptr<Ui::frmEdit> ui;
     AppContext& m_app;
