@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Exception.h>
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 QString textArg(sqlite3_value* v) {
@@ -28,7 +29,15 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         cache->pattern = std::make_unique<LikePattern>(QString::fromUtf8(patternText));
         cache->text = patternText;
     }
-    sqlite3_result_int(ctx, cache->pattern->matches(textArg(argv[0])) ? 1 : 0);
+    // The value is decoded into a buffer kept between calls: this runs for every column of every person.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    if (cache->buffer.size() < static_cast<size_t>(size))
+        cache->buffer.resize(static_cast<size_t>(size));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* end = decoder.appendToBuffer(cache->buffer.data(), QByteArrayView(bytes, size));
+    const QStringView value(cache->buffer.data(), end - cache->buffer.data());
+    sqlite3_result_int(ctx, cache->pattern->matches(value) ? 1 : 0);
 }
 
 // zindo_param(name): the value of a saved query's parameter on this connection.
@@ -66,8 +75,8 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m
         sqlite3* h = m_db->getHandle();
         sqlite3_create_function_v2(h, "zindo_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m_like.get(), likeFunction,
                                    nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "zindo_param", 1, SQLITE_UTF8, &m_parameters, paramFunction, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(h, "zindo_param", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &m_parameters,
+                                   paramFunction, nullptr, nullptr, nullptr);
         if (mode != Mode::ReadOnly) {
             m_db->exec("PRAGMA journal_mode=DELETE");
             m_db->exec("PRAGMA synchronous=FULL");

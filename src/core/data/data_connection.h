@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QHash>
 #include <QString>
@@ -21,6 +22,7 @@ class LikePattern;
 struct LikeCache {
     QByteArray text;
     std::unique_ptr<LikePattern> pattern;
+    std::vector<QChar> buffer; // the value being matched, decoded
     ~LikeCache();
 };
 

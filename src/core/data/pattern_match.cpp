@@ -95,7 +95,7 @@ bool LikePattern::tokenMatches(const Token& t, QChar c) const {
     return false;
 }
 
-bool LikePattern::matches(const QString& text) const {
+bool LikePattern::matches(QStringView text) const {
     // Every token but * takes exactly one character, so the classic walk with one back-tracking point per * is
     // exact and linear in practice.
     const size_t m = m_tokens.size();

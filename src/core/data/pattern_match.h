@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringView>
 
 // A Like pattern: * any run of characters, ? one character, # one digit, [abc] [a-z] [!abc] one character of
 // (or not of) a list. Letter case is ignored, accented letters included. A bracket that is never closed (or holds
@@ -10,7 +11,7 @@
 class LikePattern {
 public:
     explicit LikePattern(const QString& pattern);
-    bool matches(const QString& text) const;
+    bool matches(QStringView text) const;
 
 private:
     struct Token {

@@ -32,6 +32,7 @@ private slots:
     void zindoIT_data();
     void zindoIT();
     void zindoITPatternIsBound();
+    void zindoITFollowsItsParameter();
     void createFileReplaceQuestion();
     void createFileRefusedEnds();
     void createFileFailureLeavesNoFile();
@@ -249,6 +250,16 @@ void TestDataSchema::zindoITPatternIsBound() {
         QVERIFY(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", hostile}}).empty());
     QCOMPARE(m_conn->db().execAndGet("SELECT count(*) FROM Data").getInt(), 1);
     QVERIFY_THROWS_EXCEPTION(DataError, rowSourceKeys(*m_conn, "Data; DROP TABLE Data"));
+}
+
+void TestDataSchema::zindoITFollowsItsParameter() {
+    // One connection, one pattern after the other: each run sees its own pattern.
+    const qint64 lee = addPerson(*m_conn, {{Col::LAST_NAME, "Lee"}});
+    const qint64 kim = addPerson(*m_conn, {{Col::LAST_NAME, "Kim"}, {Col::CITY, "Ürümqi"}});
+    QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "l*"}}), std::vector<qint64>{lee});
+    QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "k*"}}), std::vector<qint64>{kim});
+    QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "*ÜRÜM*"}}), std::vector<qint64>{kim});
+    QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "*"}}), (std::vector<qint64>{kim, lee}));
 }
 
 void TestDataSchema::createFileReplaceQuestion() {
