@@ -13,5 +13,5 @@ inline int twips(int pixels) {
     return pixels * kTwipsPerPixel;
 }
 
-// The classic dialog font: the desktop's sans-serif at the given size, bold unless told otherwise.
+// The classic dialog font at the given size, bold unless told otherwise.
 QFont classicFont(double pointSize = 8.25, bool bold = true);
