@@ -17,7 +17,7 @@ struct EditState {
     int GroupCount = 0;
     int TotalCount = 0;
     // 0-based position of Data1's current row; -1 when there is none.
-    qint16 CurrentPosition = 0;
+    int CurrentPosition = 0;
     // The sentence HlpRedo built last.
     QString PositionText;
     // The trimmed keyword of the last keyword search.

@@ -217,7 +217,7 @@ bool frmEdit::load() {
         m_state.SearchPattern = QStringLiteral("*");
         m_state.TotalCount = CountPeople(m_app.dataFile());
         m_state.GroupCount = m_state.TotalCount;
-        m_state.CurrentPosition = static_cast<qint16>(m_data1->recordset()->AbsolutePosition());
+        m_state.CurrentPosition = m_data1->recordset()->AbsolutePosition();
     } catch (const DataError& e) {
         m_app.dialogs.message(e.message());
         return false;
@@ -260,7 +260,7 @@ void frmEdit::HlpRedo() {
 
 void frmEdit::NextPrevCheck() {
     RowSet* rs = m_data1->recordset();
-    m_state.CurrentPosition = static_cast<qint16>(rs ? rs->AbsolutePosition() : -1);
+    m_state.CurrentPosition = rs ? rs->AbsolutePosition() : -1;
     const int pos = m_state.CurrentPosition, g = m_state.GroupCount;
     ui->Picture2->setVisible(!(pos == 0 || g == 1) && g != 0);
     ui->Picture3->setVisible(!(pos + 1 == g || g == 1) && g != 0);

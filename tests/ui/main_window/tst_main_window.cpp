@@ -90,6 +90,7 @@ private slots:
     void positionTexts_data();
     void positionTexts();
     void emptyTable();
+    void beyondSixteenBits();
     void emptyTableQuestion_data();
     void emptyTableQuestion();
 
@@ -320,7 +321,7 @@ void TestMainWindow::groupOfOne() {
     d.w->GoPrev();
     QCOMPARE(d.last(), QString("Only"));
     QCOMPARE(d.hlp(), before);
-    QCOMPARE(d.w->state().CurrentPosition, qint16(0));
+    QCOMPARE(d.w->state().CurrentPosition, 0);
     QVERIFY2(d.dialogs.shown.isEmpty(), qPrintable(d.dialogs.shown.join('\n'))); // Rec_Check asks nothing
     QVERIFY(!d.w->Rec_Check());
 }
@@ -431,11 +432,29 @@ void TestMainWindow::positionTexts() {
     QCOMPARE(d.recLook(), shortForm);
 }
 
+void TestMainWindow::beyondSixteenBits() {
+    // More people than a 16-bit count holds: positions and counts stay exact, nothing wraps round.
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNumberedPeople(c, 33000);
+    }
+    QVERIFY(d.open());
+    QCOMPARE(d.hlp(), QString("Person 1 of 33000 persons."));
+    d.w->Data1().recordset()->MoveLast();
+    d.w->NextPrevCheck();
+    QCOMPARE(d.w->state().CurrentPosition, 32999);
+    QCOMPARE(d.hlp(), QString("Person 33000 of 33000 persons."));
+    QCOMPARE(d.recLook(), QString("33000/33000"));
+    QVERIFY(!d.nextShown());
+    QVERIFY(d.prevShown());
+}
+
 void TestMainWindow::emptyTable() {
     Desk d;
     d.w = std::make_unique<frmEdit>(d.app);
     QVERIFY(d.w->load());
-    QCOMPARE(d.w->state().CurrentPosition, qint16(-1));
+    QCOMPARE(d.w->state().CurrentPosition, -1);
     QCOMPARE(d.hlp(), QString("Person 0 of 0 persons."));
     QCOMPARE(d.recLook(), QString("0/0"));
     QVERIFY(!d.w->Data1().recordset()->isAdding());
