@@ -22,7 +22,7 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target zindo_bench -j $(JOBS)
-	./$(BUILD_DIR)/bench/zindo_bench
+	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/zindo_bench
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,6 +1,7 @@
 // The two settings files: what each line layout reads as, what is written back, and what happens when the
 // files are damaged or cannot be written.
 #include "app/app_settings.h"
+#include "app/file_exists.h"
 #include "app/settings_files.h"
 #include "scripted_dialogs.h"
 
@@ -37,6 +38,8 @@ private slots:
     void missingSetKeepsValues();
     void numbersWrittenWithSignSpace();
     void writeErrorsAreReportedAndSurvived();
+    void fileExists_data();
+    void fileExists();
 };
 
 void TestSettings::loadsIniLayouts_data() {
@@ -230,6 +233,32 @@ void TestSettings::writeErrorsAreReportedAndSurvived() {
         QCOMPARE(d2.messages.size(), 1);
         QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+void TestSettings::fileExists_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("file") << "file" << true;
+    QTest::newRow("empty file") << "empty" << true;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("link to file") << "link-file" << true;
+    QTest::newRow("link to folder") << "link-folder" << false;
+    QTest::newRow("dangling link") << "link-none" << false;
+    QTest::newRow("no path") << "" << false;
+    QTest::newRow("below a file") << "file/inside" << false;
+}
+
+void TestSettings::fileExists() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    writeAll(dir.filePath("file"), "x");
+    writeAll(dir.filePath("empty"), QByteArray());
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QVERIFY(QFile::link(dir.filePath("file"), dir.filePath("link-file")));
+    QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("link-folder")));
+    QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("link-none")));
+    QTEST(FileExists(name.isEmpty() ? QString() : dir.filePath(name)), "exists");
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
