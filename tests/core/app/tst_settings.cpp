@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "app/file_exists.h"
 #include "app/settings_files.h"
+#include "file_fixture.h"
 #include "scripted_dialogs.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 #include <QTest>
 
 #include <unistd.h>
-
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeAll(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -75,7 +64,7 @@ void TestSettings::loadsIniLayouts() {
     QFETCH(QString, dataFolder);
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
-    writeAll(dir.filePath("zindo.ini"), content);
+    QVERIFY(writeFile(dir.filePath("zindo.ini"), content));
     ScriptedDialogs dialogs;
     SettingsFiles files(dir.path(), dialogs);
     AppSettings s;
@@ -85,7 +74,7 @@ void TestSettings::loadsIniLayouts() {
     QCOMPARE(s.DataFolder, dataFolder == "<prog>" ? dir.path() : dataFolder);
     QCOMPARE((QStringList{s.ReturnLine1, s.ReturnLine2, s.ReturnLine3}), lines);
     QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
-    QCOMPARE(readAll(dir.filePath("zindo.ini")), content); // reading never rewrites the file
+    QCOMPARE(readFile(dir.filePath("zindo.ini")), content); // reading never rewrites the file
 }
 
 void TestSettings::firstRunWritesDefaults() {
@@ -97,7 +86,7 @@ void TestSettings::firstRunWritesDefaults() {
     QVERIFY(files.LoadSettings(s));
     QCOMPARE(s.DataFolder, dir.path());
     QCOMPARE(s.ReturnName, QString());
-    QCOMPARE(readAll(dir.filePath("zindo.ini")), QByteArray("\r\n 0 \r\n") + dir.path().toUtf8() + "\r\n\r\n\r\n\r\n");
+    QCOMPARE(readFile(dir.filePath("zindo.ini")), QByteArray("\r\n 0 \r\n") + dir.path().toUtf8() + "\r\n\r\n\r\n\r\n");
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -117,7 +106,7 @@ void TestSettings::printOptionWrittenBack() {
     QFETCH(int, setTo);
     QFETCH(QByteArray, written);
     QTemporaryDir dir;
-    writeAll(dir.filePath("zindo.ini"), "Me\r\n" + (line2.isNull() ? QByteArray() : line2 + "\r\n"));
+    QVERIFY(writeFile(dir.filePath("zindo.ini"), "Me\r\n" + (line2.isNull() ? QByteArray() : line2 + "\r\n")));
     ScriptedDialogs dialogs;
     SettingsFiles files(dir.path(), dialogs);
     AppSettings s;
@@ -125,14 +114,14 @@ void TestSettings::printOptionWrittenBack() {
     if (setTo >= 0)
         s.PrintReturnAddress = TextOrNumber::fromNumber(setTo);
     QVERIFY(files.SaveSettings(s));
-    const QList<QByteArray> lines = readAll(dir.filePath("zindo.ini")).split('\n');
+    const QList<QByteArray> lines = readFile(dir.filePath("zindo.ini")).split('\n');
     QCOMPARE(lines.size(), 7); // six CR LF lines and nothing after the last
     QCOMPARE(lines[1], written + "\r");
 }
 
 void TestSettings::emptyIniEndsProgram() {
     QTemporaryDir dir;
-    writeAll(dir.filePath("zindo.ini"), QByteArray());
+    QVERIFY(writeFile(dir.filePath("zindo.ini"), QByteArray()));
     ScriptedDialogs dialogs;
     SettingsFiles files(dir.path(), dialogs);
     AppSettings s;
@@ -164,7 +153,7 @@ void TestSettings::windowPlace_data() {
 void TestSettings::windowPlace() {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    writeAll(dir.filePath("zindo.set"), content);
+    QVERIFY(writeFile(dir.filePath("zindo.set"), content));
     ScriptedDialogs dialogs;
     SettingsFiles files(dir.path(), dialogs);
     AppSettings s;
@@ -197,7 +186,7 @@ void TestSettings::numbersWrittenWithSignSpace() {
     s.MainLeft = -45;
     s.MainHeight = 6060;
     QVERIFY(files.SaveWindowPlace(s));
-    QCOMPARE(readAll(dir.filePath("zindo.set")), QByteArray(" 1200 \r\n-45 \r\n 6060 \r\n"));
+    QCOMPARE(readFile(dir.filePath("zindo.set")), QByteArray(" 1200 \r\n-45 \r\n 6060 \r\n"));
     AppSettings back;
     files.LoadWindowPlace(back);
     QCOMPARE(back.MainTop, 1200LL);
@@ -252,8 +241,8 @@ void TestSettings::fileExists_data() {
 void TestSettings::fileExists() {
     QFETCH(QString, name);
     QTemporaryDir dir;
-    writeAll(dir.filePath("file"), "x");
-    writeAll(dir.filePath("empty"), QByteArray());
+    QVERIFY(writeFile(dir.filePath("file"), "x"));
+    QVERIFY(writeFile(dir.filePath("empty"), QByteArray()));
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     QVERIFY(QFile::link(dir.filePath("file"), dir.filePath("link-file")));
     QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("link-folder")));

@@ -3,6 +3,7 @@
 #include "app/frm_splash.h"
 #include "app/program_end.h"
 #include "data/data_connection.h"
+#include "file_fixture.h"
 #include "main_window/frm_edit.h"
 #include "main_window/window_geometry.h"
 #include "scripted_dialogs.h"
@@ -17,15 +18,13 @@
 #include <QTest>
 
 namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeAll(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
+// A program folder, the shared context and the splash window that starts the program in it.
+struct Start {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app{dialogs, home.programFolder()};
+    frmSplash splash{app};
+};
 } // namespace
 
 class TestStartUp : public QObject {
@@ -43,10 +42,8 @@ private slots:
 };
 
 void TestStartUp::firstStartOnEmptyFolder() {
-    TestHome home;
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP());
     QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
     QCOMPARE(splash.progressValues(), (std::vector<int>{2, 20, 25, 30, 35, 40, 50, 60, 70, 80, 85, 90, 95, 100}));
@@ -60,7 +57,7 @@ void TestStartUp::firstStartOnEmptyFolder() {
 
     const QString folder = home.programFolder();
     QVERIFY(folder.startsWith(home.path())); // never the real home folder
-    const QList<QByteArray> ini = readAll(folder + "/zindo.ini").split('\n');
+    const QList<QByteArray> ini = readFile(folder + "/zindo.ini").split('\n');
     QCOMPARE(ini.size(), 7);
     QCOMPARE(ini[2], folder.toUtf8() + "\r");
     DataConnection conn(folder + "/roster.mdb", DataConnection::Mode::ReadOnly);
@@ -72,10 +69,8 @@ void TestStartUp::firstStartOnEmptyFolder() {
 }
 
 void TestStartUp::progressBarAdvancesOnScreen() {
-    TestHome home;
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     const QColor grey(192, 192, 192);
@@ -91,10 +86,8 @@ void TestStartUp::progressBarAdvancesOnScreen() {
 }
 
 void TestStartUp::exitEditWritesPlacement() {
-    TestHome home;
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP());
     std::unique_ptr<frmEdit> main = splash.takeMainWindow();
     main->move(40, 60);
@@ -105,7 +98,7 @@ void TestStartUp::exitEditWritesPlacement() {
     QVERIFY(ProgramEnd::ended());
     QVERIFY(!main->isVisible());
     const QByteArray expected = QStringLiteral(" %1 \r\n %2 \r\n 6060 \r\n").arg(top).arg(left).toUtf8();
-    QCOMPARE(readAll(home.programFolder() + "/zindo.set"), expected);
+    QCOMPARE(readFile(home.programFolder() + "/zindo.set"), expected);
     QCOMPARE(app.settings.MainHeight, 6060);
 }
 
@@ -123,12 +116,10 @@ void TestStartUp::savedPlacementIsUsed() {
     QFETCH(QByteArray, set);
     QFETCH(bool, centred);
     QFETCH(int, height);
-    TestHome home;
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
     if (!set.isEmpty())
-        writeAll(home.programFolder() + "/zindo.set", set);
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
+        QVERIFY(writeFile(home.programFolder() + "/zindo.set", set));
     QVERIFY(splash.StartUP());
     std::unique_ptr<frmEdit> main = splash.takeMainWindow();
     QCOMPARE(main->outerHeight(), height);
@@ -142,11 +133,9 @@ void TestStartUp::savedPlacementIsUsed() {
 }
 
 void TestStartUp::damagedIniEndsStartUp() {
-    TestHome home;
-    writeAll(home.programFolder() + "/zindo.ini", QByteArray());
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    QVERIFY(writeFile(home.programFolder() + "/zindo.ini", QByteArray()));
     QVERIFY(!splash.StartUP());
     QCOMPARE(dialogs.messages, QStringList{"ini file is corrupted.\rPlease restart"});
     QCOMPARE(splash.progressValues(), std::vector<int>{2});
@@ -157,12 +146,10 @@ void TestStartUp::damagedIniEndsStartUp() {
 }
 
 void TestStartUp::unwritableSettingsDoNotStopStartUp() {
-    TestHome home;
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
     QVERIFY(QDir(home.programFolder()).mkdir("zindo.ini"));
     QVERIFY(QDir(home.programFolder()).mkdir("zindo.set"));
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
     QVERIFY(splash.StartUP());
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY(dialogs.messages[0].contains("could not save its settings"));
@@ -174,10 +161,8 @@ void TestStartUp::unwritableSettingsDoNotStopStartUp() {
 }
 
 void TestStartUp::closeWhileRelocatingDoesNotExit() {
-    TestHome home;
-    ScriptedDialogs dialogs;
-    AppContext app(dialogs, home.programFolder());
-    frmSplash splash(app);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP());
     std::unique_ptr<frmEdit> main = splash.takeMainWindow();
     app.settings.Relocating = -1;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and writes for tests; readFile answers an empty array for a missing file.
+QByteArray readFile(const QString& path);
+// False when the file could not be written.
+bool writeFile(const QString& path, const QByteArray& content);
