@@ -31,6 +31,10 @@ private:
     bool m_isText = false;
 };
 
+// A settings line read as a number: surrounding spaces removed; anything that is not a finite number of a
+// sensible size reads as 0.
+long long settingsNumber(const QString& text);
+
 // A number written to a settings line: a space for the sign of a non-negative number, the digits, a space.
 QString writtenNumber(long long n);
 

@@ -4,6 +4,9 @@
 #include "file_exists.h"
 #include "program_folder.h"
 
+#include <cmath>
+
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -12,12 +15,17 @@ QString writtenNumber(long long n) {
     return (n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n)) + QLatin1Char(' ');
 }
 
-long long TextOrNumber::toNumber() const {
-    if (!m_isText)
-        return m_number;
+long long settingsNumber(const QString& text) {
+    // Anything that is not a plain, finite number of a sensible size reads as 0 (the default).
     bool ok = false;
-    const double d = m_text.trimmed().toDouble(&ok);
-    return ok ? static_cast<long long>(d) : 0;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > 1e9)
+        return 0;
+    return static_cast<long long>(d);
+}
+
+long long TextOrNumber::toNumber() const {
+    return m_isText ? settingsNumber(m_text) : m_number;
 }
 
 QString TextOrNumber::written() const {
@@ -81,7 +89,10 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
     auto line = [&](int i, const QString& fallback) { return i < lines.size() ? lines[i] : fallback; };
     s.ReturnName = lines[0];
     s.PrintReturnAddress = lines.size() > 1 ? TextOrNumber::fromText(lines[1]) : TextOrNumber::fromNumber(0);
+    // An empty or relative folder would put the data file wherever the program happens to run.
     s.DataFolder = line(2, m_folder);
+    if (s.DataFolder.trimmed().isEmpty() || QDir::isRelativePath(s.DataFolder))
+        s.DataFolder = m_folder;
     s.ReturnLine1 = line(3, QString());
     s.ReturnLine2 = line(4, QString());
     s.ReturnLine3 = line(5, QString());
@@ -104,17 +115,12 @@ void SettingsFiles::LoadWindowPlace(AppSettings& s) {
     s.MainTop = 0;
     s.MainLeft = 0;
     s.MainHeight = 0;
-    auto number = [](const QString& text) {
-        bool ok = false;
-        const double d = text.trimmed().toDouble(&ok);
-        return ok ? static_cast<long long>(d) : 0LL;
-    };
     if (lines.size() > 0)
-        s.MainTop = number(lines[0]);
+        s.MainTop = settingsNumber(lines[0]);
     if (lines.size() > 1)
-        s.MainLeft = number(lines[1]);
+        s.MainLeft = settingsNumber(lines[1]);
     if (lines.size() > 2)
-        s.MainHeight = static_cast<qint32>(number(lines[2]));
+        s.MainHeight = static_cast<qint32>(settingsNumber(lines[2]));
 }
 
 bool SettingsFiles::SaveWindowPlace(const AppSettings& s) {

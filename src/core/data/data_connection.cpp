@@ -7,6 +7,8 @@
 #include <SQLiteCpp/Exception.h>
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -55,13 +57,46 @@ void paramFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 } // namespace
 
+namespace {
+// The words a person uses for a column.
+QString columnWords(const QString& column) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("PREFIX"), QStringLiteral("prefix")},
+        {QStringLiteral("FIRST_NAME"), QStringLiteral("first name")},
+        {QStringLiteral("LAST_NAME"), QStringLiteral("last name")},
+        {QStringLiteral("SUFFIX"), QStringLiteral("suffix")},
+        {QStringLiteral("COMPANY"), QStringLiteral("organization")},
+        {QStringLiteral("ADDR"), QStringLiteral("address")},
+        {QStringLiteral("CITY"), QStringLiteral("city")},
+        {QStringLiteral("STATE"), QStringLiteral("state")},
+        {QStringLiteral("ZIP"), QStringLiteral("ZIP code")},
+        {QStringLiteral("PHONE"), QStringLiteral("business telephone")},
+        {QStringLiteral("FAX_PHONE"), QStringLiteral("fax number")},
+        {QStringLiteral("HOME_PHONE"), QStringLiteral("home telephone")},
+        {QStringLiteral("E_MAIL"), QStringLiteral("e-mail address")},
+        {QStringLiteral("TITLE"), QStringLiteral("title")},
+    };
+    return words.value(column, column);
+}
+
+// SQLite's own text, in plain words where we know what it means.
+QString plainReason(const std::exception& e) {
+    const QString what = QString::fromUtf8(e.what());
+    static const QRegularExpression tooLong(QStringLiteral("CHECK constraint failed: length\\((\\w+)\\) <= (\\d+)"));
+    if (const QRegularExpressionMatch m = tooLong.match(what); m.hasMatch())
+        return QStringLiteral("the %1 is longer than the %2 characters it can hold")
+            .arg(columnWords(m.captured(1)), m.captured(2));
+    return what;
+}
+} // namespace
+
 DataError toDataError(const std::exception& e, const QString& context) {
     if (const auto* d = dynamic_cast<const DataError*>(&e))
         return *d;
     int code = 0;
     if (const auto* s = dynamic_cast<const SQLite::Exception*>(&e))
         code = s->getErrorCode();
-    return DataError(context + QStringLiteral(": ") + QString::fromUtf8(e.what()), code);
+    return DataError(context + QStringLiteral(": ") + plainReason(e) + QLatin1Char('.'), code);
 }
 
 DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m_like(std::make_unique<LikeCache>()) {

@@ -20,6 +20,8 @@
 #include "refer_source.h"
 #include "window_geometry.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QListView>
 #include <QMenuBar>
@@ -199,11 +201,19 @@ int frmEdit::topTwips() const {
 
 void frmEdit::place() {
     const AppSettings& s = m_app.settings;
-    setOuterHeight(s.MainHeight == 0 ? kCompactHeight : s.MainHeight);
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+    // The window cannot be resized, so only the two designed heights are meaningful; a damaged placement file
+    // never makes the window unusable.
+    setOuterHeight(s.MainHeight == 0 ? kCompactHeight : std::clamp<int>(s.MainHeight, kCompactHeight, kFullHeight));
+    const QRect screen = this->screen() ? this->screen()->availableVirtualGeometry() : QRect(0, 0, 1024, 768);
     const int screenW = twips(screen.width()), screenH = twips(screen.height());
-    const long long left = s.MainLeft == 0 ? screenW / 2 - kOuterWidth / 2 : s.MainLeft;
-    const long long top = s.MainTop == 0 ? screenH / 2 - outerHeight() / 2 : s.MainTop;
+    long long left = s.MainLeft == 0 ? twips(screen.left()) + screenW / 2 - kOuterWidth / 2 : s.MainLeft;
+    long long top = s.MainTop == 0 ? twips(screen.top()) + screenH / 2 - outerHeight() / 2 : s.MainTop;
+    // A place off every screen (a screen that is gone, a damaged file) gives way to the centre.
+    const QRect titleBar(px(static_cast<double>(left)), px(static_cast<double>(top)), px(kOuterWidth), px(kNonClient));
+    if (!screen.intersects(titleBar)) {
+        left = twips(screen.left()) + screenW / 2 - kOuterWidth / 2;
+        top = twips(screen.top()) + screenH / 2 - outerHeight() / 2;
+    }
     QWidget::move(px(static_cast<double>(left)), px(static_cast<double>(top)));
 }
 
@@ -354,11 +364,10 @@ void frmEdit::GoPrev() {
 
 void frmEdit::AddPerson() {
     BusyPointer busy;
-    try {
-        m_data1->UpdateRecord();
-    } catch (const DataError&) {
-        // Ignored: the new person is added whatever became of the pending edit.
-    }
+    // The person being edited is stored first. When that fails (a value the data file refuses, a full disk)
+    // the user is told and stays on the person, with what they typed still there.
+    if (!storeOrTell())
+        return;
     m_state.GroupSet = m_data1->openRowSet(RowSourceName::Data);
     m_state.GroupSet->AddNew();
     m_state.GroupSet->setField(Col::LAST_NAME, QStringLiteral(""));
@@ -390,6 +399,16 @@ void frmEdit::Activate() {
     m_activating = false;
 }
 
+bool frmEdit::storeOrTell() {
+    try {
+        m_data1->UpdateRecord();
+        return true;
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message());
+        return false;
+    }
+}
+
 void frmEdit::AboutMessage() {
     const QString text = QStringLiteral("Brisol Zindo") + CR + CR + QString::fromUtf8(maker::street) + CR +
                          QString::fromUtf8(maker::city) + CR + CR + QString::fromUtf8(maker::phone) + CR + CR +
@@ -403,8 +422,13 @@ void frmEdit::ExitEdit() {
         Discardo();
         try {
             m_data1->UpdateRecord();
-        } catch (const DataError&) {
-            // Ignored: leaving the program never stops on a pending edit that cannot be stored.
+        } catch (const DataError& e) {
+            // Leaving never loses typed text without the user's word.
+            if (!YesNo(m_app.dialogs,
+                       QStringLiteral("The changes to this person could not be saved:") + CR + e.message() + CR +
+                           QStringLiteral("Leave Zindo without them?"),
+                       QStringLiteral("Zindo")))
+                return;
         }
         AppSettings& s = m_app.settings;
         s.MainTop = topTwips();

@@ -84,6 +84,8 @@ private:
     // After a person was dropped on the way to another one: the counts lose that person.
     void recountAfterDiscard();
     void step(bool forward);
+    // Stores the pending edit of the current person; false (after telling the user) when it was refused.
+    bool storeOrTell();
 
     std::unique_ptr<Ui::frmEdit> ui;
     AppContext& m_app;

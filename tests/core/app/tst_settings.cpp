@@ -51,8 +51,12 @@ void TestSettings::loadsIniLayouts_data() {
                                      << QStringList{"L1", "L2", "L3"};
     QTest::newRow("mixed line ends") << QByteArray("Ann\r\n1\n/d\rL1\r\n\r\nL3") << "Ann" << 1LL << "/d"
                                      << QStringList{"L1", "", "L3"};
-    QTest::newRow("spaces kept in text") << QByteArray("  Ann  \r\n 1 \r\n /d \r\n L1 \r\n") << "  Ann  " << 1LL
-                                         << " /d " << QStringList{" L1 ", "", ""};
+    QTest::newRow("spaces kept in text") << QByteArray("  Ann  \r\n 1 \r\n/d \r\n L1 \r\n") << "  Ann  " << 1LL << "/d "
+                                         << QStringList{" L1 ", "", ""};
+    QTest::newRow("empty folder line") << QByteArray("A\r\n 0 \r\n\r\nL1\r\n") << "A" << 0LL << "<prog>"
+                                       << QStringList{"L1", "", ""};
+    QTest::newRow("relative folder") << QByteArray("A\r\n 0 \r\ndata\r\n") << "A" << 0LL << "<prog>"
+                                     << QStringList{"", "", ""};
     QTest::newRow("option not a number") << QByteArray("A\r\nyes\r\n") << "A" << 0LL << "<prog>"
                                          << QStringList{"", "", ""};
 }
@@ -147,6 +151,8 @@ void TestSettings::windowPlace_data() {
     QTest::newRow("empty file") << QByteArray() << 0LL << 0LL << 0;
     QTest::newRow("negative") << QByteArray("-15 \r\n-30 \r\n 5220 \r\n") << -15LL << -30LL << 5220;
     QTest::newRow("beyond 16 bits") << QByteArray(" 40000 \r\n 70000 \r\n 100000 \r\n") << 40000LL << 70000LL << 100000;
+    QTest::newRow("not finite") << QByteArray("nan\r\ninf\r\n-inf\r\n") << 0LL << 0LL << 0;
+    QTest::newRow("absurdly large") << QByteArray("1e300\r\n 99999999999 \r\n 150000000000 \r\n") << 0LL << 0LL << 0;
     QTest::newRow("garbage reads as 0") << QByteArray("top\r\n\r\n 6060 \r\n") << 0LL << 0LL << 6060;
 }
 

@@ -110,6 +110,9 @@ void TestStartUp::savedPlacementIsUsed_data() {
     QTest::newRow("zeros centre") << QByteArray(" 0 \r\n 0 \r\n 0 \r\n") << true << 5220;
     QTest::newRow("top only") << QByteArray(" 1500 \r\n") << true << 5220;
     QTest::newRow("no file") << QByteArray() << true << 5220;
+    QTest::newRow("off every screen") << QByteArray(" -900000 \r\n 900000 \r\n 6060 \r\n") << true << 6060;
+    QTest::newRow("height too small") << QByteArray(" 1500 \r\n 900 \r\n 270 \r\n") << false << 5220;
+    QTest::newRow("height too large") << QByteArray(" 1500 \r\n 900 \r\n 150000000 \r\n") << false << 6060;
 }
 
 void TestStartUp::savedPlacementIsUsed() {

@@ -102,6 +102,7 @@ private slots:
     void referredByFollowsNames();
     void addAndDiscardUnnamed();
     void exitThroughPicture6();
+    void refusedEditIsNeverDropped();
     void aboutMessage();
 };
 
@@ -736,6 +737,39 @@ void TestMainWindow::exitThroughPicture6() {
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
     QCOMPARE(d.app.settings.MainHeight, MainGeometry::kCompactHeight);
     QVERIFY(QFile::exists(d.home.programFolder() + "/zindo.set"));
+}
+
+void TestMainWindow::refusedEditIsNeverDropped() {
+    // Typed text the data file refuses (longer than its column) stays on screen: moving, adding and leaving
+    // each tell the user instead of going on without it.
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker"});
+    }
+    QVERIFY(d.open());
+    QTest::mouseClick(d.c("Text5"), Qt::LeftButton);
+    const QString tooLong(51, QChar('x'));
+    QTest::keyClicks(d.c("Text5"), tooLong);
+    d.click("Picture3");
+    QCOMPARE(d.last(), QString("Adams"));
+    d.click("Picture4");
+    QCOMPARE(d.last(), QString("Adams"));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
+    QCOMPARE(d.dialogs.messages.size(), 2);
+    QVERIFY2(d.dialogs.messages[1].contains("organization is longer than the 50 characters"),
+             qPrintable(d.dialogs.messages[1]));
+    QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
+
+    d.dialogs.expectYesNo("Leave Zindo without them?", false);
+    d.click("Picture6");
+    QVERIFY(!ProgramEnd::ended());
+    QVERIFY(d.w->isVisible());
+    QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
+    d.dialogs.expectYesNo("Leave Zindo without them?", true);
+    d.click("Picture6");
+    QVERIFY(ProgramEnd::ended());
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
 }
 
 void TestMainWindow::aboutMessage() {
