@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -115,6 +116,9 @@ struct RowSet::Impl {
     bool adding = false;
     PersonRecord added;
     ColumnMask addedSet = 0;
+
+    // A pending edit dropped because its row was deleted elsewhere, told when the operation is over.
+    std::optional<qint64> droppedEdit;
 
     unsigned int seenVersion = 0;
 
@@ -278,29 +282,39 @@ struct RowSet::Impl {
         }
     }
 
+    // Writes the pending edit of the current row and returns its ID. A value the file refuses throws DataError
+    // and keeps the edit. When the row was deleted elsewhere the edit cannot be kept: it is dropped, the row is
+    // marked gone (it leaves the set at the next move) and 0 is returned.
     qint64 writeEdit() {
-        checkFile();
+        checkFile(); // may find the row gone already
         const qint64 id = keys[pos];
-        QStringList sets;
-        for (int i = 0; i < kColumnCount; ++i)
-            if (dirty & (1u << i))
-                sets << QLatin1String(dataColumns()[i].name) + QStringLiteral(" = ?");
-        try {
-            auto& slot = updates[dirty];
-            Statement& q = prepared(slot, QStringLiteral("UPDATE Data SET ") + sets.join(QStringLiteral(", ")) +
-                                              QStringLiteral(" WHERE ID = ?"));
-            ResetGuard guard{q};
-            int index = 1;
+        bool written = false;
+        if (!currentGone) {
+            QStringList sets;
             for (int i = 0; i < kColumnCount; ++i)
                 if (dirty & (1u << i))
-                    bindValue(q, index++, static_cast<Col>(i), edit.values[i]);
-            q.bind(index, static_cast<int64_t>(id));
-            if (q.exec() == 0)
-                throw DataError(QStringLiteral("This person is no longer in the data file %1, so the changes "
-                                               "could not be stored.")
-                                    .arg(conn->path()));
-        } catch (const std::exception& e) {
-            throw toDataError(e, fileContext(QStringLiteral("The changes to this person could not be stored in %1")));
+                    sets << QLatin1String(dataColumns()[i].name) + QStringLiteral(" = ?");
+            try {
+                auto& slot = updates[dirty];
+                Statement& q = prepared(slot, QStringLiteral("UPDATE Data SET ") + sets.join(QStringLiteral(", ")) +
+                                                  QStringLiteral(" WHERE ID = ?"));
+                ResetGuard guard{q};
+                int index = 1;
+                for (int i = 0; i < kColumnCount; ++i)
+                    if (dirty & (1u << i))
+                        bindValue(q, index++, static_cast<Col>(i), edit.values[i]);
+                q.bind(index, static_cast<int64_t>(id));
+                written = q.exec() > 0;
+            } catch (const std::exception& e) {
+                throw toDataError(e,
+                                  fileContext(QStringLiteral("The changes to this person could not be stored in %1")));
+            }
+        }
+        if (!written) {
+            currentGone = true;
+            edit = stored;
+            dirty = 0;
+            return 0;
         }
         noteOwnWrite();
         if (std::optional<PersonRecord> r = read(id))
@@ -336,9 +350,7 @@ struct RowSet::Impl {
             throw toDataError(e, fileContext(QStringLiteral("The new person could not be stored in %1")));
         }
         noteOwnWrite();
-        adding = false;
-        added = PersonRecord();
-        addedSet = 0;
+        dropNew();
         const bool hadCurrent = hasCurrent();
         keys.push_back(id);
         // With no row current before (an empty set, say) the new row becomes current, so what is typed next
@@ -350,19 +362,70 @@ struct RowSet::Impl {
         return id;
     }
 
-    // Stores what is pending before the current row changes.
-    void storePending() {
+    void dropNew() {
+        adding = false;
+        added = PersonRecord();
+        addedSet = 0;
+    }
+
+    // The one way the pending new row is stored, by Update() and before a move alike: a row with at least one
+    // field set is inserted and its ID returned; an untouched one stores nothing and is dropped (0).
+    qint64 storeNew() {
+        if (!addedSet) {
+            dropNew();
+            return 0;
+        }
+        return insertNew();
+    }
+
+    // Stores what is pending before the current row changes. An edit whose row was deleted elsewhere is dropped
+    // and told of once the operation is over (see run()). Returns whether current() shows something else now
+    // (the new row is stored or dropped, or the edit dropped), so that an operation that ends on the same row
+    // still has the fields refreshed.
+    bool storePending() {
         qint64 written = 0;
+        bool shownChanged = false;
         if (adding) {
-            if (addedSet)
-                written = insertNew();
-            else
-                adding = false; // an untouched new row stores nothing
+            written = storeNew();
+            shownChanged = true;
         } else if (dirty && hasCurrent()) {
+            const qint64 id = keys[pos];
             written = writeEdit();
+            if (!written) {
+                droppedEdit = id;
+                shownChanged = true;
+            }
         }
         if (written)
             emit q->rowWritten(written);
+        return shownChanged;
+    }
+
+    void tellDroppedEdit() {
+        if (!droppedEdit)
+            return;
+        const qint64 id = *droppedEdit;
+        droppedEdit.reset();
+        emit q->editDropped(id, QStringLiteral("This person was removed from the data file elsewhere; the changes "
+                                               "to it could not be kept."));
+    }
+
+    // Runs one operation that stores what is pending first, then tells of an edit it had to drop: after the
+    // operation is over, and also when it failed after the drop.
+    template <class F> auto run(F&& operation) {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+                operation();
+                tellDroppedEdit();
+            } else {
+                auto result = operation();
+                tellDroppedEdit();
+                return result;
+            }
+        } catch (...) {
+            tellDroppedEdit();
+            throw;
+        }
     }
 
     void openKeys() {
@@ -414,58 +477,68 @@ int RowSet::RecordCount() const {
 // Every move stores what is pending first, then reads the row it lands on; reading it is what shows this
 // connection a change made elsewhere, so the keys catch up right after.
 void RowSet::MoveFirst() {
-    d->storePending();
-    d->leaveGoneCurrent();
-    d->land(0, 1);
-    d->catchUp();
-    emit currentChanged();
+    d->run([this] {
+        d->storePending();
+        d->leaveGoneCurrent();
+        d->land(0, 1);
+        d->catchUp();
+        emit currentChanged();
+    });
 }
 
 void RowSet::MoveLast() {
-    d->storePending();
-    d->leaveGoneCurrent();
-    d->land(d->count() - 1, -1);
-    d->catchUp();
-    emit currentChanged();
+    d->run([this] {
+        d->storePending();
+        d->leaveGoneCurrent();
+        d->land(d->count() - 1, -1);
+        d->catchUp();
+        emit currentChanged();
+    });
 }
 
 void RowSet::MoveNext() {
-    d->storePending();
-    d->leaveGoneCurrent();
-    // After a delete the next row is the one that followed the deleted row, which now has its index.
-    const qint64 target = d->gap ? d->pos : std::min(d->pos + 1, d->count());
-    d->land(target, 1);
-    d->catchUp();
-    emit currentChanged();
+    d->run([this] {
+        d->storePending();
+        d->leaveGoneCurrent();
+        // After a delete the next row is the one that followed the deleted row, which now has its index.
+        const qint64 target = d->gap ? d->pos : std::min(d->pos + 1, d->count());
+        d->land(target, 1);
+        d->catchUp();
+        emit currentChanged();
+    });
 }
 
 void RowSet::MovePrevious() {
-    d->storePending();
-    d->leaveGoneCurrent();
-    const qint64 target = d->gap ? d->pos - 1 : std::max<qint64>(d->pos - 1, -1);
-    d->land(target, -1);
-    d->catchUp();
-    emit currentChanged();
+    d->run([this] {
+        d->storePending();
+        d->leaveGoneCurrent();
+        const qint64 target = d->gap ? d->pos - 1 : std::max<qint64>(d->pos - 1, -1);
+        d->land(target, -1);
+        d->catchUp();
+        emit currentChanged();
+    });
 }
 
 void RowSet::Move(int rows) {
-    d->storePending();
-    // Counting several rows needs the keys as the file stands now.
-    d->checkFile();
-    if (rows == 0) {
-        // Reads the current row again, as it now stands in the file.
-        if (d->hasCurrent() && !d->currentGone)
-            d->land(d->pos, 1);
+    d->run([this, rows] {
+        d->storePending();
+        // Counting several rows needs the keys as the file stands now.
+        d->checkFile();
+        if (rows == 0) {
+            // Reads the current row again, as it now stands in the file.
+            if (d->hasCurrent() && !d->currentGone)
+                d->land(d->pos, 1);
+            emit currentChanged();
+            return;
+        }
+        d->leaveGoneCurrent();
+        // In the gap a deleted row left, one row forward is the row that followed it.
+        const qint64 base = d->gap && rows > 0 ? d->pos - 1 : d->pos;
+        const qint64 target = std::clamp<qint64>(base + rows, -1, d->count());
+        d->land(target, rows > 0 ? 1 : -1);
+        d->catchUp();
         emit currentChanged();
-        return;
-    }
-    d->leaveGoneCurrent();
-    // In the gap a deleted row left, one row forward is the row that followed it.
-    const qint64 base = d->gap && rows > 0 ? d->pos - 1 : d->pos;
-    const qint64 target = std::clamp<qint64>(base + rows, -1, d->count());
-    d->land(target, rows > 0 ? 1 : -1);
-    d->catchUp();
-    emit currentChanged();
+    });
 }
 
 const PersonRecord& RowSet::current() const {
@@ -502,11 +575,13 @@ bool RowSet::isDirty() const {
 }
 
 void RowSet::AddNew() {
-    d->storePending();
-    d->adding = true;
-    d->added = PersonRecord();
-    d->addedSet = 0;
-    emit currentChanged();
+    d->run([this] {
+        d->storePending();
+        d->adding = true;
+        d->added = PersonRecord();
+        d->addedSet = 0;
+        emit currentChanged();
+    });
 }
 
 bool RowSet::isAdding() const {
@@ -515,13 +590,23 @@ bool RowSet::isAdding() const {
 
 qint64 RowSet::Update() {
     if (d->adding) {
-        const qint64 id = d->insertNew();
-        emit rowWritten(id);
+        // Stored or, when untouched, dropped: either way the fields show another row now.
+        const qint64 id = d->storeNew();
+        if (id)
+            emit rowWritten(id);
         emit currentChanged();
         return id;
     }
     if (d->dirty && d->hasCurrent()) {
         const qint64 id = d->writeEdit();
+        if (!id) {
+            // The row was deleted elsewhere: the edit is dropped, so the fields show the row as it was, and the
+            // next move takes the row out of the set instead of trying to store the edit again.
+            emit currentChanged();
+            throw DataError(QStringLiteral("This person is no longer in the data file %1, so the changes could "
+                                           "not be stored.")
+                                .arg(d->conn->path()));
+        }
         emit rowWritten(id);
         return id;
     }
@@ -530,9 +615,7 @@ qint64 RowSet::Update() {
 
 void RowSet::CancelUpdate() {
     if (d->adding) {
-        d->adding = false;
-        d->added = PersonRecord();
-        d->addedSet = 0;
+        d->dropNew();
     } else {
         d->edit = d->stored;
         d->dirty = 0;
@@ -569,8 +652,28 @@ void RowSet::Delete() {
     emit currentChanged();
 }
 
+// A find that matches nothing leaves the current row, but what was pending on it has been stored or dropped.
 bool RowSet::FindFirst(Col column, const QString& likePattern) {
-    d->storePending();
+    return d->run([&] {
+        const bool shownChanged = d->storePending();
+        const bool hit = findFirst(column, likePattern);
+        if (!hit && shownChanged)
+            emit currentChanged();
+        return hit;
+    });
+}
+
+bool RowSet::FindFirstId(qint64 id) {
+    return d->run([&] {
+        const bool shownChanged = d->storePending();
+        const bool hit = findFirstId(id);
+        if (!hit && shownChanged)
+            emit currentChanged();
+        return hit;
+    });
+}
+
+bool RowSet::findFirst(Col column, const QString& likePattern) {
     std::vector<qint64> matches;
     try {
         auto& slot = d->finds[static_cast<int>(column)];
@@ -591,14 +694,13 @@ bool RowSet::FindFirst(Col column, const QString& likePattern) {
         if (std::binary_search(matches.begin(), matches.end(), key))
             candidates.push_back(key);
     for (qint64 key : candidates)
-        if (FindFirstId(key))
+        if (findFirstId(key))
             return true;
     d->noMatch = true;
     return false;
 }
 
-bool RowSet::FindFirstId(qint64 id) {
-    d->storePending();
+bool RowSet::findFirstId(qint64 id) {
     d->noMatch = true;
     if (std::find(d->keys.begin(), d->keys.end(), id) == d->keys.end())
         return false;
@@ -631,8 +733,10 @@ bool RowSet::NoMatch() const {
 }
 
 void RowSet::reload() {
-    d->storePending();
-    d->adding = false;
-    d->openKeys();
-    emit currentChanged();
+    d->run([this] {
+        d->storePending();
+        d->dropNew();
+        d->openKeys();
+        emit currentChanged();
+    });
 }

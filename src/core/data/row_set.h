@@ -24,7 +24,12 @@ class DataConnection;
 //
 // Editing: setField() changes the pending edit of the current row (or of the pending new row after AddNew());
 // Update() stores it. Every move, find, delete or reload first stores a pending edit, so moving never loses
-// typed text. A failed store throws DataError and leaves the current row and its pending edit as they were.
+// typed text. A value the file refuses (too long, not a number) throws DataError and leaves the current row and
+// its pending edit as they were.
+//
+// A row deleted elsewhere while it has a pending edit: the edit cannot be kept. A move, find, AddNew() or reload
+// drops it, goes on as asked and then emits editDropped() once; Update() drops it and throws DataError. Either
+// way the row leaves the set at the next move, which then works as after Delete().
 class RowSet : public QObject {
     Q_OBJECT
 public:
@@ -62,11 +67,13 @@ public:
     bool isDirty() const;
     // Starts a pending new row: empty fields, nothing stored yet. The row that was current stays current
     // after Update() stores the new row (whose key joins the end of the set); with no row current before, the new
-    // row becomes current. A move, find or reload stores a new row that was typed into and drops an untouched one.
+    // row becomes current. Update(), a move, find or reload store a new row with at least one field set (even to
+    // an empty text) and drop an untouched one, as CancelUpdate() does.
     void AddNew();
     bool isAdding() const;
-    // Stores the pending edit or the pending new row. Returns the ID of the row written (0 when nothing was
-    // pending). Throws DataError, e.g. for a value longer than its column.
+    // Stores the pending edit or the pending new row. Returns the ID of the row written; 0 when nothing was
+    // pending or the pending new row was untouched (it is dropped). Throws DataError, e.g. for a value longer than
+    // its column (the edit stays), or when the current row was deleted elsewhere (the edit is dropped, see above).
     qint64 Update();
     // Drops the pending edit or the pending new row.
     void CancelUpdate();
@@ -86,13 +93,22 @@ public:
     void reload();
 
 signals:
-    // The current row changed (a move, a find, a delete, a reload, a stored new row); bound fields refresh.
+    // The current row changed (a move, a find, a delete, a reload, a stored or dropped new row, a dropped edit);
+    // bound fields refresh.
     void currentChanged();
     // A row was written (new or changed) or deleted through this set, so lists built from names can follow.
     void rowWritten(qint64 id);
     void rowDeleted(qint64 id);
+    // The pending edit of row id was dropped because the row had been deleted elsewhere (see above). Emitted once,
+    // after the move, find, AddNew() or reload that dropped it has finished (also when it then failed); reason is a
+    // sentence to show the user.
+    void editDropped(qint64 id, const QString& reason);
 
 private:
+    // FindFirst() and FindFirstId() after what was pending is stored.
+    bool findFirst(Col column, const QString& likePattern);
+    bool findFirstId(qint64 id);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     std::shared_ptr<DataConnection> m_conn;

@@ -38,6 +38,8 @@ private slots:
     void addNewJoinsTheEnd();
     void addNewOnEmptySet();
     void untouchedNewRowStoresNothing();
+    void newRowStoredAlikeByUpdateAndMove_data();
+    void newRowStoredAlikeByUpdateAndMove();
     void findFirst_data();
     void findFirst();
     void findOnlyInsideTheSet();
@@ -45,6 +47,8 @@ private slots:
     void rowsDeletedElsewhereAreSkipped();
     void stepOverRowsDeletedElsewhere();
     void currentRowDeletedElsewhere();
+    void editOfRowDeletedElsewhereIsDropped_data();
+    void editOfRowDeletedElsewhereIsDropped();
     void keywordSetWithParameter();
     void idsBeyondSixteenBits();
 
@@ -502,7 +506,7 @@ void TestRowSet::addNewOnEmptySet() {
 void TestRowSet::untouchedNewRowStoresNothing() {
     person("Baker");
     auto rs = openData();
-    for (const char* step : {"next", "cancel", "delete", "reload"}) {
+    for (const char* step : {"next", "cancel", "delete", "reload", "update"}) {
         rs->AddNew();
         if (QByteArray(step) == "next")
             rs->MoveNext();
@@ -510,8 +514,10 @@ void TestRowSet::untouchedNewRowStoresNothing() {
             rs->CancelUpdate();
         else if (QByteArray(step) == "delete")
             rs->Delete();
-        else
+        else if (QByteArray(step) == "reload")
             rs->reload();
+        else
+            QCOMPARE(rs->Update(), 0);
         QVERIFY2(!rs->isAdding(), step);
         QCOMPARE(peopleInFile(), 1);
         QCOMPARE(rs->RecordCount(), 1);
@@ -523,6 +529,57 @@ void TestRowSet::untouchedNewRowStoresNothing() {
     rs->CancelUpdate();
     QCOMPARE(peopleInFile(), 1);
     QCOMPARE(rs->current()[Col::LAST_NAME].toString(), QString("Baker"));
+}
+
+void TestRowSet::newRowStoredAlikeByUpdateAndMove_data() {
+    QTest::addColumn<QString>("typed"); // what is set in the new row
+    QTest::addColumn<QString>("by");    // what stores it
+    for (const char* typed : {"nothing", "empty last name", "first name"})
+        for (const char* by : {"update", "next", "find", "add", "reload"})
+            QTest::addRow("%s, %s", typed, by) << QString(typed) << QString(by);
+}
+
+// On an empty data file (the main window starts a new row there at once): an explicit Update() and the store
+// before a move give the same result. A row nothing was set in is dropped, one with any field set is stored,
+// even when that field is an empty last name.
+void TestRowSet::newRowStoredAlikeByUpdateAndMove() {
+    QFETCH(QString, typed);
+    QFETCH(QString, by);
+    auto rs = openData();
+    rs->AddNew();
+    if (typed == "empty last name")
+        rs->setField(Col::LAST_NAME, QString(""));
+    else if (typed == "first name")
+        rs->setField(Col::FIRST_NAME, "Cher");
+    const bool kept = typed != "nothing";
+    QSignalSpy written(rs.get(), &RowSet::rowWritten);
+    QSignalSpy changed(rs.get(), &RowSet::currentChanged);
+    if (by == "update") {
+        const qint64 id = rs->Update();
+        QCOMPARE(id != 0, kept);
+        if (kept)
+            QCOMPARE(written.value(0).value(0).toLongLong(), id);
+    } else if (by == "next") {
+        rs->MoveNext();
+    } else if (by == "find") {
+        rs->FindFirst(Col::LAST_NAME, "*");
+    } else if (by == "add") {
+        rs->AddNew();
+        rs->CancelUpdate();
+    } else {
+        rs->reload();
+    }
+    QVERIFY(!rs->isAdding());
+    QVERIFY(changed.size() >= 1); // the fields no longer show the new row
+    QCOMPARE(written.size(), kept ? 1 : 0);
+    QCOMPARE(peopleInFile(), kept ? 1 : 0);
+    QCOMPARE(rs->RecordCount(), kept ? 1 : 0);
+    QCOMPARE(
+        m_conn->db().execAndGet("SELECT count(*) FROM Data WHERE LAST_NAME IS NULL AND FIRST_NAME IS NULL").getInt(),
+        0);
+    if (typed == "empty last name")
+        QCOMPARE(m_conn->db().execAndGet("SELECT count(*) FROM Data WHERE LAST_NAME = ''").getInt(), 1);
+    QCOMPARE(rs->Update(), 0); // nothing pending any more
 }
 
 void TestRowSet::findFirst_data() {
@@ -685,16 +742,101 @@ void TestRowSet::currentRowDeletedElsewhere() {
         DataConnection other(m_path);
         other.db().exec(QStringLiteral("DELETE FROM Data WHERE ID = %1").arg(ids[1]).toStdString());
     }
-    // The edit cannot be stored; it stays until dropped, and the row still shows.
-    QVERIFY_THROWS_EXCEPTION(DataError, rs->MoveNext());
-    QCOMPARE(rs->current()[Col::COMPANY].toString(), QString("typed"));
-    rs->CancelUpdate();
+    QSignalSpy dropped(rs.get(), &RowSet::editDropped);
+    QSignalSpy changed(rs.get(), &RowSet::currentChanged);
+    // An explicit update says that the edit cannot be stored; the edit is gone with the row, and the row still
+    // shows as it was, so the caller is not asked to store it again.
+    QVERIFY_THROWS_EXCEPTION(DataError, rs->Update());
+    QVERIFY(!rs->isDirty());
+    QVERIFY(rs->current()[Col::COMPANY].isNull());
+    QCOMPARE(rs->current().id(), ids[1]);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(rs->Update(), 0);
+    QCOMPARE(dropped.size(), 0); // the error was the notice
     // Moving off it goes on from its place, as after a delete.
     rs->MoveNext();
     QCOMPARE(rs->current().id(), ids[2]);
     QCOMPARE(rs->RecordCount(), 2);
     rs->MovePrevious();
     QCOMPARE(rs->current().id(), ids[0]);
+    QCOMPARE(dropped.size(), 0);
+}
+
+void TestRowSet::editOfRowDeletedElsewhereIsDropped_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("lands");     // index among the four people of the row current afterwards; -1 = a new row
+    QTest::addColumn<QString>("value"); // typed into STATE of the second person
+    QTest::newRow("next") << "next" << 2 << "IL";
+    QTest::newRow("next, refused value") << "next" << 2 << "ILL";
+    QTest::newRow("previous") << "previous" << 0 << "IL";
+    QTest::newRow("first") << "first" << 0 << "IL";
+    QTest::newRow("last") << "last" << 3 << "IL";
+    QTest::newRow("move +2") << "move+2" << 3 << "IL";
+    QTest::newRow("move -1") << "move-1" << 0 << "IL";
+    QTest::newRow("move 0") << "move+0" << 1 << "IL"; // stays on the removed row, which leaves at the next move
+    QTest::newRow("find") << "find" << 3 << "IL";
+    QTest::newRow("find nothing") << "find nothing" << 1 << "IL";
+    QTest::newRow("find id") << "find id" << 0 << "IL";
+    QTest::newRow("add") << "add" << -1 << "IL";
+    QTest::newRow("reload") << "reload" << 0 << "IL";
+}
+
+// The person being edited was removed through another connection: the edit cannot be kept, so it is dropped,
+// the operation goes on as asked, and the set tells of it once, when the operation is over.
+void TestRowSet::editOfRowDeletedElsewhereIsDropped() {
+    QFETCH(QString, operation);
+    QFETCH(int, lands);
+    QFETCH(QString, value);
+    const IdList ids{person("A"), person("B"), person("C"), person("D")};
+    auto rs = openData();
+    rs->Move(1);
+    rs->setField(Col::STATE, value);
+    {
+        DataConnection other(m_path);
+        other.db().exec(QStringLiteral("DELETE FROM Data WHERE ID = %1").arg(ids[1]).toStdString());
+    }
+    QSignalSpy written(rs.get(), &RowSet::rowWritten);
+    QSignalSpy dropped(rs.get(), &RowSet::editDropped);
+    qint64 currentWhenTold = -2;
+    connect(rs.get(), &RowSet::editDropped, this,
+            [&] { currentWhenTold = rs->isAdding() ? -1 : rs->current()[Col::ID].toLongLong(); });
+    if (operation == "next")
+        rs->MoveNext();
+    else if (operation == "previous")
+        rs->MovePrevious();
+    else if (operation == "first")
+        rs->MoveFirst();
+    else if (operation == "last")
+        rs->MoveLast();
+    else if (operation.startsWith("move"))
+        rs->Move(operation.mid(4).toInt());
+    else if (operation == "find")
+        QVERIFY(rs->FindFirst(Col::LAST_NAME, "D"));
+    else if (operation == "find nothing")
+        QVERIFY(!rs->FindFirst(Col::LAST_NAME, "Q*"));
+    else if (operation == "find id")
+        QVERIFY(rs->FindFirstId(ids[0]));
+    else if (operation == "add")
+        rs->AddNew();
+    else
+        rs->reload();
+
+    const qint64 expected = lands < 0 ? -1 : ids[lands];
+    QCOMPARE(rs->isAdding() ? -1 : rs->current().id(), expected);
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped[0][0].toLongLong(), ids[1]);
+    QCOMPARE(dropped[0][1].toString(),
+             QString("This person was removed from the data file elsewhere; the changes to it could not be kept."));
+    QCOMPARE(currentWhenTold, expected); // told after the operation, not half-way through it
+    QCOMPARE(written.size(), 0);
+    QVERIFY(!rs->isDirty() || rs->isAdding());
+    QCOMPARE(stored(ids[1], Col::LAST_NAME), QVariant("<no such row>"));
+    if (rs->isAdding())
+        rs->CancelUpdate();
+    // The removed row is out of the set, and nothing more is told.
+    QCOMPARE(stepForward(*rs), (IdList{ids[0], ids[2], ids[3]}));
+    QCOMPARE(rs->RecordCount(), 3);
+    QCOMPARE(dropped.size(), 1);
 }
 
 void TestRowSet::keywordSetWithParameter() {

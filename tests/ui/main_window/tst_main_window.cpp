@@ -90,6 +90,7 @@ private slots:
     void positionTexts_data();
     void positionTexts();
     void emptyTable();
+    void addOnEmptyTable();
     void beyondSixteenBits();
     void emptyTableQuestion_data();
     void emptyTableQuestion();
@@ -472,6 +473,19 @@ void TestMainWindow::emptyTable() {
     QTest::keyClicks(d.c("Text2"), "Newman");
     d.w->Data1().UpdateRecord();
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Newman'"), 1);
+    QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::addOnEmptyTable() {
+    // The new row the activation started was never typed into: Add stores only the person it adds.
+    Desk d;
+    QVERIFY(d.open());
+    QVERIFY(d.w->Data1().recordset()->isAdding());
+    d.click("Picture4");
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = ''"), 1);
+    QCOMPARE(d.hlp(), QString("Person 1 of 1 persons."));
+    QVERIFY(!d.prevShown() && !d.nextShown());
     QVERIFY(d.dialogs.shown.isEmpty());
 }
 
