@@ -47,6 +47,7 @@ void RecordSource::setRecordset(std::shared_ptr<RowSet> set) {
         connect(m_set.get(), &RowSet::currentChanged, this, &RecordSource::currentChanged);
         connect(m_set.get(), &RowSet::rowWritten, this, &RecordSource::rowWritten);
         connect(m_set.get(), &RowSet::rowDeleted, this, &RecordSource::rowDeleted);
+        connect(m_set.get(), &RowSet::editDropped, this, &RecordSource::editDropped);
     }
     emit recordsetReplaced();
     emit currentChanged();

@@ -43,6 +43,8 @@ signals:
     void currentChanged();
     void rowWritten(qint64 id);
     void rowDeleted(qint64 id);
+    // The pending edit of a person removed elsewhere could not be kept (see RowSet::editDropped).
+    void editDropped(qint64 id, const QString& reason);
     void recordsetReplaced();
 
 private:

@@ -164,6 +164,8 @@ void frmEdit::connectActions() {
     connect(ui->Picture6, &ClickLabel::clicked, this, [this] { ExitEdit(); });
     connect(ui->mnuadd, &QAction::triggered, this, [this] { guarded([this] { AddPerson(); }); });
     connect(ui->mabout, &QAction::triggered, this, [this] { AboutMessage(); });
+    connect(m_data1, &RecordSource::editDropped, this,
+            [this](qint64, const QString& reason) { m_app.dialogs.message(reason); });
 }
 
 void frmEdit::guarded(const std::function<void()>& action) {

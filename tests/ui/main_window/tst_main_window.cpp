@@ -18,6 +18,7 @@
 #include "test_home.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +105,7 @@ private slots:
     void addAndDiscardUnnamed();
     void exitThroughPicture6();
     void refusedEditIsNeverDropped();
+    void editOfPersonRemovedElsewhere();
     void aboutMessage();
 };
 
@@ -784,6 +786,33 @@ void TestMainWindow::refusedEditIsNeverDropped() {
     d.click("Picture6");
     QVERIFY(ProgramEnd::ended());
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+void TestMainWindow::editOfPersonRemovedElsewhere() {
+    Desk d;
+    qint64 adams = 0;
+    {
+        DataConnection c = d.conn();
+        adams = addPerson(c, {{Col::LAST_NAME, "Adams"}});
+        addNamed(c, {"Baker", "Clark"});
+    }
+    QVERIFY(d.open());
+    QTest::mouseClick(d.c("Text5"), Qt::LeftButton);
+    QTest::keyClicks(d.c("Text5"), "Acme");
+    {
+        DataConnection other = d.conn();
+        SQLite::Statement del(other.db(), "DELETE FROM Data WHERE ID = ?");
+        del.bind(1, static_cast<int64_t>(adams));
+        del.exec();
+    }
+    d.click("Picture3");
+    QCOMPARE(d.dialogs.messages,
+             QStringList{"This person was removed from the data file elsewhere; the changes to it could not be kept."});
+    QCOMPARE(d.last(), QString("Baker"));
+    d.click("Picture3");
+    QCOMPARE(d.last(), QString("Clark"));
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE COMPANY IS NOT NULL"), 0);
 }
 
 void TestMainWindow::aboutMessage() {
