@@ -12,11 +12,13 @@ bool testF(SQLite::Database& db, const QString& Tbl);
 
 enum class DataFileHealth {
     Missing, // no file at the path (a folder there counts as no file)
-    Good,    // it opens and table Data reads
-    Damaged, // there is a file, but it does not open as a data file or its table Data does not read
+    Good,    // it opens, table Data reads, and it has every column, index and view of the program's schema
+    Damaged, // there is a file, but it does not open as a data file, its table Data does not read, or part of the
+             // schema is missing
 };
 
-// Opens the file read-only and tests table Data. A zero-byte file and a file without table Data are damaged.
+// Opens the file read-only, tests table Data and looks for the rest of the schema by name (table Data's 17 columns,
+// its nine indexes and the views REFER and ZindoIT). A zero-byte file and a file without table Data are damaged.
 // A journal left by a crash in the middle of a write is rolled back first (that is the normal recovery, not
 // damage).
 DataFileHealth checkDataFile(const QString& path);
@@ -39,10 +41,12 @@ struct FileCheckOutcome {
     QString detail;   // why a copy or a repair failed
 };
 
-// True when the data file F opens and its table Data can be read, possibly after a repair. A damaged file is
-// first kept aside unchanged (roster.damaged-<date>-<time>.mdb), then repaired; one that cannot be repaired is
-// taken away (its copy stays), so the caller goes on as for a missing file. mayRepair is false when another
-// copy of the program holds the data folder: then nothing is changed. False when there is no usable file.
+// True when the data file F opens, its table Data can be read and it has the program's schema, possibly after a
+// repair (a missing index or view is built again; a table Data without all its columns is salvaged into a new
+// file, the columns it lacks left empty). A damaged file is first kept aside unchanged
+// (roster.damaged-<date>-<time>.mdb), then repaired; one that cannot be repaired is taken away (its copy stays),
+// so the caller goes on as for a missing file. mayRepair is false when another copy of the program holds the
+// data folder: then nothing is changed. False when there is no usable file.
 bool FileOK(const QString& F, bool mayRepair = true, FileCheckOutcome* outcome = nullptr);
 
 // Keeps F aside and repairs it, as FileOK does for a damaged file; for damage found later (the compaction reads

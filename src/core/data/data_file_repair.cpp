@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -44,26 +43,15 @@ constexpr std::array<IndexInfo, 9> kIndexes{{{"PrimaryKey", "LAST_NAME"},
                                              {"STATE", "STATE"},
                                              {"ZIP", "ZIP"}}};
 
-// The schema statement that makes each index and view, by name.
-QHash<QString, QString> schemaObjects() {
-    static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?(?:INDEX|VIEW) (\\w+) "));
-    QHash<QString, QString> objects;
-    for (const QString& statement : schemaStatements()) {
-        const QRegularExpressionMatch m = named.match(statement);
-        if (m.hasMatch())
-            objects.insert(m.captured(1), statement);
-    }
-    return objects;
-}
-
-// Names of the schema objects of a kind ("index", "view", "table") that belong to table Data or are views.
+// Names of the schema objects of a kind ("index", "view", "table") that belong to table Data or are views, in
+// lower case (SQLite's own names ignore letter case).
 std::set<QString> objectNames(SQLite::Database& db, const char* type) {
     std::set<QString> names;
     SQLite::Statement q(db, "SELECT name FROM sqlite_schema WHERE type = ? AND (type = 'view' OR tbl_name = 'Data' "
                             "COLLATE NOCASE)");
     q.bind(1, type);
     while (q.executeStep())
-        names.insert(QString::fromStdString(q.getColumn(0).getString()));
+        names.insert(QString::fromStdString(q.getColumn(0).getString()).toLower());
     return names;
 }
 
@@ -107,8 +95,9 @@ MendResult mendInPlace(const QString& path) {
 
         const std::set<QString> present = objectNames(db, "index");
         for (const QString& name : present) {
-            const auto known = std::find_if(kIndexes.begin(), kIndexes.end(),
-                                            [&](const IndexInfo& i) { return name == QLatin1String(i.name); });
+            const auto known = std::find_if(kIndexes.begin(), kIndexes.end(), [&](const IndexInfo& i) {
+                return name.compare(QLatin1String(i.name), Qt::CaseInsensitive) == 0;
+            });
             if (known == kIndexes.end())
                 return MendResult::NeedsSalvage; // not one of ours: the salvage builds the schema afresh
             try {
@@ -122,7 +111,7 @@ MendResult mendInPlace(const QString& path) {
             // An index whose pages are broken cannot be rebuilt by REINDEX (it has to read the old one first):
             // take it out of the schema by hand; it is built again below, and VACUUM drops its old pages.
             db.exec("PRAGMA writable_schema=ON");
-            SQLite::Statement drop(db, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?");
+            SQLite::Statement drop(db, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ? COLLATE NOCASE");
             for (const QString& name : brokenIndexes) {
                 drop.bind(1, name.toStdString());
                 drop.exec();
@@ -138,12 +127,11 @@ MendResult mendInPlace(const QString& path) {
         // A fresh connection reads the schema as it now is (and knows the functions the views call).
         DataConnection conn(path);
         SQLite::Database& db = conn.db();
-        const QHash<QString, QString> objects = schemaObjects();
         const std::set<QString> indexes = objectNames(db, "index");
         const std::set<QString> views = objectNames(db, "view");
-        for (auto it = objects.begin(); it != objects.end(); ++it) {
-            if (!indexes.count(it.key()) && !views.count(it.key()))
-                db.exec(it.value().toStdString());
+        for (const SchemaObject& o : schemaObjects()) {
+            if (!(o.view ? views : indexes).count(o.name.toLower()))
+                db.exec(o.statement.toStdString());
         }
         // Mends index entries that no longer match their rows.
         db.exec("REINDEX");
@@ -194,6 +182,20 @@ bool collectIds(SQLite::Database& db, const char* sql, std::set<qint64>& ids) {
 }
 
 } // namespace
+
+const QList<SchemaObject>& schemaObjects() {
+    static const QList<SchemaObject> objects = [] {
+        static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?(INDEX|VIEW) (\\w+) "));
+        QList<SchemaObject> list;
+        for (const QString& statement : schemaStatements()) {
+            const QRegularExpressionMatch m = named.match(statement);
+            if (m.hasMatch())
+                list.append({m.captured(1) == QLatin1String("VIEW"), m.captured(2), statement});
+        }
+        return list;
+    }();
+    return objects;
+}
 
 SalvageResult salvagePeople(const QString& from, const QString& to) {
     SalvageResult result;

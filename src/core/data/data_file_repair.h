@@ -1,12 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Repair of a damaged data file. SQLite has no recovery tool here, so the repair reads what can be read:
-// first it mends the indexes in place (REINDEX; an index whose pages are broken is dropped and built again),
-// and when table Data itself does not read it salvages every readable person, range by range of ID, into a
-// fresh file with the full schema, which then takes the damaged file's place. The caller keeps a copy of the
+// first it mends the indexes in place (REINDEX; an index whose pages are broken is dropped and built again) and
+// builds any index or view that is missing, and when table Data itself does not read, or lacks columns, it
+// salvages every readable person (by the columns there are), range by range of ID, into a fresh file with the
+// full schema, which then takes the damaged file's place. The caller keeps a copy of the
 // damaged file before calling; nothing here waits or loops without bound.
+
+// The indexes and views every data file has (besides table Data), each with the statement that makes it.
+struct SchemaObject {
+    bool view = false; // else an index of table Data
+    QString name;
+    QString statement;
+};
+const QList<SchemaObject>& schemaObjects();
 
 struct RepairResult {
     enum class Method { None, InPlace, Salvage };

@@ -81,6 +81,10 @@ bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen) {
     return seen.contains(text);
 }
 
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZINDO_TEST_PAUSE_AFTER"), pauseAfter);
@@ -98,6 +102,8 @@ private slots:
     void repairMendsIndexesInPlace_data();
     void repairMendsIndexesInPlace();
     void salvageKeepsEveryReadablePerson();
+    void incompleteSchema_data();
+    void incompleteSchema();
     void healthyStartRotatesBackup();
     void firstStartCreatesFile();
     void leftoverTemp_data();
@@ -330,6 +336,123 @@ void TestDataFile::salvageKeepsEveryReadablePerson() {
     // A new person never gets the ID of someone who was lost.
     DataConnection conn(to);
     QCOMPARE(addPerson(conn, {{Col::LAST_NAME, QStringLiteral("New")}}), qint64(kPeople + 1));
+}
+
+enum Shape { DroppedObjects, HandMadeTable, LowerCaseNames };
+
+void TestDataFile::incompleteSchema_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("sql");       // what was done to a data file of the program's own (DroppedObjects)
+    QTest::addColumn<int>("emptiedColumn"); // the column whose values are gone afterwards, -1 for none
+    QTest::addColumn<bool>("damaged");      // kept aside and repaired
+    // The file opens and table Data reads, but the main window could not load from it: the missing views and
+    // indexes are built again in place.
+    QTest::newRow("view REFER dropped") << int(DroppedObjects) << "DROP VIEW REFER" << -1 << true;
+    QTest::newRow("view ZindoIT dropped") << int(DroppedObjects) << "DROP VIEW ZindoIT" << -1 << true;
+    QTest::newRow("index CITY dropped") << int(DroppedObjects) << "DROP INDEX CITY" << -1 << true;
+    QString dropAll = "DROP VIEW REFER; DROP VIEW ZindoIT;";
+    for (const SchemaObject& o : schemaObjects()) {
+        if (!o.view)
+            dropAll += " DROP INDEX " + o.name + ";";
+    }
+    QTest::newRow("every index and both views dropped") << int(DroppedObjects) << dropAll << -1 << true;
+    // Table Data lacks columns: its people are salvaged by the columns it has, the others left empty.
+    QTest::newRow("column CITY dropped") << int(DroppedObjects)
+                                         << "DROP VIEW ZindoIT; DROP INDEX CITY; ALTER TABLE Data DROP COLUMN CITY"
+                                         << int(Col::CITY) << true;
+    QTest::newRow("table Data made by hand with two columns") << int(HandMadeTable) << QString() << -1 << true;
+    // SQLite's names ignore letter case, and so does the check.
+    QTest::newRow("every name in lower case") << int(LowerCaseNames) << QString() << -1 << false;
+}
+
+void TestDataFile::incompleteSchema() {
+    QFETCH(int, shape);
+    QFETCH(QString, sql);
+    QFETCH(int, emptiedColumn);
+    QFETCH(bool, damaged);
+    constexpr int n = 300;
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QStringList expected; // the people afterwards, as dumpPeople shows them
+    switch (shape) {
+    case DroppedObjects: {
+        makePeopleFile(data, n);
+        for (QString row : dumpPeople(data)) {
+            if (emptiedColumn >= 0) {
+                QStringList cols = row.split('|');
+                cols[emptiedColumn] = "<null>";
+                row = cols.join('|');
+            }
+            expected << row;
+        }
+        SQLite::Database db(native(data), SQLite::OPEN_READWRITE);
+        db.exec(sql.toStdString());
+        break;
+    }
+    case HandMadeTable: {
+        // As made with the sqlite3 tool.
+        SQLite::Database db(native(data), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE Data(ID INTEGER PRIMARY KEY, LAST_NAME TEXT);"
+                "INSERT INTO Data VALUES (5, 'Ames'), (9, NULL), (12, 'Zorn')");
+        for (const auto& [id, name] : {std::pair{"5", "Ames"}, std::pair{"9", "<null>"}, std::pair{"12", "Zorn"}}) {
+            QStringList cols(kColumnCount, "<null>");
+            cols[int(Col::ID)] = id;
+            cols[int(Col::LAST_NAME)] = name;
+            expected << cols.join('|');
+        }
+        break;
+    }
+    case LowerCaseNames: {
+        {
+            DataConnection conn(data, DataConnection::Mode::Create);
+            for (const QString& statement : schemaStatements())
+                conn.db().exec(statement.toLower().toStdString());
+            addNumberedPeople(conn, n);
+        }
+        expected = dumpPeople(data);
+        break;
+    }
+    }
+    const QByteArray before = fileBytes(data);
+    const QStringList files = sorted(damaged ? QStringList{"roster.damaged-*.mdb", "roster.mdb", "rostback.mdb"}
+                                             : QStringList{"roster.mdb", "rostback.mdb"});
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{}); // nobody was lost: nothing to tell
+    QCOMPARE(folderListing(dir.path()), files);
+    const QStringList kept = QDir(dir.path()).entryList({"roster.damaged-*"});
+    if (damaged)
+        QCOMPARE(fileBytes(dir.filePath(kept.first())), before); // kept aside first, as it was
+    QCOMPARE(dumpPeople(data), expected);
+    // The backup is the mended file before compaction, not the one the program could not use.
+    QCOMPARE(dumpPeople(dir.filePath("rostback.mdb")), expected);
+
+    // Everything the windows read is there again.
+    {
+        DataConnection conn(data);
+        SQLite::Database& db = conn.db();
+        QStringList columns;
+        SQLite::Statement info(db, "SELECT name FROM pragma_table_info('Data')");
+        while (info.executeStep())
+            columns << QString::fromStdString(info.getColumn(0).getString()).toUpper();
+        QStringList names;
+        for (const ColumnInfo& c : dataColumns())
+            names << c.name;
+        QCOMPARE(columns, names);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL").getInt(),
+                 9);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM REFER").getInt(), int(expected.size()));
+        conn.setParameter("f", QStringLiteral("*"));
+        QVERIFY(db.execAndGet("SELECT count(*) FROM ZindoIT").getInt() > 0);
+        QVERIFY(integrityOk(data));
+    }
+    // It stays mended: the next start finds nothing to do but compact.
+    const auto next = startUp(dir.path());
+    QVERIFY(next->ok);
+    QCOMPARE(next->dialogs.shown, QStringList{});
+    QCOMPARE(folderListing(dir.path()), files);
+    QCOMPARE(dumpPeople(data), expected);
 }
 
 void TestDataFile::healthyStartRotatesBackup() {
