@@ -9,6 +9,7 @@
 #include "data_file_lock.h"
 #include "file_moves.h"
 #include "schema.h"
+#include "sole_use_claim.h"
 
 #include <optional>
 
@@ -203,12 +204,19 @@ private:
             after(PreparationStep::TempCleared);
 
             qint64 people = 0;
+            // The connection that compacts, and the claim that no other program has the data file open, both
+            // held until the renames are done (the claim is declared second, so it is given up first).
+            std::optional<SQLite::Database> db;
+            std::optional<SoleUseClaim> claim;
             try {
                 // Read-write, though nothing is written: on a read-only connection VACUUM INTO builds every index
                 // anew from the table instead of copying it, which takes about five times as long.
-                SQLite::Database db(nativePath(m_data), SQLite::OPEN_READWRITE, 5000);
-                people = db.execAndGet("SELECT count(*) FROM Data").getInt64();
-                SQLite::Statement vacuum(db, "VACUUM INTO ?");
+                db.emplace(nativePath(m_data), SQLite::OPEN_READWRITE, 5000);
+                claim.emplace(*db, m_steps.useLease);
+                if (!claim->held())
+                    return Block::Skipped; // another program holds the data file open
+                people = db->execAndGet("SELECT count(*) FROM Data").getInt64();
+                SQLite::Statement vacuum(*db, "VACUUM INTO ?");
                 vacuum.bind(1, nativePath(m_temp));
                 vacuum.exec();
             } catch (const SQLite::Exception& e) {
@@ -228,6 +236,12 @@ private:
 
             // The old backup is not deleted first: the rename below replaces it in one step.
             report(60);
+            // A program that began to open the data file while it was compacted waits for the claim; it must
+            // find the file where it was.
+            if (!claim->stillSole()) {
+                QFile::remove(m_temp);
+                return Block::Skipped;
+            }
             if (!renameReplace(m_data, m_backup)) {
                 QFile::remove(m_temp);
                 return Block::Stopped;
@@ -246,6 +260,8 @@ private:
                 syncFolder(m_folder);
                 return Block::Stopped;
             }
+            claim->release();
+            db.reset();
             syncFolder(m_folder);
             after(PreparationStep::TempToData);
             return Block::Done;

@@ -23,11 +23,15 @@ struct PreparationSteps {
     // Called after each step of the compaction block that was done. Tests stop the block there; whatever it
     // throws (other than std::exception) leaves the preparation at once, as if the program had been killed.
     std::function<void(PreparationStep)> afterStep;
+    // How another program that has the data file open is found: a lease where the system grants one, else a
+    // write transaction (see SoleUseClaim). Tests turn the lease off to try the other way.
+    bool useLease = true;
 };
 
 // Makes sure a usable roster.mdb exists in dataFolder (check, repair, restore from rostback.mdb, or create), then
 // compacts it into rosttemp.mdb and rotates the automatic backup. lock is taken on roster.ldb here and is meant to
 // be held for the whole run; when another copy of the program holds it, the data files are not compacted,
-// rotated, repaired or replaced. Returns false when the program must end (the user refused to replace a damaged
-// file, no data file could be made, or a damaged file could not be kept aside).
+// rotated, repaired or replaced. Nor are they compacted or rotated while another program has the data file open
+// (its changes would land in the backup). Returns false when the program must end (the user refused to replace a
+// damaged file, no data file could be made, or a damaged file could not be kept aside).
 bool prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps, DataFileLock& lock);

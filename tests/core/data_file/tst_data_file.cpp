@@ -14,11 +14,14 @@
 #include "people_fixture.h"
 #include "scripted_dialogs.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,13 +47,15 @@ struct Start {
 };
 
 // One start-up of the data file; the lock is given up at the end, as when the program ends.
-std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep = {}) {
+std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep = {},
+                               bool useLease = true) {
     auto s = std::make_unique<Start>();
     DataFileLock lock;
     PreparationSteps steps;
     steps.progress = [&](int n) { s->progress << n; };
     steps.loadWindowPlace = [&] { s->progress << -1; };
     steps.afterStep = std::move(afterStep);
+    steps.useLease = useLease;
     s->ok = prepareDataFile(folder, s->dialogs, steps, lock);
     s->lockState = lock.state();
     return s;
@@ -85,6 +90,17 @@ std::string native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// Waits (with a generous guard) until process pid sleeps in an open that waits for the holder of a lease.
+bool waitsForLease(qint64 pid) {
+    for (int i = 0; i < 3000; ++i) {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "__break_lease")
+            return true;
+        QTest::qSleep(10);
+    }
+    return false;
+}
+
 void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZINDO_TEST_PAUSE_AFTER"), pauseAfter);
@@ -115,6 +131,8 @@ private slots:
     void interruptedBlock();
     void killedInTheMiddle();
     void secondCopyLeavesFilesAlone();
+    void anotherProgramHasTheFileOpen_data();
+    void anotherProgramHasTheFileOpen();
     void damagedWhileAnotherCopyRuns();
     void lockIsExclusiveAndGivenUp();
     void countPeople_data();
@@ -647,7 +665,7 @@ void TestDataFile::secondCopyLeavesFilesAlone() {
     QByteArray seen;
     QVERIFY2(waitForOutput(first, "paused", seen), seen.constData());
     QVERIFY(seen.contains("prepared"));
-    DataConnection firstsConnection(data); // the first copy's open data file
+    std::optional<DataConnection> firstsConnection(std::in_place, data); // the first copy's open data file
     const QString identity = fileIdentity(data);
     const QByteArray backupBefore = fileBytes(backup);
 
@@ -661,15 +679,133 @@ void TestDataFile::secondCopyLeavesFilesAlone() {
     QVERIFY(!QFile::exists(dir.filePath("rosttemp.mdb")));
 
     // What the first copy stores still lands in the data file.
-    addPerson(firstsConnection, {{Col::LAST_NAME, QStringLiteral("Stored by the first copy")}});
+    addPerson(*firstsConnection, {{Col::LAST_NAME, QStringLiteral("Stored by the first copy")}});
     QCOMPARE(CountPeople(data), kPeople + 1);
 
     first.kill();
     QVERIFY(first.waitForFinished(30000));
+    firstsConnection.reset(); // it went with the first copy
     const auto third = startUp(dir.path());
     QCOMPARE(third->lockState, DataFileLock::State::Held);
     QCOMPARE(CountPeople(data), kPeople + 1);
     QVERIFY(fileIdentity(data) != identity); // compacted this time
+}
+
+enum Holder { WriterHere, ReservedHere, ToolWriting, ToolOpen, ToolOpensDuringCompaction };
+
+void TestDataFile::anotherProgramHasTheFileOpen_data() {
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<bool>("useLease");
+    for (bool lease : {true, false}) {
+        const QString way = lease ? QString() : QStringLiteral("without leases: ");
+        QTest::newRow(qPrintable(way + "connection of this process, BEGIN IMMEDIATE and an insert"))
+            << int(WriterHere) << lease;
+        QTest::newRow(qPrintable(way + "connection of this process, BEGIN IMMEDIATE, nothing written yet"))
+            << int(ReservedHere) << lease;
+        QTest::newRow(qPrintable(way + "sqlite3 tool in a write transaction")) << int(ToolWriting) << lease;
+    }
+    // Only a lease sees a program that merely has the file open, or one that opens it during the compaction.
+    QTest::newRow("sqlite3 tool with the file open between two statements") << int(ToolOpen) << true;
+    QTest::newRow("sqlite3 tool opening the file during the compaction") << int(ToolOpensDuringCompaction) << true;
+}
+
+void TestDataFile::anotherProgramHasTheFileOpen() {
+    QFETCH(int, holder);
+    QFETCH(bool, useLease);
+    const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+    QVERIFY2(!sqlite3.isEmpty(), "the sqlite3 tool is needed");
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    makePeopleFile(data, kPeople);
+    makePeopleFile(backup, kBackupPeople, "Back");
+    const QString identity = fileIdentity(data);
+    const QByteArray backupBefore = fileBytes(backup);
+    const QByteArray insert = "INSERT INTO Data (LAST_NAME) VALUES ('Written elsewhere');\n";
+
+    std::optional<SQLite::Database> here;
+    QProcess tool;
+    QByteArray seen;
+    auto runTool = [&](const QByteArray& input) {
+        tool.start(sqlite3, {data});
+        QVERIFY(tool.waitForStarted());
+        tool.write(input + ".print ready\n");
+        QVERIFY2(waitForOutput(tool, "ready", seen), tool.readAllStandardError().constData());
+    };
+    std::function<void(PreparationStep)> afterStep;
+    switch (holder) {
+    case WriterHere:
+    case ReservedHere:
+        here.emplace(native(data), SQLite::OPEN_READWRITE);
+        here->exec("BEGIN IMMEDIATE");
+        if (holder == WriterHere)
+            here->exec(insert.toStdString());
+        break;
+    case ToolWriting:
+        runTool("BEGIN IMMEDIATE;\n" + insert);
+        break;
+    case ToolOpen:
+        runTool("SELECT count(*) FROM Data;\n");
+        break;
+    case ToolOpensDuringCompaction:
+        afterStep = [&](PreparationStep step) {
+            if (step != PreparationStep::Compacted)
+                return;
+            // The tool opens the file when it comes to the insert, and waits there until the lease is given up.
+            tool.start(sqlite3, {data});
+            QVERIFY(tool.waitForStarted());
+            tool.write(insert + ".print ready\n");
+            QVERIFY(waitsForLease(tool.processId()));
+        };
+        break;
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    const auto s = startUp(dir.path(), afterStep, useLease);
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(s->progress, (QList<int>{30, 40, 50, 60, -1, 70, 80}));
+    QCOMPARE(fileIdentity(data), identity);    // neither compacted nor replaced
+    QCOMPARE(fileBytes(backup), backupBefore); // not rotated
+    QVERIFY(!QFile::exists(dir.filePath("rosttemp.mdb")));
+
+    // The other program finishes its work; it lands in the data file.
+    switch (holder) {
+    case WriterHere:
+        here->exec("COMMIT");
+        break;
+    case ReservedHere:
+        here->exec(insert.toStdString());
+        here->exec("COMMIT");
+        break;
+    case ToolWriting:
+        tool.write("COMMIT;\n");
+        break;
+    case ToolOpen:
+        tool.write(insert);
+        break;
+    case ToolOpensDuringCompaction:
+        QVERIFY2(waitForOutput(tool, "ready", seen), tool.readAllStandardError().constData());
+        break;
+    }
+    here.reset();
+    if (tool.state() != QProcess::NotRunning) {
+        tool.write(".quit\n");
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.readAllStandardError(), QByteArray());
+        QCOMPARE(tool.exitCode(), 0);
+    }
+    QCOMPARE(dumpPeople(data).filter("Written elsewhere").size(), 1);
+    QCOMPARE(peopleIn(data), kPeople + 1);
+    QCOMPARE(fileBytes(backup), backupBefore);
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+
+    // With the other program gone, the next start compacts and rotates as always.
+    const auto next = startUp(dir.path(), {}, useLease);
+    QVERIFY(next->ok);
+    QVERIFY(fileIdentity(data) != identity);
+    QCOMPARE(peopleIn(data), kPeople + 1);
+    QCOMPARE(peopleIn(backup), kPeople + 1);
 }
 
 void TestDataFile::damagedWhileAnotherCopyRuns() {
