@@ -16,6 +16,9 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -693,6 +696,24 @@ void TestDataFile::secondCopyLeavesFilesAlone() {
 
 enum Holder { WriterHere, ReservedHere, ToolWriting, ToolOpen, ToolOpensDuringCompaction };
 
+// Whether the file system of folder grants a write lease to this process (some do not, e.g. network file systems).
+bool leasesGranted(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/lease-probe"));
+    QFile(QString::fromLocal8Bit(probe)).open(QIODevice::WriteOnly);
+    const int fd = ::open(probe.constData(), O_RDONLY);
+    bool granted = false;
+#ifdef F_SETLEASE
+    if (fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        granted = true;
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
+#endif
+    if (fd >= 0)
+        ::close(fd);
+    QFile::remove(QString::fromLocal8Bit(probe));
+    return granted;
+}
+
 void TestDataFile::anotherProgramHasTheFileOpen_data() {
     QTest::addColumn<int>("holder");
     QTest::addColumn<bool>("useLease");
@@ -715,6 +736,8 @@ void TestDataFile::anotherProgramHasTheFileOpen() {
     const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
     QVERIFY2(!sqlite3.isEmpty(), "the sqlite3 tool is needed");
     QTemporaryDir dir;
+    if ((holder == ToolOpen || holder == ToolOpensDuringCompaction) && !leasesGranted(dir.path()))
+        QSKIP("this file system grants no file leases, so an idle opener cannot be seen");
     const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
     makePeopleFile(data, kPeople);
     makePeopleFile(backup, kBackupPeople, "Back");
