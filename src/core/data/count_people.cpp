@@ -12,7 +12,7 @@
 
 qint32 CountPeople(const QString& dataFile) {
     try {
-        SQLite::Database db(QFile::encodeName(dataFile).toStdString(), SQLite::OPEN_READONLY, 5000);
+        SQLite::Database db(nativePath(dataFile), SQLite::OPEN_READONLY, 5000);
         // count(*) reads the smallest index's pages; count(ID) would read every row.
         SQLite::Statement q(db, "SELECT count(*) FROM Data");
         q.executeStep();

@@ -90,6 +90,10 @@ QString plainReason(const std::exception& e) {
 }
 } // namespace
 
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 DataError toDataError(const std::exception& e, const QString& context) {
     if (const auto* d = dynamic_cast<const DataError*>(&e))
         return *d;
@@ -106,7 +110,7 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m
     else if (mode == Mode::Create)
         flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     try {
-        m_db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags, 5000);
+        m_db = std::make_unique<SQLite::Database>(nativePath(path), flags, 5000);
         sqlite3* h = m_db->getHandle();
         sqlite3_create_function_v2(h, "zindo_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m_like.get(), likeFunction,
                                    nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QHash>
@@ -50,6 +51,9 @@ private:
     std::unique_ptr<LikeCache> m_like;
     std::unique_ptr<SQLite::Database> m_db;
 };
+
+// A path as SQLite and the file system take it.
+std::string nativePath(const QString& path);
 
 // Runs a piece of SQL work and turns SQLite's exceptions into DataError with the given context.
 DataError toDataError(const std::exception& e, const QString& context);

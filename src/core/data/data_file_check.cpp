@@ -2,6 +2,7 @@
 
 #include "app/file_exists.h"
 #include "damaged_copy.h"
+#include "data_connection.h"
 #include "data_error.h"
 #include "data_file_repair.h"
 #include "person_record.h"
@@ -18,10 +19,6 @@
 
 namespace {
 const QString kJournal = QStringLiteral("-journal");
-
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 // An identifier as SQL text, in double quotes.
 std::string quoted(const std::string& name) {

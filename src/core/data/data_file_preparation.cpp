@@ -4,6 +4,7 @@
 #include "app/file_exists.h"
 #include "app/program_folder.h"
 #include "damaged_copy.h"
+#include "data_connection.h"
 #include "data_error.h"
 #include "data_file_check.h"
 #include "data_file_lock.h"
@@ -22,10 +23,6 @@
 #include <QFileInfo>
 
 namespace {
-
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 // Something is at the path (a file, a folder or a link).
 bool somethingAt(const QString& path) {

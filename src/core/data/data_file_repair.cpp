@@ -23,10 +23,6 @@
 
 namespace {
 
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // The indexes of a data file, each with a column it holds, to read it through from end to end. These names and
 // columns are the program's own; no name read from a file is ever put into SQL text.
 struct IndexInfo {
