@@ -92,6 +92,8 @@ private slots:
     void positionTexts();
     void emptyTable();
     void addOnEmptyTable();
+    void typedFirstPersonNeverLost_data() { emptyTableQuestion_data(); }
+    void typedFirstPersonNeverLost();
     void beyondSixteenBits();
     void emptyTableQuestion_data();
     void emptyTableQuestion();
@@ -489,6 +491,21 @@ void TestMainWindow::addOnEmptyTable() {
     QCOMPARE(d.hlp(), QString("Person 1 of 1 persons."));
     QVERIFY(!d.prevShown() && !d.nextShown());
     QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::typedFirstPersonNeverLost() {
+    // The first person typed into an empty table and not saved yet: stepping on still asks about the empty
+    // table, and either answer keeps what was typed.
+    QFETCH(bool, leave);
+    Desk d;
+    QVERIFY(d.open());
+    QTest::keyClicks(d.c("Text1"), "Ann");
+    QTest::keyClicks(d.c("Text2"), "Lee");
+    d.dialogs.expectYesNo("No data in system, exit?", leave);
+    d.click("Picture3");
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(ProgramEnd::ended(), leave);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Ann' AND LAST_NAME = 'Lee'"), 1);
 }
 
 void TestMainWindow::emptyTableQuestion_data() {
