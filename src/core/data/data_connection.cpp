@@ -25,11 +25,11 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     auto* cache = static_cast<LikeCache*>(sqlite3_user_data(ctx));
-    const QByteArray patternText(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
-                                 sqlite3_value_bytes(argv[1]));
-    if (!cache->pattern || cache->text != patternText) {
+    const QByteArrayView patternText(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                     sqlite3_value_bytes(argv[1]));
+    if (!cache->pattern || QByteArrayView(cache->text) != patternText) {
         cache->pattern = std::make_unique<LikePattern>(QString::fromUtf8(patternText));
-        cache->text = patternText;
+        cache->text = patternText.toByteArray();
     }
     // The value is decoded into a buffer kept between calls: this runs for every column of every person.
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -119,6 +119,8 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m
         if (mode != Mode::ReadOnly) {
             m_db->exec("PRAGMA journal_mode=DELETE");
             m_db->exec("PRAGMA synchronous=FULL");
+            // Room for the whole file of a large roster, so stepping and searching read pages from memory.
+            m_db->exec("PRAGMA cache_size=-32768");
         }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The data file %1 could not be opened").arg(path));

@@ -2,6 +2,10 @@
 
 namespace {
 QChar fold(QChar c) {
+    // Most text is plain ASCII, which folds without the Unicode tables.
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return QChar(u >= 'A' && u <= 'Z' ? u + 32 : u);
     return c.toCaseFolded();
 }
 bool inRange(QChar c, QChar lo, QChar hi) {
