@@ -17,6 +17,26 @@
 
 using IdList = QList<qint64>;
 
+namespace {
+// Runs the move a test row names: "next", "previous", "first", "last" or "move<n>" (n signed, e.g. "move-1");
+// false when the name is not a move.
+bool applyMove(RowSet& rs, const QString& name) {
+    if (name == "next")
+        rs.MoveNext();
+    else if (name == "previous")
+        rs.MovePrevious();
+    else if (name == "first")
+        rs.MoveFirst();
+    else if (name == "last")
+        rs.MoveLast();
+    else if (name.startsWith("move"))
+        rs.Move(name.mid(4).trimmed().toInt());
+    else
+        return false;
+    return true;
+}
+} // namespace
+
 class TestRowSet : public QObject {
     Q_OBJECT
 private slots:
@@ -226,16 +246,7 @@ void TestRowSet::moves() {
         QCOMPARE(rs->isEOF(), start == 4);
     }
     QSignalSpy changed(rs.get(), &RowSet::currentChanged);
-    if (move == "next")
-        rs->MoveNext();
-    else if (move == "previous")
-        rs->MovePrevious();
-    else if (move == "first")
-        rs->MoveFirst();
-    else if (move == "last")
-        rs->MoveLast();
-    else
-        rs->Move(rows);
+    QVERIFY(applyMove(*rs, move == "move" ? QStringLiteral("move%1").arg(rows) : move));
     QCOMPARE(rs->AbsolutePosition(), position);
     QCOMPARE(rs->hasCurrent(), position >= 0);
     QCOMPARE(rs->isBOF(), bof);
@@ -283,12 +294,7 @@ void TestRowSet::deleteWhileStepping() {
     QVERIFY(!rs->isDirty());
     QCOMPARE(rs->RecordCount(), 4);
 
-    if (then == "next")
-        rs->MoveNext();
-    else if (then == "previous")
-        rs->MovePrevious();
-    else
-        rs->Move(then.mid(4).toInt());
+    QVERIFY(applyMove(*rs, then));
     if (lands < 0) {
         QVERIFY(rs->isBOF());
         QVERIFY(!rs->hasCurrent());
@@ -334,7 +340,7 @@ void TestRowSet::renamedRowKeepsItsPlace() {
 
 void TestRowSet::pendingEditStoredBeforeTheRowChanges_data() {
     QTest::addColumn<QString>("operation");
-    for (const char* op : {"next", "previous", "first", "last", "move", "move 0", "find", "find id", "find nothing",
+    for (const char* op : {"next", "previous", "first", "last", "move-1", "move 0", "find", "find id", "find nothing",
                            "add", "reload", "update"})
         QTest::newRow(op) << QString(op);
 }
@@ -350,19 +356,7 @@ void TestRowSet::pendingEditStoredBeforeTheRowChanges() {
     QCOMPARE(rs->current()[Col::COMPANY].toString(), QString("Acme"));
     QVERIFY((*rs->stored())[Col::COMPANY].isNull());
     QSignalSpy written(rs.get(), &RowSet::rowWritten);
-    if (operation == "next")
-        rs->MoveNext();
-    else if (operation == "previous")
-        rs->MovePrevious();
-    else if (operation == "first")
-        rs->MoveFirst();
-    else if (operation == "last")
-        rs->MoveLast();
-    else if (operation == "move")
-        rs->Move(-1);
-    else if (operation == "move 0")
-        rs->Move(0);
-    else if (operation == "find")
+    if (operation == "find")
         QVERIFY(rs->FindFirst(Col::LAST_NAME, "C*"));
     else if (operation == "find id")
         QVERIFY(rs->FindFirstId(ids[0]));
@@ -373,8 +367,10 @@ void TestRowSet::pendingEditStoredBeforeTheRowChanges() {
         rs->CancelUpdate(); // the new row is not typed into: only the edit before it is stored
     } else if (operation == "reload")
         rs->reload();
-    else
+    else if (operation == "update")
         QCOMPARE(rs->Update(), ids[1]);
+    else
+        QVERIFY(applyMove(*rs, operation));
     QCOMPARE(stored(ids[1], Col::COMPANY), QVariant("Acme"));
     QCOMPARE(stored(ids[1], Col::NOTES), QVariant("line one\r\nline two"));
     QCOMPARE(written.size(), 1);
@@ -800,17 +796,7 @@ void TestRowSet::editOfRowDeletedElsewhereIsDropped() {
     qint64 currentWhenTold = -2;
     connect(rs.get(), &RowSet::editDropped, this,
             [&] { currentWhenTold = rs->isAdding() ? -1 : rs->current()[Col::ID].toLongLong(); });
-    if (operation == "next")
-        rs->MoveNext();
-    else if (operation == "previous")
-        rs->MovePrevious();
-    else if (operation == "first")
-        rs->MoveFirst();
-    else if (operation == "last")
-        rs->MoveLast();
-    else if (operation.startsWith("move"))
-        rs->Move(operation.mid(4).toInt());
-    else if (operation == "find")
+    if (operation == "find")
         QVERIFY(rs->FindFirst(Col::LAST_NAME, "D"));
     else if (operation == "find nothing")
         QVERIFY(!rs->FindFirst(Col::LAST_NAME, "Q*"));
@@ -818,8 +804,10 @@ void TestRowSet::editOfRowDeletedElsewhereIsDropped() {
         QVERIFY(rs->FindFirstId(ids[0]));
     else if (operation == "add")
         rs->AddNew();
-    else
+    else if (operation == "reload")
         rs->reload();
+    else
+        QVERIFY(applyMove(*rs, operation));
 
     const qint64 expected = lands < 0 ? -1 : ids[lands];
     QCOMPARE(rs->isAdding() ? -1 : rs->current().id(), expected);
