@@ -1,11 +1,11 @@
 // The data-file preparation of every start (check, compaction, rotation) against a bare VACUUM INTO of the same
 // file, measured side by side in the same run; and CountPeople, once per call.
-#include "app/dialogs.h"
 #include "bench_people.h"
+#include "core/app/dialogs.h"
 
-#include "data/count_people.h"
-#include "data/data_file_lock.h"
-#include "data/data_file_preparation.h"
+#include "core/data_file/data_file_lock.h"
+#include "core/data_file/data_file_preparation.h"
+#include "core/db/count_people.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Creating an empty data file, and opening a data file and reading its people's keys in person order.
 #include "bench_people.h"
 
-#include "data/data_connection.h"
-#include "data/saved_query.h"
-#include "data/schema.h"
+#include "core/db/data_connection.h"
+#include "core/db/saved_query.h"
+#include "core/db/schema.h"
 
 #include <benchmark/benchmark.h>
 

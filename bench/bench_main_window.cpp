@@ -2,13 +2,13 @@
 // referred-by list kept current), and saving a changed last name so that the list shows it.
 #include "bench_people.h"
 
-#include "app/app_context.h"
-#include "app/dialogs.h"
-#include "data/record_source.h"
-#include "data/refer_list.h"
-#include "data/row_set.h"
-#include "main_window/frm_edit.h"
-#include "main_window/refer_source.h"
+#include "core/app/dialogs.h"
+#include "core/records/record_source.h"
+#include "core/records/refer_list.h"
+#include "core/records/refer_source.h"
+#include "core/records/row_set.h"
+#include "ui/app/app_context.h"
+#include "ui/main_window/frm_edit.h"
 
 #include <benchmark/benchmark.h>
 

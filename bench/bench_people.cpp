@@ -1,7 +1,7 @@
 #include "bench_people.h"
 
-#include "data/data_connection.h"
-#include "data/schema.h"
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

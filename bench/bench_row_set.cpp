@@ -3,10 +3,10 @@
 // current, the letter jump, and reading the referred-by list in full.
 #include "bench_people.h"
 
-#include "data/data_connection.h"
-#include "data/refer_list.h"
-#include "data/row_set.h"
-#include "data/saved_query.h"
+#include "core/db/data_connection.h"
+#include "core/db/saved_query.h"
+#include "core/records/refer_list.h"
+#include "core/records/row_set.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "file_fixture.h"
+#include "support/file_fixture.h"
 
 #include <QFile>
 

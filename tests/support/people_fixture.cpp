@@ -1,6 +1,6 @@
-#include "people_fixture.h"
+#include "support/people_fixture.h"
 
-#include "data/data_connection.h"
+#include "core/db/data_connection.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "data/person_record.h"
+#include "core/db/person_record.h"
 
 #include <QString>
 

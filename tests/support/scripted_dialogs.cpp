@@ -1,4 +1,4 @@
-#include "scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 void ScriptedDialogs::expectYesNo(const QString& promptPart, bool answer) {
     m_expected.push_back({QStringLiteral("yesno"), promptPart, answer, {}});

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "app/dialogs.h"
+#include "core/app/dialogs.h"
 
 #include <QStringList>
 

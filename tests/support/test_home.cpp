@@ -1,6 +1,6 @@
-#include "test_home.h"
+#include "support/test_home.h"
 
-#include "app/program_folder.h"
+#include "core/app/program_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "program_folder.h"
+#include "core/app/program_folder.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -9,10 +9,4 @@ QString programFolder() {
         folder = QDir::home().filePath(QStringLiteral(".local/share/Zindo"));
     QDir().mkpath(folder);
     return QDir::cleanPath(folder);
-}
-
-QString joinPath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
 }

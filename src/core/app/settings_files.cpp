@@ -1,8 +1,7 @@
-#include "settings_files.h"
+#include "core/app/settings_files.h"
 
-#include "dialogs.h"
-#include "file_exists.h"
-#include "program_folder.h"
+#include "core/app/dialogs.h"
+#include "core/app/paths.h"
 
 #include <cmath>
 

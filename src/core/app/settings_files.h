@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_settings.h"
+#include "core/app/app_settings.h"
 
 class Dialogs;
 

@@ -1,6 +1,6 @@
-#include "app_context.h"
+#include "ui/app/app_context.h"
 
-#include "app/program_folder.h"
+#include "core/app/paths.h"
 
 QString AppContext::dataFile() const {
     return joinPath(settings.DataFolder, QStringLiteral("roster.mdb"));

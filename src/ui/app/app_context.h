@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_settings.h"
-#include "app/settings_files.h"
-#include "data/data_file_lock.h"
+#include "core/app/app_settings.h"
+#include "core/app/settings_files.h"
+#include "core/data_file/data_file_lock.h"
 
 class Dialogs;
 

@@ -1,15 +1,15 @@
-#include "frm_splash.h"
+#include "ui/app/frm_splash.h"
 
 #include "ui_frm_splash.h"
 
-#include "app/program_folder.h"
-#include "app_context.h"
-#include "busy_pointer.h"
-#include "data/data_file_preparation.h"
-#include "main_window/frm_edit.h"
-#include "maker_info.h"
-#include "splash_logo.h"
-#include "twips.h"
+#include "core/app/maker_info.h"
+#include "core/app/program_folder.h"
+#include "core/data_file/data_file_preparation.h"
+#include "ui/app/app_context.h"
+#include "ui/app/busy_pointer.h"
+#include "ui/app/splash_logo.h"
+#include "ui/app/twips.h"
+#include "ui/main_window/frm_edit.h"
 
 #include <QPainter>
 #include <QScreen>

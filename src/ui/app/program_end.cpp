@@ -1,4 +1,4 @@
-#include "program_end.h"
+#include "ui/app/program_end.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "qt_dialogs.h"
+#include "ui/app/qt_dialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "core/app/dialogs.h"
 
 // The message boxes on screen.
 class QtDialogs : public Dialogs {

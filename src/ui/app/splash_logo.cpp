@@ -1,4 +1,4 @@
-#include "splash_logo.h"
+#include "ui/app/splash_logo.h"
 
 #include <QLinearGradient>
 #include <QPainter>

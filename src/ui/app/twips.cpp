@@ -1,4 +1,4 @@
-#include "twips.h"
+#include "ui/app/twips.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "button_images.h"
+#include "ui/main_window/button_images.h"
 
 #include <QPainter>
 #include <QPainterPath>

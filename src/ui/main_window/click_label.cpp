@@ -1,4 +1,4 @@
-#include "click_label.h"
+#include "ui/main_window/click_label.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
-#include "field_binder.h"
+#include "ui/main_window/field_binder.h"
 
-#include "data/data_error.h"
-#include "data/record_source.h"
-#include "data/refer_list.h"
+#include "core/db/data_error.h"
+#include "core/records/record_source.h"
+#include "core/records/refer_list.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "data/person_record.h"
+#include "core/db/person_record.h"
 
 class DataError;
 class QComboBox;

@@ -6,7 +6,7 @@
 
 #include <QMainWindow>
 
-#include "edit_state.h"
+#include "core/main_window/edit_state.h"
 
 namespace Ui {
 class frmEdit;

@@ -1,10 +1,10 @@
 // The two settings files: what each line layout reads as, what is written back, and what happens when the
 // files are damaged or cannot be written.
-#include "app/app_settings.h"
-#include "app/file_exists.h"
-#include "app/settings_files.h"
-#include "file_fixture.h"
-#include "scripted_dialogs.h"
+#include "core/app/app_settings.h"
+#include "core/app/paths.h"
+#include "core/app/settings_files.h"
+#include "support/file_fixture.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "data_file_fixtures.h"
 
-#include "data/data_connection.h"
-#include "data/schema.h"
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
 
 #include <sys/stat.h>
 

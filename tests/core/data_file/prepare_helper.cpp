@@ -2,9 +2,9 @@
 // Usage: zindo_prepare_helper <data folder>. With ZINDO_TEST_PAUSE_AFTER set to a step name (TempCleared,
 // Compacted, DataToBackup, WindowPlaceRead, TempToData) or to "end", it prints "paused" when it gets there and
 // waits, holding whatever it holds, until it is killed.
-#include "app/dialogs.h"
-#include "data/data_file_lock.h"
-#include "data/data_file_preparation.h"
+#include "core/app/dialogs.h"
+#include "core/data_file/data_file_lock.h"
+#include "core/data_file/data_file_preparation.h"
 
 #include <cstdio>
 

@@ -1,18 +1,18 @@
 // The data file at start-up: the check, the repair of damaged files (each made here), the restore from the
 // automatic backup, the compaction and backup rotation (also when it is interrupted or killed half-way), the
 // lock that keeps a second copy of the program away, and CountPeople.
-#include "app/dialogs.h"
-#include "data/count_people.h"
-#include "data/data_connection.h"
-#include "data/data_error.h"
-#include "data/data_file_check.h"
-#include "data/data_file_lock.h"
-#include "data/data_file_preparation.h"
-#include "data/data_file_repair.h"
-#include "data/schema.h"
+#include "core/app/dialogs.h"
+#include "core/data_file/data_file_check.h"
+#include "core/data_file/data_file_lock.h"
+#include "core/data_file/data_file_preparation.h"
+#include "core/data_file/data_file_repair.h"
+#include "core/db/count_people.h"
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+#include "core/db/schema.h"
 #include "data_file_fixtures.h"
-#include "people_fixture.h"
-#include "scripted_dialogs.h"
+#include "support/people_fixture.h"
+#include "support/scripted_dialogs.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
 // Start-up on a folder, the progress bar, and the orderly end through ExitEdit.
-#include "app/app_context.h"
-#include "app/frm_splash.h"
-#include "app/program_end.h"
-#include "data/data_connection.h"
-#include "file_fixture.h"
-#include "main_window/frm_edit.h"
-#include "main_window/window_geometry.h"
-#include "scripted_dialogs.h"
-#include "test_home.h"
+#include "core/db/data_connection.h"
+#include "support/file_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_home.h"
+#include "ui/app/app_context.h"
+#include "ui/app/frm_splash.h"
+#include "ui/app/program_end.h"
+#include "ui/main_window/frm_edit.h"
+#include "ui/main_window/window_geometry.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -1,6 +1,7 @@
-#include "data_connection.h"
+#include "core/db/data_connection.h"
 
-#include "pattern_match.h"
+#include "core/app/paths.h"
+#include "core/db/pattern_match.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -89,10 +90,6 @@ QString plainReason(const std::exception& e) {
     return what;
 }
 } // namespace
-
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 DataError toDataError(const std::exception& e, const QString& context) {
     if (const auto* d = dynamic_cast<const DataError*>(&e))

@@ -1,4 +1,4 @@
-#include "person_record.h"
+#include "core/db/person_record.h"
 
 const std::array<ColumnInfo, kColumnCount>& dataColumns() {
     static const std::array<ColumnInfo, kColumnCount> columns{{

@@ -1,4 +1,4 @@
-#include "file_exists.h"
+#include "core/app/paths.h"
 
 #include <sys/stat.h>
 
@@ -12,4 +12,14 @@ bool FileExists(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return !S_ISDIR(st.st_mode);
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }

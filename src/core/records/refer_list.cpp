@@ -1,6 +1,6 @@
-#include "refer_list.h"
+#include "core/records/refer_list.h"
 
-#include "data_connection.h"
+#include "core/db/data_connection.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>

@@ -1,4 +1,4 @@
-#include "pattern_match.h"
+#include "core/db/pattern_match.h"
 
 namespace {
 QChar fold(QChar c) {

@@ -1,6 +1,6 @@
-#include "damaged_copy.h"
+#include "core/data_file/damaged_copy.h"
 
-#include "data_error.h"
+#include "core/db/data_error.h"
 
 #include <cstdio>
 

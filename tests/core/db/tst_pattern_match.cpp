@@ -1,5 +1,5 @@
 // The Like pattern used by the keyword search, the letter jump and the search window.
-#include "data/pattern_match.h"
+#include "core/db/pattern_match.h"
 
 #include <QTest>
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "person_record.h"
+#include "core/db/person_record.h"
 
 class DataConnection;
 

@@ -1,10 +1,10 @@
-#include "schema.h"
+#include "core/db/schema.h"
 
-#include "app/dialogs.h"
-#include "app/file_exists.h"
-#include "damaged_copy.h"
-#include "data_connection.h"
-#include "person_record.h"
+#include "core/app/dialogs.h"
+#include "core/app/paths.h"
+#include "core/data_file/damaged_copy.h"
+#include "core/db/data_connection.h"
+#include "core/db/person_record.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>

@@ -1,6 +1,6 @@
-#include "record_source.h"
+#include "core/records/record_source.h"
 
-#include "data_connection.h"
+#include "core/db/data_connection.h"
 
 RecordSource::RecordSource(QObject* parent) : QObject(parent) {}
 

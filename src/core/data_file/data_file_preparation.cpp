@@ -1,16 +1,15 @@
-#include "data_file_preparation.h"
+#include "core/data_file/data_file_preparation.h"
 
-#include "app/dialogs.h"
-#include "app/file_exists.h"
-#include "app/program_folder.h"
-#include "damaged_copy.h"
-#include "data_connection.h"
-#include "data_error.h"
-#include "data_file_check.h"
-#include "data_file_lock.h"
-#include "file_moves.h"
-#include "schema.h"
-#include "sole_use_claim.h"
+#include "core/app/dialogs.h"
+#include "core/app/paths.h"
+#include "core/data_file/damaged_copy.h"
+#include "core/data_file/data_file_check.h"
+#include "core/data_file/data_file_lock.h"
+#include "core/data_file/file_moves.h"
+#include "core/data_file/sole_use_claim.h"
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+#include "core/db/schema.h"
 
 #include <optional>
 

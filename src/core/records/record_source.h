@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "row_set.h"
+#include "core/records/row_set.h"
 
 class DataConnection;
 

@@ -1,7 +1,7 @@
-#include "row_set.h"
+#include "core/records/row_set.h"
 
-#include "data_connection.h"
-#include "saved_query.h"
+#include "core/db/data_connection.h"
+#include "core/db/saved_query.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>

@@ -1,8 +1,8 @@
-#include "refer_source.h"
+#include "core/records/refer_source.h"
 
-#include "data/data_connection.h"
-#include "data/record_source.h"
-#include "data/refer_list.h"
+#include "core/db/data_connection.h"
+#include "core/records/record_source.h"
+#include "core/records/refer_list.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -1,4 +1,4 @@
-#include "file_moves.h"
+#include "core/data_file/file_moves.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "edit_state.h"
+#include "core/main_window/edit_state.h"
 
 PositionTexts positionTexts(int n, int g, int t, const QString& keyword) {
     const QString N = QString::number(n), G = QString::number(g), T = QString::number(t);

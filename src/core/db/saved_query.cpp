@@ -1,7 +1,7 @@
-#include "saved_query.h"
+#include "core/db/saved_query.h"
 
-#include "data_connection.h"
-#include "schema.h"
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

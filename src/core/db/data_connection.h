@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "data_error.h"
+#include "core/db/data_error.h"
 
 namespace SQLite {
 class Database;
@@ -51,9 +51,6 @@ private:
     std::unique_ptr<LikeCache> m_like;
     std::unique_ptr<SQLite::Database> m_db;
 };
-
-// A path as SQLite and the file system take it.
-std::string nativePath(const QString& path);
 
 // Runs a piece of SQL work and turns SQLite's exceptions into DataError with the given context.
 DataError toDataError(const std::exception& e, const QString& context);

@@ -1,9 +1,10 @@
-#include "data_file_repair.h"
+#include "core/data_file/data_file_repair.h"
 
-#include "data_connection.h"
-#include "file_moves.h"
-#include "person_record.h"
-#include "schema.h"
+#include "core/app/paths.h"
+#include "core/data_file/file_moves.h"
+#include "core/db/data_connection.h"
+#include "core/db/person_record.h"
+#include "core/db/schema.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
-#include "count_people.h"
+#include "core/db/count_people.h"
 
-#include "data_connection.h"
+#include "core/app/paths.h"
+#include "core/db/data_connection.h"
 
 #include <limits>
 

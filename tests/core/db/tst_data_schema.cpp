@@ -1,11 +1,11 @@
 // A new data file: its table, column sizes, indexes and saved queries, as the standard sqlite3 tool sees them
 // and as the program uses them.
-#include "data/data_connection.h"
-#include "data/person_record.h"
-#include "data/saved_query.h"
-#include "data/schema.h"
-#include "people_fixture.h"
-#include "scripted_dialogs.h"
+#include "core/db/data_connection.h"
+#include "core/db/person_record.h"
+#include "core/db/saved_query.h"
+#include "core/db/schema.h"
+#include "support/people_fixture.h"
+#include "support/scripted_dialogs.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

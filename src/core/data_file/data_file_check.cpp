@@ -1,11 +1,11 @@
-#include "data_file_check.h"
+#include "core/data_file/data_file_check.h"
 
-#include "app/file_exists.h"
-#include "damaged_copy.h"
-#include "data_connection.h"
-#include "data_error.h"
-#include "data_file_repair.h"
-#include "person_record.h"
+#include "core/app/paths.h"
+#include "core/data_file/damaged_copy.h"
+#include "core/data_file/data_file_repair.h"
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+#include "core/db/person_record.h"
 
 #include <set>
 

@@ -1,9 +1,9 @@
 // The referred-by list: names and order as the saved query REFER gives them, and kept current from single
 // changes without reading everything again.
-#include "data/data_connection.h"
-#include "data/refer_list.h"
-#include "data/schema.h"
-#include "people_fixture.h"
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "core/records/refer_list.h"
+#include "support/people_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,6 +1,6 @@
-#include "data_file_lock.h"
+#include "core/data_file/data_file_lock.h"
 
-#include "app/program_folder.h"
+#include "core/app/paths.h"
 
 #include <cerrno>
 

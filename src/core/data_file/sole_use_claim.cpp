@@ -1,4 +1,4 @@
-#include "sole_use_claim.h"
+#include "core/data_file/sole_use_claim.h"
 
 #include <cerrno>
 #include <csignal>

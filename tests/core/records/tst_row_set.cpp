@@ -1,12 +1,12 @@
 // The row set the windows are bound to: order, flags, moves, editing, finding, and rows changed or deleted
 // behind its back; and the record source that holds the row set in force.
-#include "data/data_connection.h"
-#include "data/pattern_match.h"
-#include "data/record_source.h"
-#include "data/row_set.h"
-#include "data/saved_query.h"
-#include "data/schema.h"
-#include "people_fixture.h"
+#include "core/db/data_connection.h"
+#include "core/db/pattern_match.h"
+#include "core/db/saved_query.h"
+#include "core/db/schema.h"
+#include "core/records/record_source.h"
+#include "core/records/row_set.h"
+#include "support/people_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
