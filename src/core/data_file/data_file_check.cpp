@@ -5,9 +5,7 @@
 #include "core/data_file/data_file_repair.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
-#include "core/db/person_record.h"
-
-#include <set>
+#include "core/db/schema.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -31,32 +29,6 @@ std::string quoted(const std::string& name) {
     return q + "\"";
 }
 
-// Whether the file has what the program works with, by name: table Data with all its columns, its indexes and
-// the two views the windows read. Only the schema is read, which costs microseconds; a file without them opens,
-// but the main window could not load from it.
-bool hasProgramShape(SQLite::Database& db) {
-    std::set<QString> columns;
-    SQLite::Statement info(db, "SELECT name FROM pragma_table_info('Data')");
-    while (info.executeStep())
-        columns.insert(QString::fromStdString(info.getColumn(0).getString()).toLower());
-    for (const ColumnInfo& c : dataColumns()) {
-        if (!columns.count(QString::fromLatin1(c.name).toLower()))
-            return false;
-    }
-    std::set<QString> views, indexes;
-    SQLite::Statement objects(db, "SELECT type, name FROM sqlite_schema WHERE type = 'view' OR (type = 'index' AND "
-                                  "tbl_name = 'Data' COLLATE NOCASE)");
-    while (objects.executeStep()) {
-        const QString name = QString::fromStdString(objects.getColumn(1).getString()).toLower();
-        (objects.getColumn(0).getString() == "view" ? views : indexes).insert(name);
-    }
-    for (const SchemaObject& o : schemaObjects()) {
-        if (!(o.view ? views : indexes).count(o.name.toLower()))
-            return false;
-    }
-    return true;
-}
-
 enum class Probe { Good, Damaged, Busy, HotJournal };
 
 // Reads the schema, walks table Data and looks for the rest of the schema by name. Busy (another connection is writing)
@@ -74,7 +46,7 @@ Probe probe(const QString& path) {
             return Probe::Damaged;
         }
         // A file that lacks part of the schema counts as damaged: the repair builds what is missing.
-        return testF(db, QStringLiteral("Data")) && hasProgramShape(db) ? Probe::Good : Probe::Damaged;
+        return testF(db, QStringLiteral("Data")) && readSchemaShape(db).complete() ? Probe::Good : Probe::Damaged;
     } catch (const SQLite::Exception& e) {
         if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
             return Probe::Busy;

@@ -2,6 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/paths.h"
+#include "core/data_file/create_file.h"
 #include "core/data_file/damaged_copy.h"
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/data_file_lock.h"
@@ -9,7 +10,6 @@
 #include "core/data_file/sole_use_claim.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
-#include "core/db/schema.h"
 
 #include <optional>
 

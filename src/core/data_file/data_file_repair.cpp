@@ -7,7 +7,6 @@
 #include "core/db/schema.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 #include <set>
@@ -20,37 +19,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
-
-// The indexes of a data file, each with a column it holds, to read it through from end to end. These names and
-// columns are the program's own; no name read from a file is ever put into SQL text.
-struct IndexInfo {
-    const char* name;
-    const char* column;
-};
-constexpr std::array<IndexInfo, 9> kIndexes{{{"PrimaryKey", "LAST_NAME"},
-                                             {"Company", "COMPANY"},
-                                             {"First_Name", "FIRST_NAME"},
-                                             {"ID", "ID"},
-                                             {"LAST_NAME", "LAST_NAME"},
-                                             {"PHONE", "PHONE"},
-                                             {"CITY", "CITY"},
-                                             {"STATE", "STATE"},
-                                             {"ZIP", "ZIP"}}};
-
-// Names of the schema objects of a kind ("index", "view", "table") that belong to table Data or are views, in
-// lower case (SQLite's own names ignore letter case).
-std::set<QString> objectNames(SQLite::Database& db, const char* type) {
-    std::set<QString> names;
-    SQLite::Statement q(db, "SELECT name FROM sqlite_schema WHERE type = ? AND (type = 'view' OR tbl_name = 'Data' "
-                            "COLLATE NOCASE)");
-    q.bind(1, type);
-    while (q.executeStep())
-        names.insert(QString::fromStdString(q.getColumn(0).getString()).toLower());
-    return names;
-}
 
 // Reads every row of table Data, all columns, overflow pages included.
 void readWholeTable(SQLite::Database& db) {
@@ -74,32 +44,26 @@ MendResult mendInPlace(const QString& path) {
     std::set<QString> brokenIndexes;
     try {
         SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE, 5000);
-        if (objectNames(db, "table").empty())
+        const SchemaShape shape = readSchemaShape(db);
+        if (!shape.hasTable)
             return MendResult::NoTable;
-        int columns = 0;
-        {
-            SQLite::Statement info(db, "SELECT count(*) FROM pragma_table_info('Data') WHERE name = ? COLLATE NOCASE");
-            for (const ColumnInfo& c : dataColumns()) {
-                info.bind(1, c.name);
-                if (info.executeStep() && info.getColumn(0).getInt() == 1)
-                    ++columns;
-                info.reset();
-            }
-        }
-        if (columns != kColumnCount)
+        if (!shape.hasAllColumns())
             return MendResult::NeedsSalvage;
         readWholeTable(db);
 
-        const std::set<QString> present = objectNames(db, "index");
-        for (const QString& name : present) {
-            const auto known = std::find_if(kIndexes.begin(), kIndexes.end(), [&](const IndexInfo& i) {
-                return name.compare(QLatin1String(i.name), Qt::CaseInsensitive) == 0;
+        for (const QString& name : shape.indexes) {
+            const auto& objects = schemaObjects();
+            const auto known = std::find_if(objects.begin(), objects.end(), [&](const SchemaObject& o) {
+                return !o.view && name.compare(o.name, Qt::CaseInsensitive) == 0;
             });
-            if (known == kIndexes.end())
+            if (known == objects.end())
                 return MendResult::NeedsSalvage; // not one of ours: the salvage builds the schema afresh
             try {
-                // Read the index through, every entry, without touching the table.
-                db.exec(std::string("SELECT count(") + known->column + ") FROM Data INDEXED BY " + known->name);
+                // Read the index through, every entry, without touching the table. The names are the program's
+                // own, never one read from the file.
+                db.exec(QStringLiteral("SELECT count(%1) FROM Data INDEXED BY %2")
+                            .arg(known->column, known->name)
+                            .toStdString());
             } catch (const SQLite::Exception&) {
                 brokenIndexes.insert(name);
             }
@@ -124,10 +88,9 @@ MendResult mendInPlace(const QString& path) {
         // A fresh connection reads the schema as it now is (and knows the functions the views call).
         DataConnection conn(path);
         SQLite::Database& db = conn.db();
-        const std::set<QString> indexes = objectNames(db, "index");
-        const std::set<QString> views = objectNames(db, "view");
+        const SchemaShape shape = readSchemaShape(db);
         for (const SchemaObject& o : schemaObjects()) {
-            if (!(o.view ? views : indexes).count(o.name.toLower()))
+            if (!shape.has(o))
                 db.exec(o.statement.toStdString());
         }
         // Mends index entries that no longer match their rows.
@@ -179,20 +142,6 @@ bool collectIds(SQLite::Database& db, const char* sql, std::set<qint64>& ids) {
 }
 
 } // namespace
-
-const QList<SchemaObject>& schemaObjects() {
-    static const QList<SchemaObject> objects = [] {
-        static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?(INDEX|VIEW) (\\w+) "));
-        QList<SchemaObject> list;
-        for (const QString& statement : schemaStatements()) {
-            const QRegularExpressionMatch m = named.match(statement);
-            if (m.hasMatch())
-                list.append({m.captured(1) == QLatin1String("VIEW"), m.captured(2), statement});
-        }
-        return list;
-    }();
-    return objects;
-}
 
 SalvageResult salvagePeople(const QString& from, const QString& to) {
     SalvageResult result;

@@ -10,14 +10,6 @@
 // full schema, which then takes the damaged file's place. The caller keeps a copy of the
 // damaged file before calling; nothing here waits or loops without bound.
 
-// The indexes and views every data file has (besides table Data), each with the statement that makes it.
-struct SchemaObject {
-    bool view = false; // else an index of table Data
-    QString name;
-    QString statement;
-};
-const QList<SchemaObject>& schemaObjects();
-
 struct RepairResult {
     enum class Method { None, InPlace, Salvage };
     bool repaired = false;

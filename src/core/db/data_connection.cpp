@@ -124,6 +124,14 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m
     }
 }
 
+qint64 DataConnection::dataVersion() {
+    try {
+        return m_db->execAndGet("PRAGMA data_version").getInt64();
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The data file %1 could not be read").arg(m_path));
+    }
+}
+
 LikeCache::~LikeCache() = default;
 
 DataConnection::~DataConnection() = default;

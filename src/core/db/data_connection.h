@@ -44,6 +44,10 @@ public:
     void setParameter(const QString& name, const QVariant& value) { m_parameters[name] = value; }
     void clearParameters() { m_parameters.clear(); }
 
+    // A number that changes whenever another connection has changed the file since this connection last looked
+    // (this connection's own writes leave it alone). Throws DataError.
+    qint64 dataVersion();
+
 private:
     QString m_path;
     // The functions registered on m_db point at these two, so m_db is closed first.

@@ -1,16 +1,14 @@
 #include "core/db/schema.h"
 
-#include "core/app/dialogs.h"
-#include "core/app/paths.h"
-#include "core/data_file/damaged_copy.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_record.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 #include <QFile>
-#include <QFileInfo>
+#include <QRegularExpression>
 
 QStringList schemaStatements() {
     QStringList columns;
@@ -48,6 +46,61 @@ QStringList schemaStatements() {
     };
 }
 
+const QList<SchemaObject>& schemaObjects() {
+    static const QList<SchemaObject> objects = [] {
+        static const QRegularExpression named(
+            QStringLiteral("^CREATE (?:UNIQUE )?(INDEX|VIEW) (\\w+) (?:ON Data \\((\\w+))?"));
+        QList<SchemaObject> list;
+        for (const QString& statement : schemaStatements()) {
+            const QRegularExpressionMatch m = named.match(statement);
+            if (m.hasMatch())
+                list.append({m.captured(1) == QLatin1String("VIEW"), m.captured(2), statement, m.captured(3)});
+        }
+        return list;
+    }();
+    return objects;
+}
+
+bool SchemaShape::hasAllColumns() const {
+    for (const ColumnInfo& c : dataColumns())
+        if (!columns.count(QString::fromLatin1(c.name).toLower()))
+            return false;
+    return true;
+}
+
+bool SchemaShape::has(const SchemaObject& o) const {
+    return (o.view ? views : indexes).count(o.name.toLower()) > 0;
+}
+
+bool SchemaShape::complete() const {
+    if (!hasTable || !hasAllColumns())
+        return false;
+    for (const SchemaObject& o : schemaObjects())
+        if (!has(o))
+            return false;
+    return true;
+}
+
+SchemaShape readSchemaShape(SQLite::Database& db) {
+    SchemaShape shape;
+    SQLite::Statement info(db, "SELECT name FROM pragma_table_info('Data')");
+    while (info.executeStep())
+        shape.columns.insert(QString::fromStdString(info.getColumn(0).getString()).toLower());
+    SQLite::Statement objects(db, "SELECT type, name FROM sqlite_schema WHERE type = 'view' OR tbl_name = 'Data' "
+                                  "COLLATE NOCASE");
+    while (objects.executeStep()) {
+        const std::string type = objects.getColumn(0).getString();
+        const QString name = QString::fromStdString(objects.getColumn(1).getString()).toLower();
+        if (type == "table")
+            shape.hasTable = true;
+        else if (type == "index")
+            shape.indexes.insert(name);
+        else if (type == "view")
+            shape.views.insert(name);
+    }
+    return shape;
+}
+
 void createEmptyDataFile(const QString& path, const std::function<void(int)>& progress) {
     auto report = [&](int n) {
         if (progress)
@@ -79,27 +132,4 @@ void createEmptyDataFile(const QString& path, const std::function<void(int)>& pr
                             .arg(path, known ? known->message() : QString::fromUtf8(e.what())),
                         known ? known->sqliteCode() : 0);
     }
-}
-
-bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(int)>& progress) {
-    if (FileExists(fn)) {
-        if (!YesNo(dialogs, QStringLiteral("Replace the corrupt data file") + CR + fn + QStringLiteral(" ?"),
-                   QStringLiteral("Overwrite file"))) {
-            dialogs.message(QStringLiteral("File needs to be recreated, exiting..."));
-            return false;
-        }
-        try {
-            keepDamagedCopy(fn, DamagedCopy::Move);
-        } catch (const DataError& e) {
-            dialogs.message(e.message() + CR + QStringLiteral("The damaged data file was left as it is."));
-            return false;
-        }
-    }
-    try {
-        createEmptyDataFile(fn, progress);
-    } catch (const DataError& e) {
-        dialogs.message(e.message() + CR + QStringLiteral("Zindo cannot go on without a data file."));
-        return false;
-    }
-    return true;
 }

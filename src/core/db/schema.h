@@ -1,16 +1,43 @@
 #pragma once
 
 #include <functional>
+#include <set>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-class Dialogs;
-class DataConnection;
+namespace SQLite {
+class Database;
+}
 
 // The SQL that makes an empty data file: table Data with its 17 columns, the nine indexes, the saved queries
 // REFER and ZindoIT (as views; ZindoIT reads its pattern through zindo_param('f')).
 QStringList schemaStatements();
+
+// The indexes and views every data file has besides table Data, each with the statement that makes it: the one
+// list the check, the repair and the creation of a file work from.
+struct SchemaObject {
+    bool view = false; // else an index of table Data
+    QString name;
+    QString statement;
+    QString column; // an index: a column it holds, to read the index through from end to end
+};
+const QList<SchemaObject>& schemaObjects();
+
+// What a data file has of the program's schema, by name (letter case ignored, as SQLite ignores it): read from
+// its schema alone, which costs microseconds. Throws SQLite::Exception when the schema does not read.
+struct SchemaShape {
+    bool hasTable = false;     // table Data
+    std::set<QString> columns; // of table Data, lower case
+    std::set<QString> indexes; // of table Data, lower case
+    std::set<QString> views;   // lower case
+    bool hasAllColumns() const;
+    bool has(const SchemaObject& o) const;
+    // Table Data with every column, and every index and view of schemaObjects().
+    bool complete() const;
+};
+SchemaShape readSchemaShape(SQLite::Database& db);
 
 // The order in which the people are delivered everywhere: last name (null first, letter case ignored), then ID.
 inline constexpr const char* kPersonOrder = "LAST_NAME COLLATE NOCASE, ID";
@@ -19,9 +46,3 @@ inline constexpr const char* kPersonOrder = "LAST_NAME COLLATE NOCASE, ID";
 // only when complete, so a failure never leaves half a file. progress(n) reports 25, 30 and 35 on the way.
 // Throws DataError; an existing file at path is replaced only by the caller's choice (CreateFile).
 void createEmptyDataFile(const QString& path, const std::function<void(int)>& progress = {});
-
-// Makes a new data file at fn. When a (damaged) file is already there, the user is asked whether to replace it;
-// Yes keeps the old file aside (see keepDamagedCopy) and creates the new one, No tells the user that the program
-// has to end. Returns false when the program must end (No, or the file could not be created, which the user is
-// told in plain words).
-bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(int)>& progress = {});

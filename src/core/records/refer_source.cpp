@@ -4,8 +4,6 @@
 #include "core/records/record_source.h"
 #include "core/records/refer_list.h"
 
-#include <SQLiteCpp/Database.h>
-
 ReferSource::ReferSource(QObject* parent) : QObject(parent), m_list(new ReferList(this)) {
     setObjectName(QStringLiteral("Data2"));
 }
@@ -30,11 +28,7 @@ void ReferSource::personRemoved(qint64 id) {
 
 qint64 ReferSource::dataVersion() const {
     // Changes by other connections since the last look; our own connection's writes leave it alone.
-    try {
-        return m_conn->db().execAndGet("PRAGMA data_version").getInt64();
-    } catch (const std::exception& e) {
-        throw toDataError(e, QStringLiteral("The data file %1 could not be read").arg(m_conn->path()));
-    }
+    return m_conn->dataVersion();
 }
 
 void ReferSource::Refresh() {

@@ -1,15 +1,18 @@
 // A new data file: its table, column sizes, indexes and saved queries, as the standard sqlite3 tool sees them
 // and as the program uses them.
+#include "core/data_file/create_file.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_record.h"
 #include "core/db/saved_query.h"
 #include "core/db/schema.h"
 #include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,26 +41,28 @@ private slots:
     void createFileFailureLeavesNoFile();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempDataFile> m_file;
     QString m_path;
-    std::unique_ptr<DataConnection> m_conn;
+    std::shared_ptr<DataConnection> m_conn;
 };
 
 void TestDataSchema::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath("roster.mdb");
-    std::vector<int> progress;
-    createEmptyDataFile(m_path, [&](int n) { progress.push_back(n); });
-    QCOMPARE(progress, (std::vector<int>{25, 30, 35}));
-    m_conn = std::make_unique<DataConnection>(m_path);
+    m_file = std::make_unique<TempDataFile>();
+    QVERIFY2(m_file->ok(), m_file->error());
+    m_path = m_file->path();
+    m_conn = m_file->sharedConn();
 }
 
 void TestDataSchema::cleanup() {
     m_conn.reset();
-    m_dir.reset();
+    m_file.reset();
 }
 
 void TestDataSchema::newFileHasTheSchema() {
+    std::vector<int> progress;
+    createEmptyDataFile(QDir(m_file->folder()).filePath("second.mdb"), [&](int n) { progress.push_back(n); });
+    QCOMPARE(progress, (std::vector<int>{25, 30, 35}));
+
     SQLite::Statement cols(m_conn->db(), "SELECT name FROM pragma_table_info('Data') ORDER BY cid");
     QStringList names;
     while (cols.executeStep())
@@ -278,9 +283,9 @@ void TestDataSchema::createFileReplaceQuestion() {
     DataConnection conn(m_path);
     QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data").getInt(), 0);
     // The damaged file was kept aside, unchanged.
-    const QStringList kept = QDir(m_dir->path()).entryList({"roster.damaged-*.mdb"});
+    const QStringList kept = QDir(m_file->folder()).entryList({"roster.damaged-*.mdb"});
     QCOMPARE(kept.size(), 1);
-    QFile keptFile(m_dir->filePath(kept.first()));
+    QFile keptFile(QDir(m_file->folder()).filePath(kept.first()));
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
     QCOMPARE(keptFile.readAll(), QByteArray("not a data file"));
 }
@@ -299,13 +304,13 @@ void TestDataSchema::createFileRefusedEnds() {
     QFile f(m_path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before); // no file touched
-    QCOMPARE(QDir(m_dir->path()).entryList({"roster.damaged-*"}).size(), 0);
+    QCOMPARE(QDir(m_file->folder()).entryList({"roster.damaged-*"}).size(), 0);
 }
 
 void TestDataSchema::createFileFailureLeavesNoFile() {
     // The folder does not exist: the user is told, and no half-made file is left.
     ScriptedDialogs dialogs;
-    const QString path = m_dir->filePath("missing-folder/roster.mdb");
+    const QString path = QDir(m_file->folder()).filePath("missing-folder/roster.mdb");
     QVERIFY(!CreateFile(path, dialogs));
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].contains("could not be created"), qPrintable(dialogs.messages[0]));

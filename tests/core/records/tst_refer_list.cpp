@@ -4,6 +4,7 @@
 #include "core/db/schema.h"
 #include "core/records/refer_list.h"
 #include "support/people_fixture.h"
+#include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -36,20 +37,19 @@ private:
     static IdList listOrder(const ReferList& list);
     static QStringList listNames(const ReferList& list);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DataConnection> m_conn;
+    std::unique_ptr<TempDataFile> m_file;
+    std::shared_ptr<DataConnection> m_conn;
 };
 
 void TestReferList::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath("roster.mdb");
-    createEmptyDataFile(path);
-    m_conn = std::make_unique<DataConnection>(path);
+    m_file = std::make_unique<TempDataFile>();
+    QVERIFY2(m_file->ok(), m_file->error());
+    m_conn = m_file->sharedConn();
 }
 
 void TestReferList::cleanup() {
     m_conn.reset();
-    m_dir.reset();
+    m_file.reset();
 }
 
 IdList TestReferList::referOrder() {

@@ -7,6 +7,7 @@
 #include "core/records/record_source.h"
 #include "core/records/row_set.h"
 #include "support/people_fixture.h"
+#include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -83,21 +84,21 @@ private:
     static IdList stepForward(RowSet& rs);
     static IdList stepBack(RowSet& rs);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempDataFile> m_file;
     QString m_path;
     std::shared_ptr<DataConnection> m_conn;
 };
 
 void TestRowSet::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath("roster.mdb");
-    createEmptyDataFile(m_path);
-    m_conn = std::make_shared<DataConnection>(m_path);
+    m_file = std::make_unique<TempDataFile>();
+    QVERIFY2(m_file->ok(), m_file->error());
+    m_path = m_file->path();
+    m_conn = m_file->sharedConn();
 }
 
 void TestRowSet::cleanup() {
     m_conn.reset();
-    m_dir.reset();
+    m_file.reset();
 }
 
 qint64 TestRowSet::person(const QVariant& last, const QVariant& first) {

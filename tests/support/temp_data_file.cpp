@@ -1,0 +1,29 @@
+#include "support/temp_data_file.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+
+#include <SQLiteCpp/Database.h>
+
+TempDataFile::TempDataFile() : m_path(m_dir.filePath(QStringLiteral("roster.mdb"))) {
+    if (!m_dir.isValid()) {
+        m_error = "no temporary folder could be made";
+        return;
+    }
+    try {
+        createEmptyDataFile(m_path);
+        m_conn = std::make_shared<DataConnection>(m_path);
+    } catch (const DataError& e) {
+        m_error = e.message().toUtf8();
+    }
+}
+
+TempDataFile::~TempDataFile() = default;
+
+int TempDataFile::people() const {
+    try {
+        return m_conn->db().execAndGet("SELECT count(*) FROM Data").getInt();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
