@@ -1,8 +1,8 @@
 #include "core/app/program_folder.h"
 #include "ui/app/app_context.h"
-#include "ui/app/frm_splash.h"
 #include "ui/app/qt_dialogs.h"
 #include "ui/main_window/frm_edit.h"
+#include "ui/start_up/frm_splash.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "ui/app/frm_splash.h"
+#include "ui/start_up/frm_splash.h"
 
 #include "ui_frm_splash.h"
 
@@ -7,9 +7,9 @@
 #include "core/data_file/data_file_preparation.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
-#include "ui/app/splash_logo.h"
 #include "ui/app/twips.h"
 #include "ui/main_window/frm_edit.h"
+#include "ui/start_up/splash_logo.h"
 
 #include <QPainter>
 #include <QScreen>

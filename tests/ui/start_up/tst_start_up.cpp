@@ -4,10 +4,10 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_home.h"
 #include "ui/app/app_context.h"
-#include "ui/app/frm_splash.h"
 #include "ui/app/program_end.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"
+#include "ui/start_up/frm_splash.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -1,4 +1,4 @@
-#include "ui/app/splash_logo.h"
+#include "ui/start_up/splash_logo.h"
 
 #include <QLinearGradient>
 #include <QPainter>
