@@ -1,56 +1,81 @@
 #include "data_file_fixtures.h"
 
+#include "core/app/paths.h"
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
 
 #include <sys/stat.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTest>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-std::string native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+constexpr qint64 kPageSize = 4096;
+
+// The helper's answer when it could not do its work: the reason goes to the test's log, the test sees false.
+bool failed(const QString& why) {
+    qWarning().noquote() << why;
+    return false;
+}
+
+// Puts f, opened for reading and writing, at the start of page pageNo.
+bool atPage(QFile& f, int pageNo) {
+    if (pageNo < 1)
+        return failed(QStringLiteral("no page %1 in %2").arg(pageNo).arg(f.fileName()));
+    if ((!f.isOpen() && !f.open(QIODevice::ReadWrite)) || !f.seek((pageNo - 1) * kPageSize))
+        return failed(
+            QStringLiteral("page %1 of %2 cannot be reached: %3").arg(pageNo).arg(f.fileName(), f.errorString()));
+    return true;
+}
+
+bool writeAll(QFile& f, const QByteArray& bytes) {
+    return f.write(bytes) == bytes.size() ||
+           failed(QStringLiteral("%1 was not written: %2").arg(f.fileName(), f.errorString()));
 }
 } // namespace
 
-void makePeopleFile(const QString& path, int n, const QString& first) {
-    createEmptyDataFile(path);
-    DataConnection conn(path);
-    SQLite::Transaction tx(conn.db());
-    SQLite::Statement q(conn.db(), "INSERT INTO Data (ID, FIRST_NAME, LAST_NAME, COMPANY, CITY, STATE, PHONE, "
-                                   "REFERRED, NOTES) VALUES (?, ?, ?, ?, ?, 'NY', ?, ?, ?)");
-    for (int i = 1; i <= n; ++i) {
-        q.bind(1, i);
-        q.bind(2, QStringLiteral("%1%2").arg(first).arg(i).toStdString());
-        q.bind(3, QStringLiteral("Name%1").arg(i, 5, 10, QLatin1Char('0')).toStdString());
-        q.bind(4, QStringLiteral("Company %1").arg(i % 40).toStdString());
-        q.bind(5, QStringLiteral("City%1").arg(i % 25).toStdString());
-        q.bind(6, QStringLiteral("(555) 555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')).toStdString());
-        if (i > 1)
-            q.bind(7, i / 2);
-        else
-            q.bind(7);
-        q.bind(8, QStringLiteral("Met %1 at the spring fair; wants a quote for the kitchen and a call back in May.")
-                      .arg(i)
-                      .toStdString());
-        q.exec();
-        q.reset();
+bool makePeopleFile(const QString& path, int n, const QString& first) {
+    try {
+        createEmptyDataFile(path);
+        DataConnection conn(path);
+        SQLite::Transaction tx(conn.db());
+        SQLite::Statement q(conn.db(), "INSERT INTO Data (ID, FIRST_NAME, LAST_NAME, COMPANY, CITY, STATE, PHONE, "
+                                       "REFERRED, NOTES) VALUES (?, ?, ?, ?, ?, 'NY', ?, ?, ?)");
+        for (int i = 1; i <= n; ++i) {
+            q.bind(1, i);
+            q.bind(2, QStringLiteral("%1%2").arg(first).arg(i).toStdString());
+            q.bind(3, QStringLiteral("Name%1").arg(i, 5, 10, QLatin1Char('0')).toStdString());
+            q.bind(4, QStringLiteral("Company %1").arg(i % 40).toStdString());
+            q.bind(5, QStringLiteral("City%1").arg(i % 25).toStdString());
+            q.bind(6, QStringLiteral("(555) 555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')).toStdString());
+            if (i > 1)
+                q.bind(7, i / 2);
+            else
+                q.bind(7);
+            q.bind(8, QStringLiteral("Met %1 at the spring fair; wants a quote for the kitchen and a call back in May.")
+                          .arg(i)
+                          .toStdString());
+            q.exec();
+            q.reset();
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("%1 was not made: %2").arg(path, QString::fromUtf8(e.what())));
     }
-    tx.commit();
+    return true;
 }
 
 QStringList dumpPeople(const QString& path) {
     QStringList rows;
     try {
-        SQLite::Database db(native(path), SQLite::OPEN_READONLY);
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
         SQLite::Statement q(db, "SELECT * FROM Data ORDER BY ID");
         while (q.executeStep()) {
             QStringList cols;
@@ -67,7 +92,7 @@ QStringList dumpPeople(const QString& path) {
 
 int peopleIn(const QString& path) {
     try {
-        SQLite::Database db(native(path), SQLite::OPEN_READONLY);
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
         return db.execAndGet("SELECT count(*) FROM Data").getInt();
     } catch (const std::exception&) {
         return -1;
@@ -76,7 +101,7 @@ int peopleIn(const QString& path) {
 
 QList<int> pagesOf(const QString& path, const QString& name, const QString& pageType) {
     QList<int> pages;
-    SQLite::Database db(native(path), SQLite::OPEN_READONLY);
+    SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
     SQLite::Statement q(db, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = ? ORDER BY pageno");
     q.bind(1, name.toStdString());
     q.bind(2, pageType.toStdString());
@@ -93,56 +118,50 @@ QByteArray randomBytes(int size, quint32 seed) {
     return bytes;
 }
 
-void overwritePage(const QString& path, int pageNo, quint32 seed) {
+bool overwritePage(const QString& path, int pageNo, quint32 seed) {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek(qint64(pageNo - 1) * 4096));
-    f.write(randomBytes(4096, seed));
+    return atPage(f, pageNo) && writeAll(f, randomBytes(kPageSize, seed));
 }
 
-void alterKeysOnPage(const QString& path, int pageNo, const QByteArray& from, const QByteArray& to) {
-    QCOMPARE(from.size(), to.size());
+bool alterKeysOnPage(const QString& path, int pageNo, const QByteArray& from, const QByteArray& to) {
+    if (from.size() != to.size())
+        return failed(QStringLiteral("the keys would change their length"));
     QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek(qint64(pageNo - 1) * 4096));
-    QByteArray page = f.read(4096);
-    QVERIFY(page.contains(from));
+    if (!atPage(f, pageNo))
+        return false;
+    QByteArray page = f.read(kPageSize);
+    if (!page.contains(from))
+        return failed(QStringLiteral("page %1 of %2 holds no %3").arg(pageNo).arg(path, QString::fromLatin1(from)));
     page.replace(from, to);
-    QVERIFY(f.seek(qint64(pageNo - 1) * 4096));
-    f.write(page);
+    return atPage(f, pageNo) && writeAll(f, page);
 }
 
-void truncateFile(const QString& path, double share) {
+bool truncateFile(const QString& path, double share) {
     QFile f(path);
-    QVERIFY(f.resize(static_cast<qint64>(f.size() * share)));
+    return f.resize(static_cast<qint64>(f.size() * share)) ||
+           failed(QStringLiteral("%1 was not cut: %2").arg(path, f.errorString()));
 }
 
-void makeInterruptedWrite(const QString& path, int n) {
+bool makeInterruptedWrite(const QString& path, int n) {
     const QString work = path + QStringLiteral(".work");
-    makePeopleFile(work, n);
-    {
-        SQLite::Database db(native(work), SQLite::OPEN_READWRITE);
+    if (!makePeopleFile(work, n))
+        return false;
+    try {
+        SQLite::Database db(nativePath(work), SQLite::OPEN_READWRITE);
         db.exec("PRAGMA cache_size=2"); // the update spills to the file before it is committed
         db.exec("BEGIN");
         db.exec("UPDATE Data SET NOTES = 'half-written'");
         // The files as they are at this moment are what a crash leaves behind.
-        QVERIFY(QFile::exists(work + QStringLiteral("-journal")));
-        QVERIFY(QFile::copy(work, path));
-        QVERIFY(QFile::copy(work + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+        if (!QFile::exists(work + QStringLiteral("-journal")))
+            return failed(QStringLiteral("the update left no journal"));
+        if (!QFile::copy(work, path) ||
+            !QFile::copy(work + QStringLiteral("-journal"), path + QStringLiteral("-journal")))
+            return failed(QStringLiteral("the files of the interrupted write were not copied to %1").arg(path));
         db.exec("ROLLBACK");
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("no interrupted write: %1").arg(QString::fromUtf8(e.what())));
     }
-    QFile::remove(work);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    return QFile::remove(work) || failed(QStringLiteral("%1 was not removed").arg(work));
 }
 
 QStringList folderListing(const QString& folder) {

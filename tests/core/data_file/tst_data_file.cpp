@@ -11,6 +11,7 @@
 #include "core/db/data_error.h"
 #include "core/db/schema.h"
 #include "data_file_fixtures.h"
+#include "support/file_fixture.h"
 #include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
 
@@ -200,46 +201,36 @@ void TestDataFile::damagedFiles() {
     const QString data = dir.filePath("roster.mdb");
     switch (damage) {
     case ZeroBytes:
-        writeBytes(data, QByteArray());
+        QVERIFY(writeFile(data, QByteArray()));
         break;
     case RandomBytes:
-        writeBytes(data, randomBytes(64 * 1024, 11));
+        QVERIFY(writeFile(data, randomBytes(64 * 1024, 11)));
         break;
     case Folder:
         QVERIFY(QDir(dir.path()).mkdir("roster.mdb"));
-        writeBytes(dir.filePath("roster.mdb/inside.txt"), "not ours to delete");
+        QVERIFY(writeFile(dir.filePath("roster.mdb/inside.txt"), "not ours to delete"));
         break;
     case Truncated:
-        makePeopleFile(data, kPeople);
-        truncateFile(data, 0.6);
+        QVERIFY(makePeopleFile(data, kPeople));
+        QVERIFY(truncateFile(data, 0.6));
         break;
-    case DataPage: {
-        makePeopleFile(data, kPeople);
-        const QList<int> leaves = pagesOf(data, "Data", "leaf");
-        overwritePage(data, leaves[leaves.size() / 2]);
-        break;
-    }
-    case IndexPage: {
-        makePeopleFile(data, kPeople);
-        const QList<int> leaves = pagesOf(data, "LAST_NAME", "leaf");
-        overwritePage(data, leaves[leaves.size() / 2]);
-        break;
-    }
+    case DataPage:
+    case IndexPage:
     case AlteredKeys: {
-        makePeopleFile(data, kPeople);
-        const QList<int> leaves = pagesOf(data, "LAST_NAME", "leaf");
-        alterKeysOnPage(data, leaves[leaves.size() / 2], "Name0", "Nbme0");
+        QVERIFY(makePeopleFile(data, kPeople));
+        const QList<int> leaves = pagesOf(data, damage == DataPage ? "Data" : "LAST_NAME", "leaf");
+        QVERIFY(!leaves.isEmpty());
+        const int page = leaves[leaves.size() / 2];
+        QVERIFY(damage == AlteredKeys ? alterKeysOnPage(data, page, "Name0", "Nbme0") : overwritePage(data, page));
         break;
     }
     case InterruptedWrite:
-        makeInterruptedWrite(data, kPeople);
+        QVERIFY(makeInterruptedWrite(data, kPeople));
         break;
     }
-    if (QTest::currentTestFailed())
-        return;
     if (withBackup)
-        makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back");
-    const QByteArray damaged = fileBytes(data);
+        QVERIFY(makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back"));
+    const QByteArray damaged = readFile(data);
 
     const auto s = startUp(dir.path());
     QVERIFY(s->ok);
@@ -289,9 +280,9 @@ void TestDataFile::damagedFiles() {
     const QStringList kept = QDir(dir.path()).entryList({"roster.damaged-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
     if (!kept.isEmpty()) {
         if (damage == Folder)
-            QCOMPARE(fileBytes(dir.filePath(kept.first() + "/inside.txt")), QByteArray("not ours to delete"));
+            QCOMPARE(readFile(dir.filePath(kept.first() + "/inside.txt")), QByteArray("not ours to delete"));
         else
-            QCOMPARE(fileBytes(dir.filePath(kept.first())), damaged);
+            QCOMPARE(readFile(dir.filePath(kept.first())), damaged);
     }
     if (damage == InterruptedWrite)
         QCOMPARE(dumpPeople(data).filter("half-written").size(), 0);
@@ -310,13 +301,11 @@ void TestDataFile::repairMendsIndexesInPlace() {
     QFETCH(bool, brokenPage);
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
-    makePeopleFile(data, kPeople);
+    QVERIFY(makePeopleFile(data, kPeople));
     const QStringList before = dumpPeople(data);
     const QList<int> leaves = pagesOf(data, "PrimaryKey", "leaf");
-    if (brokenPage)
-        overwritePage(data, leaves[1]);
-    else
-        alterKeysOnPage(data, leaves[1], "Name0", "Nbme0");
+    QVERIFY(leaves.size() > 1);
+    QVERIFY(brokenPage ? overwritePage(data, leaves[1]) : alterKeysOnPage(data, leaves[1], "Name0", "Nbme0"));
     QVERIFY(!integrityOk(data));
 
     const RepairResult r = repairDataFile(data);
@@ -335,12 +324,14 @@ void TestDataFile::repairMendsIndexesInPlace() {
 void TestDataFile::salvageKeepsEveryReadablePerson() {
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
-    makePeopleFile(data, kPeople);
+    QVERIFY(makePeopleFile(data, kPeople));
     QHash<QString, QString> original; // by ID
     for (const QString& row : dumpPeople(data))
         original.insert(row.section('|', 0, 0), row);
     // The last page of the table holds the highest IDs.
-    overwritePage(data, pagesOf(data, "Data", "leaf").last());
+    const QList<int> leaves = pagesOf(data, "Data", "leaf");
+    QVERIFY(!leaves.isEmpty());
+    QVERIFY(overwritePage(data, leaves.last()));
 
     const QString to = dir.filePath("salvaged.mdb");
     const SalvageResult s = salvagePeople(data, to);
@@ -397,7 +388,7 @@ void TestDataFile::incompleteSchema() {
     QStringList expected; // the people afterwards, as dumpPeople shows them
     switch (shape) {
     case DroppedObjects: {
-        makePeopleFile(data, n);
+        QVERIFY(makePeopleFile(data, n));
         for (QString row : dumpPeople(data)) {
             if (emptiedColumn >= 0) {
                 QStringList cols = row.split('|');
@@ -434,7 +425,7 @@ void TestDataFile::incompleteSchema() {
         break;
     }
     }
-    const QByteArray before = fileBytes(data);
+    const QByteArray before = readFile(data);
     const QStringList files = sorted(damaged ? QStringList{"roster.damaged-*.mdb", "roster.mdb", "rostback.mdb"}
                                              : QStringList{"roster.mdb", "rostback.mdb"});
 
@@ -444,7 +435,7 @@ void TestDataFile::incompleteSchema() {
     QCOMPARE(folderListing(dir.path()), files);
     const QStringList kept = QDir(dir.path()).entryList({"roster.damaged-*"});
     if (damaged)
-        QCOMPARE(fileBytes(dir.filePath(kept.first())), before); // kept aside first, as it was
+        QCOMPARE(readFile(dir.filePath(kept.first())), before); // kept aside first, as it was
     QCOMPARE(dumpPeople(data), expected);
     // The backup is the mended file before compaction, not the one the program could not use.
     QCOMPARE(dumpPeople(dir.filePath("rostback.mdb")), expected);
@@ -479,20 +470,20 @@ void TestDataFile::incompleteSchema() {
 void TestDataFile::healthyStartRotatesBackup() {
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
-    makePeopleFile(data, kPeople);
+    QVERIFY(makePeopleFile(data, kPeople));
     {
         // Deleted people leave free pages for the compaction to drop.
         DataConnection conn(data);
         conn.db().exec("DELETE FROM Data WHERE ID > 1000");
     }
-    const QByteArray before = fileBytes(data);
+    const QByteArray before = readFile(data);
     const auto s = startUp(dir.path());
     QVERIFY(s->ok);
     QCOMPARE(s->dialogs.shown, QStringList{});
     QCOMPARE(s->progress, (QList<int>{30, 40, 50, 60, -1, 70, 80}));
     QCOMPARE(s->lockState, DataFileLock::State::Held);
     QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
-    QCOMPARE(fileBytes(dir.filePath("rostback.mdb")), before); // the file as it was before compaction
+    QCOMPARE(readFile(dir.filePath("rostback.mdb")), before); // the file as it was before compaction
     QCOMPARE(peopleIn(data), 1000);
     QVERIFY(QFileInfo(data).size() < before.size());
     QVERIFY(integrityOk(data));
@@ -525,8 +516,8 @@ void TestDataFile::leftoverTemp() {
     QFETCH(int, people);
     QTemporaryDir dir;
     if (dataPresent)
-        makePeopleFile(dir.filePath("roster.mdb"), kPeople);
-    makePeopleFile(dir.filePath("rosttemp.mdb"), 7);
+        QVERIFY(makePeopleFile(dir.filePath("roster.mdb"), kPeople));
+    QVERIFY(makePeopleFile(dir.filePath("rosttemp.mdb"), 7));
     const auto s = startUp(dir.path());
     QVERIFY(s->ok);
     QCOMPARE(s->dialogs.shown, QStringList{});
@@ -541,9 +532,9 @@ void TestDataFile::orphanJournalIsSetAside() {
     // A journal whose data file is gone would be played back into the restored file and ruin it.
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
-    makeInterruptedWrite(data, kPeople);
+    QVERIFY(makeInterruptedWrite(data, kPeople));
     QVERIFY(QFile::remove(data));
-    makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back");
+    QVERIFY(makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back"));
     const QStringList backupPeople = dumpPeople(dir.filePath("rostback.mdb"));
 
     const auto s = startUp(dir.path());
@@ -566,18 +557,18 @@ void TestDataFile::failedStepChangesNothing() {
     QFETCH(QString, blocker);
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
-    makePeopleFile(data, kPeople);
+    QVERIFY(makePeopleFile(data, kPeople));
     // A folder with something in it cannot be removed or replaced by a file.
     QVERIFY(QDir(dir.path()).mkpath(blocker + "/keep"));
     const QString identity = fileIdentity(data);
-    const QByteArray before = fileBytes(data);
+    const QByteArray before = readFile(data);
 
     const auto s = startUp(dir.path());
     QVERIFY(s->ok); // errors of the block are silent and the start goes on
     QCOMPARE(s->dialogs.shown, QStringList{});
     QCOMPARE(s->progress, (QList<int>{30, 40, 50, 60, -1, 70, 80}));
     QCOMPARE(fileIdentity(data), identity);
-    QCOMPARE(fileBytes(data), before);
+    QCOMPARE(readFile(data), before);
     QVERIFY(QFileInfo(dir.filePath(blocker + "/keep")).isDir());
     QCOMPARE(folderListing(dir.path()), sorted((QStringList{blocker, "roster.mdb"})));
 }
@@ -606,8 +597,8 @@ void TestDataFile::interruptedBlock() {
     QFETCH(QStringList, nextFiles);
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
-    makePeopleFile(data, kPeople);
-    makePeopleFile(backup, kBackupPeople, "Back"); // from the start before
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back")); // from the start before
     const QStringList everyone = dumpPeople(data);
 
     bool crashed = false;
@@ -633,8 +624,8 @@ void TestDataFile::interruptedBlock() {
 void TestDataFile::killedInTheMiddle() {
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
-    makePeopleFile(data, kPeople);
-    makePeopleFile(backup, kBackupPeople, "Back");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
     const QStringList everyone = dumpPeople(data);
 
     // Killed between the two renames, where there is no data file at all.
@@ -659,8 +650,8 @@ void TestDataFile::killedInTheMiddle() {
 void TestDataFile::secondCopyLeavesFilesAlone() {
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
-    makePeopleFile(data, kPeople);
-    makePeopleFile(backup, kBackupPeople, "Back");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
 
     // The first copy has started and runs on, holding the lock.
     QProcess first;
@@ -670,15 +661,15 @@ void TestDataFile::secondCopyLeavesFilesAlone() {
     QVERIFY(seen.contains("prepared"));
     std::optional<DataConnection> firstsConnection(std::in_place, data); // the first copy's open data file
     const QString identity = fileIdentity(data);
-    const QByteArray backupBefore = fileBytes(backup);
+    const QByteArray backupBefore = readFile(backup);
 
     const auto second = startUp(dir.path());
     QVERIFY(second->ok);
     QCOMPARE(second->lockState, DataFileLock::State::HeldByOther);
     QCOMPARE(second->dialogs.shown, QStringList{});
     QCOMPARE(second->progress, (QList<int>{30, 40, 50, 60, -1, 70, 80}));
-    QCOMPARE(fileIdentity(data), identity);    // not compacted
-    QCOMPARE(fileBytes(backup), backupBefore); // not rotated
+    QCOMPARE(fileIdentity(data), identity);   // not compacted
+    QCOMPARE(readFile(backup), backupBefore); // not rotated
     QVERIFY(!QFile::exists(dir.filePath("rosttemp.mdb")));
 
     // What the first copy stores still lands in the data file.
@@ -696,10 +687,12 @@ void TestDataFile::secondCopyLeavesFilesAlone() {
 
 enum Holder { WriterHere, ReservedHere, ToolWriting, ToolOpen, ToolOpensDuringCompaction };
 
-// Whether the file system of folder grants a write lease to this process (some do not, e.g. network file systems).
-bool leasesGranted(const QString& folder) {
+// Whether the file system of folder grants a write lease to this process (some do not, e.g. network file systems);
+// nothing when the probe file cannot be made, so that a failing folder is not taken for one without leases.
+std::optional<bool> leasesGranted(const QString& folder) {
     const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/lease-probe"));
-    QFile(QString::fromLocal8Bit(probe)).open(QIODevice::WriteOnly);
+    if (!writeFile(QString::fromLocal8Bit(probe), QByteArray()))
+        return std::nullopt;
     const int fd = ::open(probe.constData(), O_RDONLY);
     bool granted = false;
 #ifdef F_SETLEASE
@@ -736,25 +729,32 @@ void TestDataFile::anotherProgramHasTheFileOpen() {
     const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
     QVERIFY2(!sqlite3.isEmpty(), "the sqlite3 tool is needed");
     QTemporaryDir dir;
-    if ((holder == ToolOpen || holder == ToolOpensDuringCompaction) && !leasesGranted(dir.path()))
-        QSKIP("this file system grants no file leases, so an idle opener cannot be seen");
+    if (holder == ToolOpen || holder == ToolOpensDuringCompaction) {
+        const std::optional<bool> leases = leasesGranted(dir.path());
+        QVERIFY2(leases.has_value(), "no probe file could be made for the lease");
+        if (!*leases)
+            QSKIP("this file system grants no file leases, so an idle opener cannot be seen");
+    }
     const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
-    makePeopleFile(data, kPeople);
-    makePeopleFile(backup, kBackupPeople, "Back");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
     const QString identity = fileIdentity(data);
-    const QByteArray backupBefore = fileBytes(backup);
+    const QByteArray backupBefore = readFile(backup);
     const QByteArray insert = "INSERT INTO Data (LAST_NAME) VALUES ('Written elsewhere');\n";
 
     std::optional<SQLite::Database> here;
     QProcess tool;
     QByteArray seen;
+    // Starts the tool on the data file and waits until it has done input.
     auto runTool = [&](const QByteArray& input) {
         tool.start(sqlite3, {data});
-        QVERIFY(tool.waitForStarted());
+        if (!tool.waitForStarted())
+            return false;
         tool.write(input + ".print ready\n");
-        QVERIFY2(waitForOutput(tool, "ready", seen), tool.readAllStandardError().constData());
+        return waitForOutput(tool, "ready", seen);
     };
     std::function<void(PreparationStep)> afterStep;
+    bool toolWaitsForLease = false; // set by afterStep, which cannot fail the test from inside the preparation
     switch (holder) {
     case WriterHere:
     case ReservedHere:
@@ -764,10 +764,10 @@ void TestDataFile::anotherProgramHasTheFileOpen() {
             here->exec(insert.toStdString());
         break;
     case ToolWriting:
-        runTool("BEGIN IMMEDIATE;\n" + insert);
+        QVERIFY2(runTool("BEGIN IMMEDIATE;\n" + insert), tool.readAllStandardError().constData());
         break;
     case ToolOpen:
-        runTool("SELECT count(*) FROM Data;\n");
+        QVERIFY2(runTool("SELECT count(*) FROM Data;\n"), tool.readAllStandardError().constData());
         break;
     case ToolOpensDuringCompaction:
         afterStep = [&](PreparationStep step) {
@@ -775,21 +775,22 @@ void TestDataFile::anotherProgramHasTheFileOpen() {
                 return;
             // The tool opens the file when it comes to the insert, and waits there until the lease is given up.
             tool.start(sqlite3, {data});
-            QVERIFY(tool.waitForStarted());
+            if (!tool.waitForStarted())
+                return;
             tool.write(insert + ".print ready\n");
-            QVERIFY(waitsForLease(tool.processId()));
+            toolWaitsForLease = waitsForLease(tool.processId());
         };
         break;
     }
-    if (QTest::currentTestFailed())
-        return;
 
     const auto s = startUp(dir.path(), afterStep, useLease);
+    if (holder == ToolOpensDuringCompaction)
+        QVERIFY2(toolWaitsForLease, "the sqlite3 tool did not come to wait for the lease");
     QVERIFY(s->ok);
     QCOMPARE(s->dialogs.shown, QStringList{});
     QCOMPARE(s->progress, (QList<int>{30, 40, 50, 60, -1, 70, 80}));
-    QCOMPARE(fileIdentity(data), identity);    // neither compacted nor replaced
-    QCOMPARE(fileBytes(backup), backupBefore); // not rotated
+    QCOMPARE(fileIdentity(data), identity);   // neither compacted nor replaced
+    QCOMPARE(readFile(backup), backupBefore); // not rotated
     QVERIFY(!QFile::exists(dir.filePath("rosttemp.mdb")));
 
     // The other program finishes its work; it lands in the data file.
@@ -820,7 +821,7 @@ void TestDataFile::anotherProgramHasTheFileOpen() {
     }
     QCOMPARE(dumpPeople(data).filter("Written elsewhere").size(), 1);
     QCOMPARE(peopleIn(data), kPeople + 1);
-    QCOMPARE(fileBytes(backup), backupBefore);
+    QCOMPARE(readFile(backup), backupBefore);
     QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
 
     // With the other program gone, the next start compacts and rotates as always.
@@ -834,8 +835,8 @@ void TestDataFile::anotherProgramHasTheFileOpen() {
 void TestDataFile::damagedWhileAnotherCopyRuns() {
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
-    writeBytes(data, randomBytes(8192, 3));
-    makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back");
+    QVERIFY(writeFile(data, randomBytes(8192, 3)));
+    QVERIFY(makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back"));
     DataFileLock other;
     QCOMPARE(other.acquire(dir.path()), DataFileLock::State::Held);
 
@@ -844,7 +845,7 @@ void TestDataFile::damagedWhileAnotherCopyRuns() {
     QCOMPARE(s->dialogs.messages.size(), 1);
     QVERIFY2(s->dialogs.messages[0].contains("another copy of Zindo is using its folder"),
              qPrintable(s->dialogs.messages[0]));
-    QCOMPARE(fileBytes(data), randomBytes(8192, 3)); // nothing touched
+    QCOMPARE(readFile(data), randomBytes(8192, 3)); // nothing touched
     QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.ldb", "roster.mdb", "rostback.mdb"})));
 }
 
