@@ -99,6 +99,15 @@ int peopleIn(const QString& path) {
     }
 }
 
+bool integrityOk(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        return db.execAndGet("PRAGMA integrity_check").getString() == "ok";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QList<int> pagesOf(const QString& path, const QString& name, const QString& pageType) {
     QList<int> pages;
     SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
@@ -162,6 +171,11 @@ bool makeInterruptedWrite(const QString& path, int n) {
         return failed(QStringLiteral("no interrupted write: %1").arg(QString::fromUtf8(e.what())));
     }
     return QFile::remove(work) || failed(QStringLiteral("%1 was not removed").arg(work));
+}
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
 }
 
 QStringList folderListing(const QString& folder) {

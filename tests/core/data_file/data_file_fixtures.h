@@ -8,12 +8,17 @@
 // file cannot fail the test from inside itself: it answers false (and says why in the test's log), and the test
 // checks it, e.g. QVERIFY(overwritePage(data, page)).
 
+inline constexpr int kPeople = 2000;       // in the data file
+inline constexpr int kBackupPeople = 1500; // in the automatic backup, so it is plain which of the two survived
+
 // A new data file at path with people 1..n (ID i is "<first><i> Name<i>", with a company, city, telephone and a
 // note long enough to spread the table over many pages).
 [[nodiscard]] bool makePeopleFile(const QString& path, int n, const QString& first = QStringLiteral("First"));
 // The people of a data file, one line per person with every column, in ID order ("" when it does not read).
 QStringList dumpPeople(const QString& path);
 int peopleIn(const QString& path); // -1 when the file does not read
+// The full integrity check passes (false too when the file does not read).
+bool integrityOk(const QString& path);
 
 // Page numbers of one table's or index's pages of a kind ("leaf" or "internal"), in page order.
 QList<int> pagesOf(const QString& path, const QString& name, const QString& pageType);
@@ -28,6 +33,7 @@ QList<int> pagesOf(const QString& path, const QString& name, const QString& page
 [[nodiscard]] bool makeInterruptedWrite(const QString& path, int n);
 
 QByteArray randomBytes(int size, quint32 seed);
+QStringList sorted(QStringList names);
 // The names in a folder, sorted, with the date-and-time stamps of kept copies written as "*".
 QStringList folderListing(const QString& folder);
 // File identity (device and inode), to tell whether a file was replaced; empty when there is no such file.

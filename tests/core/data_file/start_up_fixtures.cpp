@@ -1,0 +1,35 @@
+#include "start_up_fixtures.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep, bool useLease) {
+    auto s = std::make_unique<Start>();
+    DataFileLock lock;
+    PreparationSteps steps;
+    steps.progress = [&](int n) { s->progress << n; };
+    steps.loadWindowPlace = [&] { s->progress << -1; };
+    steps.afterStep = std::move(afterStep);
+    steps.useLease = useLease;
+    s->ok = prepareDataFile(folder, s->dialogs, steps, lock);
+    s->lockState = lock.state();
+    return s;
+}
+
+void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZINDO_TEST_PAUSE_AFTER"), pauseAfter);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {folder});
+}
+
+bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen) {
+    for (int i = 0; i < 600 && !seen.contains(text); ++i) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        p.waitForReadyRead(100);
+        seen += p.readAllStandardOutput();
+    }
+    return seen.contains(text);
+}

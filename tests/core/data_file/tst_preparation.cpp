@@ -1,0 +1,412 @@
+// The data file at start-up: a healthy start with its compaction and backup rotation, the first start, what an
+// earlier start left behind, a compaction block that fails, is interrupted or is killed half-way, another program
+// that has the data file open, and CountPeople.
+#include "core/app/paths.h"
+#include "core/db/count_people.h"
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+#include "core/db/schema.h"
+#include "data_file_fixtures.h"
+#include "start_up_fixtures.h"
+#include "support/file_fixture.h"
+#include "support/people_fixture.h"
+
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+// Thrown by a test's step hook: the preparation stops there as if the program had been killed.
+struct SimulatedCrash {};
+
+// Waits (with a generous guard) until process pid sleeps in an open that waits for the holder of a lease.
+bool waitsForLease(qint64 pid) {
+    for (int i = 0; i < 3000; ++i) {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "__break_lease")
+            return true;
+        QTest::qSleep(10);
+    }
+    return false;
+}
+
+enum Holder { WriterHere, ReservedHere, ToolWriting, ToolOpen, ToolOpensDuringCompaction };
+
+// Whether the file system of folder grants a write lease to this process (some do not, e.g. network file systems);
+// nothing when the probe file cannot be made, so that a failing folder is not taken for one without leases.
+std::optional<bool> leasesGranted(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/lease-probe"));
+    if (!writeFile(QString::fromLocal8Bit(probe), QByteArray()))
+        return std::nullopt;
+    const int fd = ::open(probe.constData(), O_RDONLY);
+    bool granted = false;
+#ifdef F_SETLEASE
+    if (fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        granted = true;
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
+#endif
+    if (fd >= 0)
+        ::close(fd);
+    QFile::remove(QString::fromLocal8Bit(probe));
+    return granted;
+}
+} // namespace
+
+class TestPreparation : public QObject {
+    Q_OBJECT
+private slots:
+    void healthyStartRotatesBackup();
+    void firstStartCreatesFile();
+    void leftoverTemp_data();
+    void leftoverTemp();
+    void orphanJournalIsSetAside();
+    void failedStepChangesNothing_data();
+    void failedStepChangesNothing();
+    void interruptedBlock_data();
+    void interruptedBlock();
+    void killedInTheMiddle();
+    void anotherProgramHasTheFileOpen_data();
+    void anotherProgramHasTheFileOpen();
+    void countPeople_data();
+    void countPeople();
+};
+
+void TestPreparation::healthyStartRotatesBackup() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    {
+        // Deleted people leave free pages for the compaction to drop.
+        DataConnection conn(data);
+        conn.db().exec("DELETE FROM Data WHERE ID > 1000");
+    }
+    const QByteArray before = readFile(data);
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(s->progress, plainStartProgress);
+    QCOMPARE(s->lockState, DataFileLock::State::Held);
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+    QCOMPARE(readFile(dir.filePath("rostback.mdb")), before); // the file as it was before compaction
+    QCOMPARE(peopleIn(data), 1000);
+    QVERIFY(QFileInfo(data).size() < before.size());
+    QVERIFY(integrityOk(data));
+}
+
+void TestPreparation::firstStartCreatesFile() {
+    QTemporaryDir dir;
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(s->progress, (QList<int>{25, 30, 35, 40, 50, 60, -1, 70, 80}));
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+    QCOMPARE(CountPeople(dir.filePath("roster.mdb")), 0);
+}
+
+void TestPreparation::leftoverTemp_data() {
+    QTest::addColumn<bool>("dataPresent");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("people");
+    // The data file is still the one the leftover was made from: the leftover goes.
+    QTest::newRow("data file present") << true << QStringList{"roster.mdb", "rostback.mdb"} << kPeople;
+    // A new data file had to be made: the leftover may be the only copy of its people, so it is kept.
+    QTest::newRow("no data file, no backup")
+        << false << QStringList{"roster.mdb", "rostback.mdb", "rosttemp.leftover-*.mdb"} << 0;
+}
+
+void TestPreparation::leftoverTemp() {
+    QFETCH(bool, dataPresent);
+    QFETCH(QStringList, files);
+    QFETCH(int, people);
+    QTemporaryDir dir;
+    if (dataPresent)
+        QVERIFY(makePeopleFile(dir.filePath("roster.mdb"), kPeople));
+    QVERIFY(makePeopleFile(dir.filePath("rosttemp.mdb"), 7));
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(folderListing(dir.path()), sorted(files));
+    QCOMPARE(peopleIn(dir.filePath("roster.mdb")), people);
+    const QStringList kept = QDir(dir.path()).entryList({"rosttemp.leftover-*"});
+    if (!kept.isEmpty())
+        QCOMPARE(peopleIn(dir.filePath(kept.first())), 7);
+}
+
+void TestPreparation::orphanJournalIsSetAside() {
+    // A journal whose data file is gone would be played back into the restored file and ruin it.
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makeInterruptedWrite(data, kPeople));
+    QVERIFY(QFile::remove(data));
+    QVERIFY(makePeopleFile(dir.filePath("rostback.mdb"), kBackupPeople, "Back"));
+    const QStringList backupPeople = dumpPeople(dir.filePath("rostback.mdb"));
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.messages, QStringList{restoreMessage});
+    QCOMPARE(dumpPeople(data), backupPeople);
+    QVERIFY(integrityOk(data));
+    QCOMPARE(folderListing(dir.path()), sorted({"roster.mdb", "roster.orphan-*.mdb-journal", "rostback.mdb"}));
+}
+
+void TestPreparation::failedStepChangesNothing_data() {
+    QTest::addColumn<QString>("blocker");
+    // The leftover cannot be removed, so there is nowhere to compact to.
+    QTest::newRow("rosttemp.mdb cannot be cleared") << "rosttemp.mdb";
+    // The data file cannot become the backup: the compacted copy is dropped and the data file stays.
+    QTest::newRow("rostback.mdb cannot be replaced") << "rostback.mdb";
+}
+
+void TestPreparation::failedStepChangesNothing() {
+    QFETCH(QString, blocker);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    // A folder with something in it cannot be removed or replaced by a file.
+    QVERIFY(QDir(dir.path()).mkpath(blocker + "/keep"));
+    const QString identity = fileIdentity(data);
+    const QByteArray before = readFile(data);
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok); // errors of the block are silent and the start goes on
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(s->progress, plainStartProgress);
+    QCOMPARE(fileIdentity(data), identity);
+    QCOMPARE(readFile(data), before);
+    QVERIFY(QFileInfo(dir.filePath(blocker + "/keep")).isDir());
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{blocker, "roster.mdb"})));
+}
+
+void TestPreparation::interruptedBlock_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("nextMessages");
+    QTest::addColumn<QStringList>("nextFiles");
+    const QStringList rotated{"roster.mdb", "rostback.mdb"};
+    QTest::newRow("after clearing the target") << int(PreparationStep::TempCleared) << QStringList{} << rotated;
+    QTest::newRow("after compacting") << int(PreparationStep::Compacted) << QStringList{} << rotated;
+    // No data file, the current data as the backup: the next start restores it.
+    QTest::newRow("after the data file became the backup")
+        << int(PreparationStep::DataToBackup) << QStringList{restoreMessage}
+        << QStringList{"roster.mdb", "rostback.mdb", "rosttemp.leftover-*.mdb"};
+    QTest::newRow("after reading the window placement")
+        << int(PreparationStep::WindowPlaceRead) << QStringList{restoreMessage}
+        << QStringList{"roster.mdb", "rostback.mdb", "rosttemp.leftover-*.mdb"};
+    QTest::newRow("after the compacted copy became the data file")
+        << int(PreparationStep::TempToData) << QStringList{} << rotated;
+}
+
+void TestPreparation::interruptedBlock() {
+    QFETCH(int, step);
+    QFETCH(QStringList, nextMessages);
+    QFETCH(QStringList, nextFiles);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back")); // from the start before
+    const QStringList everyone = dumpPeople(data);
+
+    bool crashed = false;
+    try {
+        startUp(dir.path(), [&](PreparationStep s) {
+            if (int(s) == step)
+                throw SimulatedCrash();
+        });
+    } catch (const SimulatedCrash&) {
+        crashed = true;
+    }
+    QVERIFY(crashed);
+    // At every point the current people are in the data file or in the backup.
+    QVERIFY(dumpPeople(data) == everyone || dumpPeople(backup) == everyone);
+
+    const auto next = startUp(dir.path());
+    QVERIFY(next->ok);
+    QCOMPARE(next->dialogs.messages, nextMessages);
+    QCOMPARE(dumpPeople(data), everyone);
+    QCOMPARE(folderListing(dir.path()), sorted(nextFiles));
+}
+
+void TestPreparation::killedInTheMiddle() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
+    const QStringList everyone = dumpPeople(data);
+
+    // Killed between the two renames, where there is no data file at all.
+    QProcess helper;
+    startHelper(helper, dir.path(), "DataToBackup");
+    QByteArray seen;
+    QVERIFY2(waitForOutput(helper, "paused", seen), seen.constData());
+    helper.kill();
+    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY(!QFile::exists(data));
+    QCOMPARE(dumpPeople(backup), everyone);
+    QVERIFY(QFile::exists(dir.filePath("rosttemp.mdb")));
+
+    const auto next = startUp(dir.path());
+    QVERIFY(next->ok);
+    QCOMPARE(next->lockState, DataFileLock::State::Held); // the killed process's lock went with it
+    QCOMPARE(next->dialogs.messages, QStringList{restoreMessage});
+    QCOMPARE(dumpPeople(data), everyone);
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb", "rosttemp.leftover-*.mdb"})));
+}
+
+void TestPreparation::anotherProgramHasTheFileOpen_data() {
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<bool>("useLease");
+    for (bool lease : {true, false}) {
+        const QString way = lease ? QString() : QStringLiteral("without leases: ");
+        QTest::newRow(qPrintable(way + "connection of this process, BEGIN IMMEDIATE and an insert"))
+            << int(WriterHere) << lease;
+        QTest::newRow(qPrintable(way + "connection of this process, BEGIN IMMEDIATE, nothing written yet"))
+            << int(ReservedHere) << lease;
+        QTest::newRow(qPrintable(way + "sqlite3 tool in a write transaction")) << int(ToolWriting) << lease;
+    }
+    // Only a lease sees a program that merely has the file open, or one that opens it during the compaction.
+    QTest::newRow("sqlite3 tool with the file open between two statements") << int(ToolOpen) << true;
+    QTest::newRow("sqlite3 tool opening the file during the compaction") << int(ToolOpensDuringCompaction) << true;
+}
+
+void TestPreparation::anotherProgramHasTheFileOpen() {
+    QFETCH(int, holder);
+    QFETCH(bool, useLease);
+    const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+    QVERIFY2(!sqlite3.isEmpty(), "the sqlite3 tool is needed");
+    QTemporaryDir dir;
+    if (holder == ToolOpen || holder == ToolOpensDuringCompaction) {
+        const std::optional<bool> leases = leasesGranted(dir.path());
+        QVERIFY2(leases.has_value(), "no probe file could be made for the lease");
+        if (!*leases)
+            QSKIP("this file system grants no file leases, so an idle opener cannot be seen");
+    }
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
+    const QString identity = fileIdentity(data);
+    const QByteArray backupBefore = readFile(backup);
+    const QByteArray insert = "INSERT INTO Data (LAST_NAME) VALUES ('Written elsewhere');\n";
+
+    std::optional<SQLite::Database> here;
+    QProcess tool;
+    QByteArray seen;
+    // Starts the tool on the data file and waits until it has done input.
+    auto runTool = [&](const QByteArray& input) {
+        tool.start(sqlite3, {data});
+        if (!tool.waitForStarted())
+            return false;
+        tool.write(input + ".print ready\n");
+        return waitForOutput(tool, "ready", seen);
+    };
+    std::function<void(PreparationStep)> afterStep;
+    bool toolWaitsForLease = false; // set by afterStep, which cannot fail the test from inside the preparation
+    switch (holder) {
+    case WriterHere:
+    case ReservedHere:
+        here.emplace(nativePath(data), SQLite::OPEN_READWRITE);
+        here->exec("BEGIN IMMEDIATE");
+        if (holder == WriterHere)
+            here->exec(insert.toStdString());
+        break;
+    case ToolWriting:
+        QVERIFY2(runTool("BEGIN IMMEDIATE;\n" + insert), tool.readAllStandardError().constData());
+        break;
+    case ToolOpen:
+        QVERIFY2(runTool("SELECT count(*) FROM Data;\n"), tool.readAllStandardError().constData());
+        break;
+    case ToolOpensDuringCompaction:
+        afterStep = [&](PreparationStep step) {
+            if (step != PreparationStep::Compacted)
+                return;
+            // The tool opens the file when it comes to the insert, and waits there until the lease is given up.
+            tool.start(sqlite3, {data});
+            if (!tool.waitForStarted())
+                return;
+            tool.write(insert + ".print ready\n");
+            toolWaitsForLease = waitsForLease(tool.processId());
+        };
+        break;
+    }
+
+    const auto s = startUp(dir.path(), afterStep, useLease);
+    if (holder == ToolOpensDuringCompaction)
+        QVERIFY2(toolWaitsForLease, "the sqlite3 tool did not come to wait for the lease");
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(s->progress, plainStartProgress);
+    QCOMPARE(fileIdentity(data), identity);   // neither compacted nor replaced
+    QCOMPARE(readFile(backup), backupBefore); // not rotated
+    QVERIFY(!QFile::exists(dir.filePath("rosttemp.mdb")));
+
+    // The other program finishes its work; it lands in the data file.
+    switch (holder) {
+    case WriterHere:
+        here->exec("COMMIT");
+        break;
+    case ReservedHere:
+        here->exec(insert.toStdString());
+        here->exec("COMMIT");
+        break;
+    case ToolWriting:
+        tool.write("COMMIT;\n");
+        break;
+    case ToolOpen:
+        tool.write(insert);
+        break;
+    case ToolOpensDuringCompaction:
+        QVERIFY2(waitForOutput(tool, "ready", seen), tool.readAllStandardError().constData());
+        break;
+    }
+    here.reset();
+    if (tool.state() != QProcess::NotRunning) {
+        tool.write(".quit\n");
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.readAllStandardError(), QByteArray());
+        QCOMPARE(tool.exitCode(), 0);
+    }
+    QCOMPARE(dumpPeople(data).filter("Written elsewhere").size(), 1);
+    QCOMPARE(peopleIn(data), kPeople + 1);
+    QCOMPARE(readFile(backup), backupBefore);
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+
+    // With the other program gone, the next start compacts and rotates as always.
+    const auto next = startUp(dir.path(), {}, useLease);
+    QVERIFY(next->ok);
+    QVERIFY(fileIdentity(data) != identity);
+    QCOMPARE(peopleIn(data), kPeople + 1);
+    QCOMPARE(peopleIn(backup), kPeople + 1);
+}
+
+void TestPreparation::countPeople_data() {
+    QTest::addColumn<int>("people");
+    QTest::newRow("empty table") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("more than 16 bits hold") << 40000;
+}
+
+void TestPreparation::countPeople() {
+    QFETCH(int, people);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    createEmptyDataFile(data);
+    {
+        DataConnection conn(data);
+        addNumberedPeople(conn, people);
+    }
+    QCOMPARE(CountPeople(data), people);
+    QVERIFY_THROWS_EXCEPTION(DataError, CountPeople(dir.filePath("missing.mdb")));
+}
+
+QTEST_GUILESS_MAIN(TestPreparation)
+#include "tst_preparation.moc"
