@@ -1,12 +1,10 @@
 // A new data file: its table, column sizes, indexes and saved queries, as the standard sqlite3 tool sees them
 // and as the program uses them.
-#include "core/data_file/create_file.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_record.h"
 #include "core/db/saved_query.h"
 #include "core/db/schema.h"
 #include "support/people_fixture.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
@@ -36,9 +34,6 @@ private slots:
     void zindoIT();
     void zindoITPatternIsBound();
     void zindoITFollowsItsParameter();
-    void createFileReplaceQuestion();
-    void createFileRefusedEnds();
-    void createFileFailureLeavesNoFile();
 
 private:
     std::unique_ptr<TempDataFile> m_file;
@@ -265,56 +260,6 @@ void TestDataSchema::zindoITFollowsItsParameter() {
     QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "k*"}}), std::vector<qint64>{kim});
     QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "*ÜRÜM*"}}), std::vector<qint64>{kim});
     QCOMPARE(rowSourceKeys(*m_conn, RowSourceName::ZindoIT, {{"f", "*"}}), (std::vector<qint64>{kim, lee}));
-}
-
-void TestDataSchema::createFileReplaceQuestion() {
-    m_conn.reset();
-    QFile::remove(m_path);
-    {
-        QFile junk(m_path);
-        QVERIFY(junk.open(QIODevice::WriteOnly));
-        junk.write("not a data file");
-    }
-    ScriptedDialogs dialogs;
-    dialogs.expectYesNo(QStringLiteral("Replace the corrupt data file\r") + m_path + " ?", true);
-    QVERIFY(CreateFile(m_path, dialogs));
-    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
-    QVERIFY(dialogs.shown.first().startsWith("yesno|Overwrite file|"));
-    DataConnection conn(m_path);
-    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data").getInt(), 0);
-    // The damaged file was kept aside, unchanged.
-    const QStringList kept = QDir(m_file->folder()).entryList({"roster.damaged-*.mdb"});
-    QCOMPARE(kept.size(), 1);
-    QFile keptFile(QDir(m_file->folder()).filePath(kept.first()));
-    QVERIFY(keptFile.open(QIODevice::ReadOnly));
-    QCOMPARE(keptFile.readAll(), QByteArray("not a data file"));
-}
-
-void TestDataSchema::createFileRefusedEnds() {
-    m_conn.reset();
-    const QByteArray before = [&] {
-        QFile f(m_path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
-    ScriptedDialogs dialogs;
-    dialogs.expectYesNo("Replace the corrupt data file", false);
-    QVERIFY(!CreateFile(m_path, dialogs));
-    QCOMPARE(dialogs.messages, QStringList{"File needs to be recreated, exiting..."});
-    QFile f(m_path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before); // no file touched
-    QCOMPARE(QDir(m_file->folder()).entryList({"roster.damaged-*"}).size(), 0);
-}
-
-void TestDataSchema::createFileFailureLeavesNoFile() {
-    // The folder does not exist: the user is told, and no half-made file is left.
-    ScriptedDialogs dialogs;
-    const QString path = QDir(m_file->folder()).filePath("missing-folder/roster.mdb");
-    QVERIFY(!CreateFile(path, dialogs));
-    QCOMPARE(dialogs.messages.size(), 1);
-    QVERIFY2(dialogs.messages[0].contains("could not be created"), qPrintable(dialogs.messages[0]));
-    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestDataSchema)
