@@ -31,5 +31,7 @@ bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen) {
         p.waitForReadyRead(100);
         seen += p.readAllStandardOutput();
     }
+    // What a process that has ended printed last is still to be read.
+    seen += p.readAllStandardOutput();
     return seen.contains(text);
 }
