@@ -71,8 +71,6 @@ protected:
 
 private:
     void place();
-    void buildLetterBar();
-    void applyLook();
     void bindFields();
     void connectActions();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
