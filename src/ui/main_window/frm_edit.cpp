@@ -20,14 +20,9 @@
 #include "ui/main_window/field_binder.h"
 #include "ui/main_window/main_window_look.h"
 #include "ui/main_window/window_geometry.h"
-
-#include <algorithm>
+#include "ui/main_window/window_placement.h"
 
 #include <QCloseEvent>
-#include <QMenuBar>
-#include <QScreen>
-
-using namespace MainGeometry;
 
 frmEdit::frmEdit(AppContext& app, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmEdit), m_app(app) {
@@ -41,7 +36,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     MainWindowLook::applyLook(*this, *ui);
     bindFields();
     connectActions();
-    setOuterHeight(kCompactHeight);
+    setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();
 }
 
@@ -93,43 +88,23 @@ void frmEdit::pictureAction(ClickLabel* picture, const std::function<void()>& ac
 }
 
 int frmEdit::outerHeight() const {
-    return twips(ui->client->height()) + kNonClient;
+    return WindowPlacement::outerHeight(*ui->client);
 }
 
 void frmEdit::setOuterHeight(int heightTwips) {
-    const int clientPx = std::max(0, px(heightTwips - kNonClient));
-    ui->client->setFixedSize(px(kClientWidth), clientPx);
-    setFixedSize(px(kClientWidth), clientPx + menuBar()->sizeHint().height());
+    WindowPlacement::setOuterHeight(*this, *ui->client, heightTwips);
 }
 
 int frmEdit::leftTwips() const {
-    return twips(frameGeometry().left());
+    return WindowPlacement::leftTwips(*this);
 }
 
 int frmEdit::topTwips() const {
-    return twips(frameGeometry().top());
-}
-
-void frmEdit::place() {
-    const AppSettings& s = m_app.settings;
-    // The window cannot be resized, so only the two designed heights are meaningful; a damaged placement file
-    // never makes the window unusable.
-    setOuterHeight(s.MainHeight == 0 ? kCompactHeight : std::clamp<int>(s.MainHeight, kCompactHeight, kFullHeight));
-    const QRect screen = this->screen() ? this->screen()->availableVirtualGeometry() : QRect(0, 0, 1024, 768);
-    const int screenW = twips(screen.width()), screenH = twips(screen.height());
-    long long left = s.MainLeft == 0 ? twips(screen.left()) + screenW / 2 - kOuterWidth / 2 : s.MainLeft;
-    long long top = s.MainTop == 0 ? twips(screen.top()) + screenH / 2 - outerHeight() / 2 : s.MainTop;
-    // A place off every screen (a screen that is gone, a damaged file) gives way to the centre.
-    const QRect titleBar(px(static_cast<double>(left)), px(static_cast<double>(top)), px(kOuterWidth), px(kNonClient));
-    if (!screen.intersects(titleBar)) {
-        left = twips(screen.left()) + screenW / 2 - kOuterWidth / 2;
-        top = twips(screen.top()) + screenH / 2 - outerHeight() / 2;
-    }
-    QWidget::move(px(static_cast<double>(left)), px(static_cast<double>(top)));
+    return WindowPlacement::topTwips(*this);
 }
 
 bool frmEdit::load() {
-    place();
+    WindowPlacement::place(*this, *ui->client, m_app.settings);
     try {
         m_data1->setDatabaseName(m_app.dataFile());
         m_data1->setRecordSource(QStringLiteral("DATA"));

@@ -70,7 +70,6 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void place();
     void bindFields();
     void connectActions();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
