@@ -4,17 +4,13 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/maker_info.h"
-#include "core/db/count_people.h"
-#include "core/db/data_connection.h"
-#include "core/db/saved_query.h"
+#include "core/db/data_error.h"
 #include "core/records/record_source.h"
 #include "core/records/refer_list.h"
 #include "core/records/refer_source.h"
-#include "core/records/row_set.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_end.h"
-#include "ui/app/twips.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/click_label.h"
 #include "ui/main_window/field_binder.h"
@@ -32,6 +28,8 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     m_data1->setObjectName(QStringLiteral("Data1"));
     m_data2 = new ReferSource(this);
     m_data2->follow(*m_data1);
+    MainWindowView& view = *this;
+    m_nav = std::make_unique<Navigator>(*m_data1, *m_data2, m_app.dialogs, view);
     m_jmp = MainWindowLook::buildLetterBar(ui->client);
     MainWindowLook::applyLook(*this, *ui);
     bindFields();
@@ -106,193 +104,83 @@ int frmEdit::topTwips() const {
 bool frmEdit::load() {
     WindowPlacement::place(*this, *ui->client, m_app.settings);
     try {
-        m_data1->setDatabaseName(m_app.dataFile());
-        m_data1->setRecordSource(QStringLiteral("DATA"));
-        m_data1->Refresh();
-        m_data2->Refresh();
-        m_state.SearchPattern = QStringLiteral("*");
-        m_state.TotalCount = CountPeople(m_app.dataFile());
-        m_state.GroupCount = m_state.TotalCount;
-        m_state.CurrentPosition = m_data1->recordset()->AbsolutePosition();
+        m_nav->open(m_app.dataFile());
     } catch (const DataError& e) {
         m_app.dialogs.message(e.message());
         return false;
     }
-    HlpRedo();
     m_app.settings.Relocating = 0;
     return true;
 }
 
 void frmEdit::CalcRec() {
-    if (m_state.SearchPattern == QLatin1String("*")) {
-        m_state.TotalCount = CountPeople(m_app.dataFile());
-        m_state.GroupCount = m_state.TotalCount;
-        return;
-    }
-    if (m_state.GroupCount == 0) {
-        // The keyword group has become empty: everybody again, the pattern stays.
-        ui->ZindoBox->setText(QStringLiteral("<all>"));
-        m_state.GroupSet = m_data1->openRowSet(RowSourceName::Data);
-        m_data1->setRecordset(m_state.GroupSet);
-        m_state.TotalCount = CountPeople(m_app.dataFile());
-        m_state.GroupCount = m_state.TotalCount;
-    }
-    RowSet* rs = m_data1->recordset();
-    if (!rs->isEOF()) {
-        rs->MoveLast();
-        m_state.GroupCount = rs->RecordCount();
-        rs->MoveFirst();
-    }
-    m_state.TotalCount = CountPeople(m_app.dataFile());
+    m_nav->CalcRec();
 }
 
 void frmEdit::HlpRedo() {
-    const PositionTexts t =
-        positionTexts(m_state.CurrentPosition + 1, m_state.GroupCount, m_state.TotalCount, ui->ZindoBox->text());
-    m_state.PositionText = t.sentence;
-    ui->RecLook->setText(t.shortForm);
-    ui->hlp->setText(m_state.PositionText);
+    m_nav->HlpRedo();
 }
 
 void frmEdit::NextPrevCheck() {
-    RowSet* rs = m_data1->recordset();
-    m_state.CurrentPosition = rs ? rs->AbsolutePosition() : -1;
-    const int pos = m_state.CurrentPosition, g = m_state.GroupCount;
-    ui->Picture2->setVisible(!(pos == 0 || g == 1) && g != 0);
-    ui->Picture3->setVisible(!(pos + 1 == g || g == 1) && g != 0);
-    HlpRedo();
-    m_data2->keepCurrent();
+    m_nav->NextPrevCheck();
 }
 
-bool frmEdit::Rec_Check() {
-    if (m_state.GroupCount == 1)
-        return false;
-    RowSet* rs = m_data1->recordset();
-    if (!rs || (rs->isBOF() && rs->isEOF())) {
-        if (YesNo(m_app.dialogs, QStringLiteral("No data in system, exit?"), QStringLiteral("No data")))
-            ExitEdit();
-        else
-            AddPerson();
-        return false;
-    }
-    return true;
-}
-
-bool frmEdit::discardUnnamed() {
-    if (!ui->Text2->text().isEmpty() || !ui->Text1->text().isEmpty())
-        return false;
-    RowSet* rs = m_data1->recordset();
-    if (!rs)
-        return false;
-    if (rs->isAdding()) {
-        // A new row that was never stored: dropping it is all there is to do.
-        rs->CancelUpdate();
-        m_binder->refill();
-        return false;
-    }
-    try {
-        rs->Delete();
-    } catch (const std::exception&) {
-        // Ignored: most often there is no current row to delete.
-        return false;
-    }
-    return true;
-}
-
-void frmEdit::Discardo() {
-    discardUnnamed();
-}
-
-void frmEdit::recountAfterDiscard() {
-    m_state.TotalCount = CountPeople(m_app.dataFile());
-    m_state.GroupCount =
-        m_state.SearchPattern == QLatin1String("*") ? m_state.TotalCount : std::max(0, m_state.GroupCount - 1);
-}
-
-void frmEdit::step(bool forward) {
-    BusyPointer busy;
-    const bool dropped = discardUnnamed();
-    const bool groupOfOne = m_state.GroupCount == 1;
-    if (!Rec_Check()) {
-        // The only person of the group had no name and is gone: the display says so.
-        if (dropped && groupOfOne) {
-            recountAfterDiscard();
-            NextPrevCheck();
-        }
-        return;
-    }
-    RowSet* rs = m_data1->recordset();
-    if (forward)
-        rs->MoveNext();
-    else
-        rs->MovePrevious();
-    if (forward ? rs->isEOF() : rs->isBOF()) {
-        // Past either end: back to the person at that end, and the display stays as it was.
-        if (forward)
-            rs->MovePrevious();
-        else
-            rs->MoveNext();
-        if (!dropped)
-            return;
-    }
-    if (dropped)
-        recountAfterDiscard();
-    NextPrevCheck();
-}
-
+// A step and an add may take a while: they run under the busy pointer, which is the window's, not the rules'.
 void frmEdit::GoNext() {
-    step(true);
+    BusyPointer busy;
+    m_nav->GoNext();
 }
 
 void frmEdit::GoPrev() {
-    step(false);
+    BusyPointer busy;
+    m_nav->GoPrev();
+}
+
+bool frmEdit::Rec_Check() {
+    return m_nav->Rec_Check();
 }
 
 void frmEdit::AddPerson() {
     BusyPointer busy;
-    // The person being edited is stored first. When that fails (a value the data file refuses, a full disk)
-    // the user is told and stays on the person, with what they typed still there.
-    if (!storeOrTell())
-        return;
-    m_state.GroupSet = m_data1->openRowSet(RowSourceName::Data);
-    m_state.GroupSet->AddNew();
-    m_state.GroupSet->setField(Col::LAST_NAME, QStringLiteral(""));
-    const qint64 id = m_state.GroupSet->Update();
-    m_data2->personWritten(id);
-    m_data1->setRecordset(m_state.GroupSet);
-    // An empty last name sorts before every named person, so the new person is the first row.
-    m_data1->Refresh();
-    CalcRec();
-    NextPrevCheck();
+    m_nav->AddPerson();
+}
+
+void frmEdit::Discardo() {
+    m_nav->Discardo();
 }
 
 void frmEdit::Activate() {
     if (m_activating || m_exiting)
         return;
     m_activating = true;
-    guarded([this] {
-        RowSet* rs = m_data1->recordset();
-        if (rs && rs->isBOF() && rs->isEOF() && !rs->isAdding()) {
-            // No people: the fields stand for a new person, stored when it is saved.
-            rs->AddNew();
-            m_binder->refill();
-            CalcRec();
-            NextPrevCheck();
-        }
-        // The search window's hand-over joins here together with the search window.
-        HlpRedo();
-    });
+    guarded([this] { m_nav->Activate(); });
     m_activating = false;
 }
 
-bool frmEdit::storeOrTell() {
-    try {
-        m_data1->UpdateRecord();
-        return true;
-    } catch (const DataError& e) {
-        m_app.dialogs.message(e.message());
-        return false;
-    }
+QString frmEdit::keywordText() const {
+    return ui->ZindoBox->text();
+}
+
+void frmEdit::showAllPeople() {
+    ui->ZindoBox->setText(QStringLiteral("<all>"));
+}
+
+bool frmEdit::namesEmpty() const {
+    return ui->Text2->text().isEmpty() && ui->Text1->text().isEmpty();
+}
+
+void frmEdit::showPosition(const QString& sentence, const QString& shortForm) {
+    ui->RecLook->setText(shortForm);
+    ui->hlp->setText(sentence);
+}
+
+void frmEdit::showArrows(bool previous, bool next) {
+    ui->Picture2->setVisible(previous);
+    ui->Picture3->setVisible(next);
+}
+
+void frmEdit::refillFields() {
+    m_binder->refill();
 }
 
 void frmEdit::AboutMessage() {

@@ -6,7 +6,8 @@
 
 #include <QMainWindow>
 
-#include "core/main_window/edit_state.h"
+#include "core/main_window/main_window_view.h"
+#include "core/main_window/navigator.h"
 
 namespace Ui {
 class frmEdit;
@@ -18,8 +19,10 @@ class RecordSource;
 class ReferSource;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
-// Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list.
-class frmEdit : public QMainWindow {
+// Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
+// its controls to classes of their own: the navigation rules (Navigator), the look (MainWindowLook) and the
+// placement (WindowPlacement); the methods below that name a rule hand it on.
+class frmEdit : public QMainWindow, private MainWindowView {
     Q_OBJECT
 public:
     explicit frmEdit(AppContext& app, QWidget* parent = nullptr);
@@ -31,22 +34,16 @@ public:
 
     // The one way the program ends normally: drops an unnamed person, saves the pending edit and the
     // placement, then ends.
-    void ExitEdit();
+    void ExitEdit() override;
 
-    // Recount the group and everybody; with a keyword group the first person of the group becomes current.
+    // The navigation rules (see Navigator).
     void CalcRec();
-    // The position sentence on the help line and the short position in RecLook.
     void HlpRedo();
-    // Position, arrows, texts, and the referred-by list brought up to date.
     void NextPrevCheck();
     void GoNext();
     void GoPrev();
-    // True when the group may be moved in; false for a group of one, and false after dealing with an empty
-    // table (leave the program or start a new person).
     bool Rec_Check();
-    // Stores a new, empty person and shows it, first among all people.
     void AddPerson();
-    // Drops the current person when both name fields are empty.
     void Discardo();
     // What the window does each time it becomes the active window.
     void Activate();
@@ -60,7 +57,7 @@ public:
     int leftTwips() const;
     int topTwips() const;
 
-    EditState& state() { return m_state; }
+    EditState& state() { return m_nav->state(); }
     RecordSource& Data1() { return *m_data1; }
     ReferSource& Data2() { return *m_data2; }
     Ui::frmEdit& controls() { return *ui; }
@@ -70,27 +67,28 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // MainWindowView, over the controls.
+    QString keywordText() const override;
+    void showAllPeople() override;
+    bool namesEmpty() const override;
+    void showPosition(const QString& sentence, const QString& shortForm) override;
+    void showArrows(bool previous, bool next) override;
+    void refillFields() override;
+
     void bindFields();
     void connectActions();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
     void guarded(const std::function<void()>& action);
     // A picture button's action: white while it runs, light grey after.
     void pictureAction(ClickLabel* picture, const std::function<void()>& action);
-    // Removes the current person if it has no name; true when a stored person was removed.
-    bool discardUnnamed();
-    // After a person was dropped on the way to another one: the counts lose that person.
-    void recountAfterDiscard();
-    void step(bool forward);
-    // Stores the pending edit of the current person; false (after telling the user) when it was refused.
-    bool storeOrTell();
 
     std::unique_ptr<Ui::frmEdit> ui;
     AppContext& m_app;
     RecordSource* m_data1 = nullptr;
     ReferSource* m_data2 = nullptr;
     FieldBinder* m_binder = nullptr;
+    std::unique_ptr<Navigator> m_nav;
     std::array<ClickLabel*, 26> m_jmp{};
-    EditState m_state;
     bool m_exiting = false;
     bool m_activating = false;
 };

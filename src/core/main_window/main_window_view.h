@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// What the navigation rules need of the main window, so that they can be run and tested without one. The window
+// implements it over its controls; a test implements it by recording what it was told.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+
+    // What the keyword box (ZindoBox) shows.
+    virtual QString keywordText() const = 0;
+    // The keyword box says the group is everybody again.
+    virtual void showAllPeople() = 0;
+    // Both name fields (Text1, Text2) are empty as typed, whether or not the text has been stored.
+    virtual bool namesEmpty() const = 0;
+    // The position sentence on the help line (hlp) and its short form in RecLook.
+    virtual void showPosition(const QString& sentence, const QString& shortForm) = 0;
+    // The previous and next arrows (Picture2, Picture3).
+    virtual void showArrows(bool previous, bool next) = 0;
+    // Every bound field filled again from Data1's current row.
+    virtual void refillFields() = 0;
+    // The program's normal end: the window's placement is saved and the program ends.
+    virtual void ExitEdit() = 0;
+};

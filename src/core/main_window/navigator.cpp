@@ -1,0 +1,190 @@
+#include "core/main_window/navigator.h"
+
+#include "core/app/dialogs.h"
+#include "core/db/count_people.h"
+#include "core/db/data_error.h"
+#include "core/db/saved_query.h"
+#include "core/main_window/main_window_view.h"
+#include "core/records/record_source.h"
+#include "core/records/refer_source.h"
+#include "core/records/row_set.h"
+
+#include <algorithm>
+
+Navigator::Navigator(RecordSource& data1, ReferSource& data2, Dialogs& dialogs, MainWindowView& view)
+    : m_data1(data1), m_data2(data2), m_dialogs(dialogs), m_view(view) {}
+
+void Navigator::open(const QString& dataFile) {
+    m_dataFile = dataFile;
+    m_data1.setDatabaseName(dataFile);
+    m_data1.setRecordSource(QStringLiteral("DATA"));
+    m_data1.Refresh();
+    m_data2.Refresh();
+    m_state.SearchPattern = QStringLiteral("*");
+    m_state.TotalCount = CountPeople(dataFile);
+    m_state.GroupCount = m_state.TotalCount;
+    m_state.CurrentPosition = m_data1.recordset()->AbsolutePosition();
+    HlpRedo();
+}
+
+void Navigator::CalcRec() {
+    if (m_state.SearchPattern == QLatin1String("*")) {
+        m_state.TotalCount = CountPeople(m_dataFile);
+        m_state.GroupCount = m_state.TotalCount;
+        return;
+    }
+    if (m_state.GroupCount == 0) {
+        // The keyword group has become empty: everybody again, the pattern stays.
+        m_view.showAllPeople();
+        m_state.GroupSet = m_data1.openRowSet(RowSourceName::Data);
+        m_data1.setRecordset(m_state.GroupSet);
+        m_state.TotalCount = CountPeople(m_dataFile);
+        m_state.GroupCount = m_state.TotalCount;
+    }
+    RowSet* rs = m_data1.recordset();
+    if (!rs->isEOF()) {
+        rs->MoveLast();
+        m_state.GroupCount = rs->RecordCount();
+        rs->MoveFirst();
+    }
+    m_state.TotalCount = CountPeople(m_dataFile);
+}
+
+void Navigator::HlpRedo() {
+    const PositionTexts t =
+        positionTexts(m_state.CurrentPosition + 1, m_state.GroupCount, m_state.TotalCount, m_view.keywordText());
+    m_state.PositionText = t.sentence;
+    m_view.showPosition(t.sentence, t.shortForm);
+}
+
+void Navigator::NextPrevCheck() {
+    RowSet* rs = m_data1.recordset();
+    m_state.CurrentPosition = rs ? rs->AbsolutePosition() : -1;
+    const int pos = m_state.CurrentPosition, g = m_state.GroupCount;
+    m_view.showArrows(!(pos == 0 || g == 1) && g != 0, !(pos + 1 == g || g == 1) && g != 0);
+    HlpRedo();
+    m_data2.keepCurrent();
+}
+
+bool Navigator::Rec_Check() {
+    if (m_state.GroupCount == 1)
+        return false;
+    RowSet* rs = m_data1.recordset();
+    if (!rs || (rs->isBOF() && rs->isEOF())) {
+        if (YesNo(m_dialogs, QStringLiteral("No data in system, exit?"), QStringLiteral("No data")))
+            m_view.ExitEdit();
+        else
+            AddPerson();
+        return false;
+    }
+    return true;
+}
+
+bool Navigator::discardUnnamed() {
+    if (!m_view.namesEmpty())
+        return false;
+    RowSet* rs = m_data1.recordset();
+    if (!rs)
+        return false;
+    if (rs->isAdding()) {
+        // A new row that was never stored: dropping it is all there is to do.
+        rs->CancelUpdate();
+        m_view.refillFields();
+        return false;
+    }
+    try {
+        rs->Delete();
+    } catch (const std::exception&) {
+        // Ignored: most often there is no current row to delete.
+        return false;
+    }
+    return true;
+}
+
+void Navigator::Discardo() {
+    discardUnnamed();
+}
+
+void Navigator::recountAfterDiscard() {
+    m_state.TotalCount = CountPeople(m_dataFile);
+    m_state.GroupCount =
+        m_state.SearchPattern == QLatin1String("*") ? m_state.TotalCount : std::max(0, m_state.GroupCount - 1);
+}
+
+void Navigator::step(bool forward) {
+    const bool dropped = discardUnnamed();
+    const bool groupOfOne = m_state.GroupCount == 1;
+    if (!Rec_Check()) {
+        // The only person of the group had no name and is gone: the display says so.
+        if (dropped && groupOfOne) {
+            recountAfterDiscard();
+            NextPrevCheck();
+        }
+        return;
+    }
+    RowSet* rs = m_data1.recordset();
+    if (forward)
+        rs->MoveNext();
+    else
+        rs->MovePrevious();
+    if (forward ? rs->isEOF() : rs->isBOF()) {
+        // Past either end: back to the person at that end, and the display stays as it was.
+        if (forward)
+            rs->MovePrevious();
+        else
+            rs->MoveNext();
+        if (!dropped)
+            return;
+    }
+    if (dropped)
+        recountAfterDiscard();
+    NextPrevCheck();
+}
+
+void Navigator::GoNext() {
+    step(true);
+}
+
+void Navigator::GoPrev() {
+    step(false);
+}
+
+void Navigator::AddPerson() {
+    // The person being edited is stored first. When that fails (a value the data file refuses, a full disk)
+    // the user is told and stays on the person, with what they typed still there.
+    if (!storeOrTell())
+        return;
+    m_state.GroupSet = m_data1.openRowSet(RowSourceName::Data);
+    m_state.GroupSet->AddNew();
+    m_state.GroupSet->setField(Col::LAST_NAME, QStringLiteral(""));
+    const qint64 id = m_state.GroupSet->Update();
+    m_data2.personWritten(id);
+    m_data1.setRecordset(m_state.GroupSet);
+    // An empty last name sorts before every named person, so the new person is the first row.
+    m_data1.Refresh();
+    CalcRec();
+    NextPrevCheck();
+}
+
+void Navigator::Activate() {
+    RowSet* rs = m_data1.recordset();
+    if (rs && rs->isBOF() && rs->isEOF() && !rs->isAdding()) {
+        // No people: the fields stand for a new person, stored when it is saved.
+        rs->AddNew();
+        m_view.refillFields();
+        CalcRec();
+        NextPrevCheck();
+    }
+    // The search window's hand-over joins here together with the search window.
+    HlpRedo();
+}
+
+bool Navigator::storeOrTell() {
+    try {
+        m_data1.UpdateRecord();
+        return true;
+    } catch (const DataError& e) {
+        m_dialogs.message(e.message());
+        return false;
+    }
+}

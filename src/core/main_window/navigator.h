@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include "core/main_window/edit_state.h"
+
+class Dialogs;
+class MainWindowView;
+class RecordSource;
+class ReferSource;
+
+// The main window's navigation rules: paging through the group with the arrows, the counts and the position
+// texts, the empty-table question, adding a person and dropping an unnamed one. Data1 is the current-person
+// source the window's fields are bound to, Data2 the referred-by list; the window itself is reached only
+// through MainWindowView.
+class Navigator {
+public:
+    Navigator(RecordSource& data1, ReferSource& data2, Dialogs& dialogs, MainWindowView& view);
+
+    // The load step's data part: Data1 on table Data of the data file (which is also the file counted from now
+    // on), Data2's list, the counts and the position texts. Throws DataError.
+    void open(const QString& dataFile);
+
+    // Recount the group and everybody; with a keyword group the first person of the group becomes current.
+    void CalcRec();
+    // The position sentence on the help line and the short position in RecLook.
+    void HlpRedo();
+    // Position, arrows, texts, and the referred-by list brought up to date.
+    void NextPrevCheck();
+    void GoNext();
+    void GoPrev();
+    // True when the group may be moved in; false for a group of one, and false after dealing with an empty
+    // table (leave the program or start a new person).
+    bool Rec_Check();
+    // Stores a new, empty person and shows it, first among all people.
+    void AddPerson();
+    // Drops the current person when both name fields are empty.
+    void Discardo();
+    // The activation's rule: with no people at all the fields stand for a new person.
+    void Activate();
+
+    EditState& state() { return m_state; }
+
+private:
+    // Removes the current person if it has no name; true when a stored person was removed.
+    bool discardUnnamed();
+    // After a person was dropped on the way to another one: the counts lose that person.
+    void recountAfterDiscard();
+    void step(bool forward);
+    // Stores the pending edit of the current person; false (after telling the user) when it was refused.
+    bool storeOrTell();
+
+    RecordSource& m_data1;
+    ReferSource& m_data2;
+    Dialogs& m_dialogs;
+    MainWindowView& m_view;
+    QString m_dataFile;
+    EditState m_state;
+};
