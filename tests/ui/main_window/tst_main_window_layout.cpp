@@ -1,0 +1,233 @@
+// The main window's layout and look, driven offscreen: where every control stands, the two heights, the tab
+// order, the menus, the colours, fonts and pictures.
+#include "ui/app/program_end.h"
+#include "ui/app/twips.h"
+#include "ui/main_window/click_label.h"
+#include "ui/main_window/desk.h"
+#include "ui/main_window/frm_edit.h"
+#include "ui/main_window/window_geometry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+class TestMainWindowLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ProgramEnd::reset(); }
+
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void compactAndFullHeight();
+    void tabOrderAndFirstFocus();
+    void menuTree();
+    void lookOfTheWindow();
+};
+
+void TestMainWindowLayout::controlsAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect");
+    struct Row {
+        const char* name;
+        int l, t, w, h;
+    };
+    const Row rows[] = {
+        {"Text3", 135, 240, 615, 285},
+        {"Text1", 840, 240, 1575, 285},
+        {"Text2", 2520, 240, 1575, 285},
+        {"Text4", 4200, 240, 615, 285},
+        {"Text12", 5040, 240, 2535, 285},
+        {"Text5", 135, 780, 4695, 285},
+        {"Text6", 120, 1320, 4095, 285},
+        {"Text9", 135, 1680, 2055, 285},
+        {"Text10", 2400, 1680, 495, 285},
+        {"Text7", 3000, 1680, 1215, 285},
+        {"Text8", 5760, 720, 1815, 285},
+        {"Text13", 5760, 1080, 1815, 285},
+        {"Text11", 5760, 1440, 1815, 285},
+        {"Text14", 4800, 1800, 2775, 285},
+        {"DBCombo1", 1320, 2160, 6255, 315},
+        {"Text15", 120, 2640, 7455, 975},
+        {"IDtxt", 1440, 480, 180, 285},
+        {"Label3", 135, 30, 615, 255},
+        {"Label6", 5040, 0, 615, 255},
+        {"Label2", 135, 570, 1215, 255},
+        {"Label4", 5280, 720, 495, 255},
+        {"Label5", 5310, 1095, 420, 255},
+        {"Label1", 135, 1110, 1095, 255},
+        {"Label10", 5175, 1470, 540, 255},
+        {"Label9", 2160, 1680, 255, 255},
+        {"Label12", 4260, 1815, 615, 255},
+        {"Label7", 165, 2160, 1095, 255},
+        {"Label8", 135, 2460, 735, 255},
+        {"hlp", 120, 3660, 7095, 255},
+        {"RecLook", 5790, 4665, 1575, 255},
+        {"blankLAB", 2880, 4440, 2175, 255},
+        {"Picture4", 120, 3960, 495, 495},
+        {"Picture1", 600, 3960, 495, 495},
+        {"Picture2", 2280, 3960, 495, 495},
+        {"Picture3", 2760, 3960, 495, 495},
+        {"Picture5", 4200, 3885, 1815, 615},
+        {"Picture6", 7200, 3960, 495, 495},
+        {"Label11", 240, 4680, 2655, 255},
+        {"ZindoBox", 2880, 4680, 2160, 285},
+        {"Command1", 5040, 4680, 615, 255},
+        {"Label13", 240, 5040, 735, 255},
+        {"Jmp_0", 960, 5040, 255, 255},
+        {"Jmp_12", 960 + 240 * 12, 5040, 255, 255},
+        {"Jmp_25", 6960, 5040, 255, 255},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QRect(r.l, r.t, r.w, r.h);
+}
+
+void TestMainWindowLayout::controlsAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    Desk d;
+    QVERIFY(d.open());
+    QWidget* client = d.c("client");
+    QWidget* control = d.w->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), client); // positions are relative to the client area below the menu bar
+    QCOMPARE(control->geometry(),
+             QRect(px(twipsRect.left()), px(twipsRect.top()), px(twipsRect.width()), px(twipsRect.height())));
+}
+
+void TestMainWindowLayout::compactAndFullHeight() {
+    Desk d;
+    QVERIFY(d.open());
+    QWidget* client = d.c("client");
+    QCOMPARE(d.w->outerHeight(), MainGeometry::kCompactHeight);
+    QCOMPARE(client->height(), 304);
+    QCOMPARE(client->width(), px(7755));
+    QCOMPARE(client->mapTo(d.w.get(), QPoint(0, 0)).y(), d.w->menuBar()->height());
+    // Compact: the keyword row and the letter bar lie below the client area; the buttons are inside it.
+    const QRect area = client->rect();
+    QVERIFY(area.contains(d.c("Picture6")->geometry()));
+    QVERIFY(!area.intersects(d.c("ZindoBox")->geometry()));
+    QVERIFY(!area.intersects(d.c("Jmp_0")->geometry()));
+    const QRect zindo = d.c("ZindoBox")->geometry();
+
+    d.w->setOuterHeight(MainGeometry::kFullHeight);
+    QCOMPARE(d.w->outerHeight(), MainGeometry::kFullHeight);
+    QCOMPARE(client->height(), 360);
+    QCOMPARE(d.c("ZindoBox")->geometry(), zindo); // nothing moves
+    for (int i = 0; i < 26; ++i) {
+        auto* letter = d.w->findChild<QLabel*>(QStringLiteral("Jmp_%1").arg(i));
+        QVERIFY(letter);
+        QCOMPARE(letter->text(), QString(QChar('A' + i)));
+        QCOMPARE(letter->property("index").toInt(), i);
+        QVERIFY(client->rect().contains(letter->geometry()));
+    }
+    QCOMPARE(d.c("Jmp_25")->geometry().right() + 1, px(7215)); // Z ends at 7215 twips
+    // The user cannot change the size.
+    QCOMPARE(d.w->minimumSize(), d.w->maximumSize());
+    QVERIFY(!(d.w->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void TestMainWindowLayout::tabOrderAndFirstFocus() {
+    Desk d;
+    QVERIFY(d.open());
+    QCOMPARE(QApplication::focusWidget(), d.c("Text3"));
+    QStringList order;
+    QWidget* start = d.c("Text3");
+    QWidget* w = start;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->parentWidget() == d.c("client"))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != start);
+    QCOMPARE(order, QString("Text3 Text1 Text2 Text4 Text12 Text5 Text6 Text9 Text10 Text7 Text8 Text13 Text11 Text14 "
+                            "DBCombo1 Text15 Picture2 Picture3 Picture6 Picture4 Picture1 ZindoBox Picture5 Command1")
+                        .split(' '));
+    QVERIFY(!d.c("IDtxt")->isEnabled());
+    // Tab walks the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.c("Text1"));
+}
+
+void TestMainWindowLayout::menuTree() {
+    Desk d;
+    QVERIFY(d.open());
+    QStringList tree;
+    for (QAction* top : d.w->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        QVERIFY(menu);
+        tree << menu->objectName() + "|" + menu->title();
+        for (QAction* a : menu->actions())
+            tree << (a->isSeparator()
+                         ? "  " + a->objectName() + "|-"
+                         : "  " + a->objectName() + "|" + a->text() + "|" +
+                               a->shortcut().toString(QKeySequence::PortableText) + (a->isEnabled() ? "" : "|off"));
+    }
+    const QStringList expected = {
+        "mpeople|&Edit",
+        "  mcut|Cu&t|Ctrl+X",
+        "  mcopy|&Copy|Ctrl+C",
+        "  mpaste|&Paste|Ctrl+V",
+        "  line|-",
+        "  mnuadd|&Add a new person|",
+        "  mdel|&Remove this person|",
+        "  mfindme|&Search for people|",
+        "  mundo|&Undo||off",
+        "mdata|&Data",
+        "  mimport|&Import Data|",
+        "  mexport|&Export Data|",
+        "mpoptions|&Options",
+        "  mchdef|Change &Default printer|",
+        "  mconfig|&Configure Zindo|",
+        "mprreps|&Print",
+        "  prninfo|Print &Summary of this person|Ctrl+P",
+        "  mprnenv|Print &Envelope|Ctrl+E",
+        "mrep|&Reports",
+        "  mprefs|Print list of &best referrals|",
+        "  mlabs|Print &Avery 5160 labels|",
+        "  mprntele|Print &telephone list|",
+        "minfo|&Info",
+        "  mchaddr|&Change Return address|",
+        "  ll|-",
+        "  mabout|&About Brisol|Ctrl+I",
+    };
+    QCOMPARE(tree, expected);
+}
+
+void TestMainWindowLayout::lookOfTheWindow() {
+    Desk d;
+    QVERIFY(d.open());
+    QCOMPARE(d.w->windowTitle(), QString("Enter/Edit Zindo Data"));
+    const QColor grey(192, 192, 192);
+    QCOMPARE(d.c("client")->palette().color(QPalette::Window), grey);
+    QVERIFY(d.c("Text3")->font().bold());
+    QVERIFY(!d.c("Text14")->font().bold());
+    QVERIFY(!d.c("hlp")->font().bold());
+    QVERIFY(!d.c("Command1")->font().bold());
+    QCOMPARE(d.c("Jmp_3")->font().pointSizeF(), 9.75);
+    QVERIFY(!d.c("blankLAB")->isVisibleTo(d.w.get()));
+    QCOMPARE(d.c<QLabel>("blankLAB")->text(), QString("no records found"));
+    QCOMPARE(d.c("blankLAB")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(d.c<QLineEdit>("ZindoBox")->text(), QString("<all>"));
+    QCOMPARE(d.c<QLabel>("Label11")->text(), QString("Search all people records for:"));
+    QVERIFY(d.c<QPlainTextEdit>("Text15")->verticalScrollBar()->isVisibleTo(d.w.get()));
+    for (const char* p : {"Picture1", "Picture2", "Picture3", "Picture4", "Picture5", "Picture6"}) {
+        auto* pic = d.c<ClickLabel>(p);
+        QCOMPARE(pic->backColor(), grey);
+        QVERIFY(!pic->pixmap().isNull());
+    }
+    QCOMPARE(d.c<ClickLabel>("Picture5")->pixmap().size(), QSize(120, 40));
+    QCOMPARE(d.c<ClickLabel>("Picture4")->pixmap().size(), QSize(32, 32));
+    // On screen the window is light grey and the picture of the next arrow differs from the previous one.
+    const QImage shot = d.w->grab().toImage();
+    const QPoint inClient = d.c("client")->mapTo(d.w.get(), QPoint(px(1500), px(4200)));
+    QCOMPARE(shot.pixelColor(inClient), grey);
+    QVERIFY(d.c("Picture2")->grab().toImage() != d.c("Picture3")->grab().toImage());
+}
+
+QTEST_MAIN(TestMainWindowLayout)
+#include "tst_main_window_layout.moc"
