@@ -1,11 +1,12 @@
 // The main window's layout and look, driven offscreen: where every control stands, the two heights, the tab
-// order, the menus, the colours, fonts and pictures.
+// order, the menus, the colours, fonts and pictures, and where the window is placed on a screen.
 #include "ui/app/program_end.h"
 #include "ui/app/twips.h"
 #include "ui/main_window/click_label.h"
 #include "ui/main_window/desk.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"
+#include "ui/main_window/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,8 @@ private slots:
     void tabOrderAndFirstFocus();
     void menuTree();
     void lookOfTheWindow();
+    void placement_data();
+    void placement();
 };
 
 void TestMainWindowLayout::controlsAtTheirPlaces_data() {
@@ -227,6 +230,42 @@ void TestMainWindowLayout::lookOfTheWindow() {
     const QPoint inClient = d.c("client")->mapTo(d.w.get(), QPoint(px(1500), px(4200)));
     QCOMPARE(shot.pixelColor(inClient), grey);
     QVERIFY(d.c("Picture2")->grab().toImage() != d.c("Picture3")->grab().toImage());
+}
+
+void TestMainWindowLayout::placement_data() {
+    QTest::addColumn<QRect>("screen");   // available area, pixels
+    QTest::addColumn<qlonglong>("left"); // stored, twips; 0 = centred
+    QTest::addColumn<qlonglong>("top");
+    QTest::addColumn<int>("height"); // stored outer height, twips; 0 = none stored
+    QTest::addColumn<int>("usedHeight");
+    QTest::addColumn<QPoint>("topLeft"); // pixels
+    // 1024 x 768 pixels are 15360 x 11520 twips; the window is 7845 twips wide, so centred it starts at
+    // 7680 - 3922 = 3758 twips (251 pixels), and 5760 - 2610 = 3150 twips (210 pixels) down when compact.
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("nothing stored") << screen << 0LL << 0LL << 0 << 5220 << QPoint(251, 210);
+    QTest::newRow("stored place, full height") << screen << 900LL << 1500LL << 6060 << 6060 << QPoint(60, 100);
+    // 5760 - 2750 = 3010 twips (201 pixels) down for a stored 5500.
+    QTest::newRow("left stored, top centred") << screen << 900LL << 0LL << 5500 << 5500 << QPoint(60, 201);
+    QTest::newRow("too low a height") << screen << 900LL << 1500LL << 100 << 5220 << QPoint(60, 100);
+    QTest::newRow("negative height") << screen << 900LL << 1500LL << -5 << 5220 << QPoint(60, 100);
+    QTest::newRow("too high a height") << screen << 900LL << 1500LL << 99999 << 6060 << QPoint(60, 100);
+    QTest::newRow("partly off the screen stays") << screen << -3000LL << 1500LL << 0 << 5220 << QPoint(-200, 100);
+    // Centred at full height: 5760 - 3030 = 2730 twips (182 pixels) down.
+    QTest::newRow("off every screen") << screen << -200000LL << 1500LL << 6060 << 6060 << QPoint(251, 182);
+    QTest::newRow("below the screen") << screen << 900LL << 12000LL << 6060 << 6060 << QPoint(251, 182);
+    // A screen to the right of the first: 15360 + 6000 - 3922 = 17438 twips (1163 pixels) across,
+    // 4500 - 2610 = 1890 twips (126 pixels) down.
+    QTest::newRow("second screen") << QRect(1024, 0, 800, 600) << 0LL << 0LL << 0 << 5220 << QPoint(1163, 126);
+}
+
+void TestMainWindowLayout::placement() {
+    QFETCH(QRect, screen);
+    QFETCH(qlonglong, left);
+    QFETCH(qlonglong, top);
+    QFETCH(int, height);
+    QFETCH(int, usedHeight);
+    QCOMPARE(WindowPlacement::usableHeight(height), usedHeight);
+    QTEST(WindowPlacement::position(left, top, usedHeight, screen), "topLeft");
 }
 
 QTEST_MAIN(TestMainWindowLayout)
