@@ -1,0 +1,229 @@
+#include "core/db/person_statements.h"
+
+#include "core/db/data_connection.h"
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+
+#include <QStringList>
+
+namespace {
+using Statement = SQLite::Statement;
+
+// Puts a statement back to its start whatever happened while it ran.
+struct ResetGuard {
+    Statement& q;
+    ~ResetGuard() { q.tryReset(); }
+};
+
+QString columnList() {
+    QStringList names;
+    for (const ColumnInfo& c : dataColumns())
+        names << QLatin1String(c.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// The names of the columns in the mask, each followed by suffix.
+QStringList columnNames(ColumnMask columns, const QString& suffix = {}) {
+    QStringList names;
+    for (int i = 0; i < kColumnCount; ++i)
+        if (columns & columnBit(static_cast<Col>(i)))
+            names << QLatin1String(dataColumns()[i].name) + suffix;
+    return names;
+}
+
+QString updateSql(ColumnMask columns) {
+    return QStringLiteral("UPDATE Data SET ") +
+           columnNames(columns, QStringLiteral(" = ?")).join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?");
+}
+
+QString insertSql(ColumnMask columns) {
+    const QStringList names = columnNames(columns);
+    if (names.isEmpty())
+        return QStringLiteral("INSERT INTO Data DEFAULT VALUES");
+    return QStringLiteral("INSERT INTO Data (%1) VALUES (%2)")
+        .arg(names.join(QStringLiteral(", ")),
+             QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+QVariant columnValue(const SQLite::Column& c, bool text) {
+    switch (c.getType()) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        if (!text)
+            return QVariant::fromValue<qint64>(c.getInt64());
+        break;
+    default:
+        break;
+    }
+    // The bytes are asked for after the text, as SQLite wants it.
+    const char* bytes = static_cast<const char*>(c.getBlob());
+    return QString::fromUtf8(bytes, c.getBytes());
+}
+
+void bindValue(Statement& q, int index, Col c, const QVariant& v) {
+    if (columnInfo(c).text) {
+        if (v.isNull())
+            q.bind(index);
+        else
+            q.bind(index, v.toString().toStdString());
+        return;
+    }
+    bool ok = false;
+    const std::optional<qint64> n = numberValue(v, &ok);
+    if (!ok)
+        throw DataError(QStringLiteral("%1 must be a whole number, not \"%2\"")
+                            .arg(QLatin1String(columnInfo(c).name), v.toString()));
+    if (n)
+        q.bind(index, static_cast<int64_t>(*n));
+    else
+        q.bind(index);
+}
+
+// Binds the values of the columns in the mask from parameter 1 on, in column order; returns the next parameter.
+int bindColumns(Statement& q, ColumnMask columns, const PersonRecord& values) {
+    int index = 1;
+    for (int i = 0; i < kColumnCount; ++i)
+        if (columns & columnBit(static_cast<Col>(i)))
+            bindValue(q, index++, static_cast<Col>(i), values.values[i]);
+    return index;
+}
+} // namespace
+
+std::optional<qint64> numberValue(const QVariant& v, bool* ok) {
+    *ok = true;
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return std::nullopt;
+    const qint64 n = v.toLongLong(ok);
+    return n;
+}
+
+PersonStatements::PersonStatements(DataConnection& conn) : m_conn(conn) {}
+
+PersonStatements::~PersonStatements() = default;
+
+Statement& PersonStatements::prepared(Slot& slot, const QString& sql) {
+    if (!slot)
+        slot = std::make_unique<Statement>(m_conn.db(), sql.toStdString());
+    return *slot;
+}
+
+QString PersonStatements::context(const char* what) const {
+    return QString::fromLatin1(what).arg(m_conn.path());
+}
+
+std::optional<PersonRecord> PersonStatements::read(qint64 id) {
+    static const QString sql = QStringLiteral("SELECT ") + columnList() + QStringLiteral(" FROM Data WHERE ID = ?");
+    try {
+        Statement& q = prepared(m_select, sql);
+        ResetGuard guard{q};
+        q.bind(1, static_cast<int64_t>(id));
+        if (!q.executeStep())
+            return std::nullopt;
+        PersonRecord r;
+        for (int i = 0; i < kColumnCount; ++i)
+            r.values[i] = columnValue(q.getColumn(i), dataColumns()[i].text);
+        return r;
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The person could not be read from %1"));
+    }
+}
+
+bool PersonStatements::update(qint64 id, ColumnMask columns, const PersonRecord& values) {
+    try {
+        Slot& slot = m_updates[columns];
+        Statement& q = slot ? *slot : prepared(slot, updateSql(columns));
+        ResetGuard guard{q};
+        q.bind(bindColumns(q, columns, values), static_cast<int64_t>(id));
+        return q.exec() > 0;
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The changes to this person could not be stored in %1"));
+    }
+}
+
+qint64 PersonStatements::insert(ColumnMask columns, const PersonRecord& values) {
+    try {
+        Slot& slot = m_inserts[columns];
+        Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
+        ResetGuard guard{q};
+        bindColumns(q, columns, values);
+        q.exec();
+        return m_conn.db().getLastInsertRowid();
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The new person could not be stored in %1"));
+    }
+}
+
+void PersonStatements::remove(qint64 id) {
+    try {
+        Statement& q = prepared(m_delete, QStringLiteral("DELETE FROM Data WHERE ID = ?"));
+        ResetGuard guard{q};
+        q.bind(1, static_cast<int64_t>(id));
+        q.exec();
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The person could not be removed from %1"));
+    }
+}
+
+std::vector<qint64> PersonStatements::matching(Col column, const QString& likePattern) {
+    std::vector<qint64> ids;
+    try {
+        Statement& q = prepared(
+            m_finds[static_cast<int>(column)],
+            QStringLiteral("SELECT ID FROM Data WHERE zindo_like(%1, ?)").arg(QLatin1String(columnInfo(column).name)));
+        ResetGuard guard{q};
+        q.bind(1, likePattern.toStdString());
+        while (q.executeStep())
+            ids.push_back(q.getColumn(0).getInt64());
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The people could not be searched in %1"));
+    }
+    return ids;
+}
+
+std::vector<qint64> PersonStatements::present(const std::vector<qint64>& ids) {
+    std::vector<qint64> found;
+    try {
+        if (ids.size() <= 512) {
+            Statement& q = prepared(m_exists, QStringLiteral("SELECT 1 FROM Data WHERE ID = ?"));
+            for (qint64 id : ids) {
+                ResetGuard guard{q};
+                q.bind(1, static_cast<int64_t>(id));
+                if (q.executeStep())
+                    found.push_back(id);
+            }
+        } else {
+            Statement& q = prepared(m_allIds, QStringLiteral("SELECT ID FROM Data"));
+            ResetGuard guard{q};
+            found.reserve(ids.size());
+            while (q.executeStep())
+                found.push_back(q.getColumn(0).getInt64());
+        }
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The data file %1 could not be read"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+unsigned int PersonStatements::fileVersion() {
+    unsigned int version = 0;
+    sqlite3_file_control(m_conn.db().getHandle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+void PersonStatements::lookAtFile() {
+    try {
+        Statement& q = prepared(m_dataVersion, QStringLiteral("PRAGMA data_version"));
+        ResetGuard guard{q};
+        q.executeStep();
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The data file %1 could not be read"));
+    }
+}

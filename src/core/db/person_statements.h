@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <QString>
+#include <QVariant>
+
+#include "core/db/person_record.h"
+
+class DataConnection;
+namespace SQLite {
+class Statement;
+}
+
+// A set of columns of table Data, one bit per column in column order.
+using ColumnMask = std::uint32_t;
+static_assert(kColumnCount <= 32);
+constexpr ColumnMask columnBit(Col c) {
+    return ColumnMask{1} << static_cast<int>(c);
+}
+inline constexpr ColumnMask kAllColumns = (ColumnMask{1} << kColumnCount) - 1;
+
+// A number column (ID, REFERRED) takes whole numbers, and an empty text there means none: nullopt for a null or
+// empty value. ok is false for a value that is not a whole number.
+std::optional<qint64> numberValue(const QVariant& v, bool* ok);
+
+// The reads and writes of people in table Data through one connection. Each statement is prepared the first time
+// it is needed and kept, one for each set of columns written, so stepping and saving cost no SQL compilation.
+// Values are bound as their column stores them: a text column takes the value's text (a null as null); a number
+// column a whole number as numberValue() reads it, and refuses anything else with a DataError in plain words.
+// Every failure throws DataError that names the file.
+class PersonStatements {
+public:
+    // The connection must outlive this.
+    explicit PersonStatements(DataConnection& conn);
+    ~PersonStatements();
+    PersonStatements(const PersonStatements&) = delete;
+    PersonStatements& operator=(const PersonStatements&) = delete;
+
+    // The person with this ID as stored; nullopt when there is none.
+    std::optional<PersonRecord> read(qint64 id);
+    // Writes the given columns of values to the person with this ID; false when there is no such person.
+    bool update(qint64 id, ColumnMask columns, const PersonRecord& values);
+    // Adds a person with the given columns of values set (the others take their defaults) and returns its ID: the
+    // ID given when the ID column is among them, otherwise the one the database gives.
+    qint64 insert(ColumnMask columns, const PersonRecord& values);
+    void remove(qint64 id);
+    // The IDs of the people whose column matches the Like pattern, in no particular order.
+    std::vector<qint64> matching(Col column, const QString& likePattern);
+    // Sorted IDs of people in the file now, enough to tell which of ids are still there: those of them for a few
+    // IDs, every ID in the file for many (one pass over the table is then cheaper than a look-up each).
+    std::vector<qint64> present(const std::vector<qint64>& ids);
+
+    // The data version of the file as this connection last saw it (at its last statement): it changes with every
+    // change of the file, through this connection or any other. Reading it costs no file access.
+    unsigned int fileVersion();
+    // Has the connection look at the file as it stands now (one small statement), so that fileVersion() is current.
+    void lookAtFile();
+
+private:
+    using Slot = std::unique_ptr<SQLite::Statement>;
+    SQLite::Statement& prepared(Slot& slot, const QString& sql);
+    QString context(const char* what) const;
+
+    DataConnection& m_conn;
+    Slot m_select;
+    Slot m_exists;
+    Slot m_allIds;
+    Slot m_dataVersion;
+    Slot m_delete;
+    std::unordered_map<ColumnMask, Slot> m_updates;
+    std::unordered_map<ColumnMask, Slot> m_inserts;
+    std::unordered_map<int, Slot> m_finds;
+};
