@@ -4,6 +4,7 @@
 #include "core/data_file/file_moves.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_record.h"
+#include "core/db/person_statements.h"
 #include "core/db/schema.h"
 
 #include <algorithm>
@@ -191,14 +192,7 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
     try {
         DataConnection dst(to);
         SQLite::Transaction tx(dst.db());
-        QStringList names, marks;
-        for (const ColumnInfo& c : dataColumns()) {
-            names << QLatin1String(c.name);
-            marks << QStringLiteral("?");
-        }
-        SQLite::Statement insert(dst.db(), QStringLiteral("INSERT INTO Data (%1) VALUES (%2)")
-                                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                               .toStdString());
+        PersonStatements people(dst);
         SQLite::Statement read(*src, select);
         SQLite::Statement probe(*src, "SELECT rowid FROM Data NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1");
         // Whether a read from rowid r onward gets past its first step.
@@ -214,33 +208,22 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
         };
         auto store = [&](SQLite::Statement& row) {
             const qint64 id = row.getColumn(0).getInt64();
+            // Every column is written: the ID as it was, null where the damaged table has no such column.
+            PersonRecord person;
+            person[Col::ID] = QVariant::fromValue<qint64>(id);
             int at = 1;
             for (int i = 0; i < kColumnCount; ++i) {
-                const int bindIndex = i + 1;
-                if (i == static_cast<int>(Col::ID)) {
-                    insert.bind(bindIndex, static_cast<int64_t>(id));
+                if (i == static_cast<int>(Col::ID) || !has[i])
                     continue;
-                }
-                if (!has[i]) {
-                    insert.bind(bindIndex);
-                    continue;
-                }
                 const SQLite::Column c = row.getColumn(at++);
-                const QVariant v = dataColumns()[i].text ? cleanText(c, dataColumns()[i].size) : cleanNumber(c);
-                if (v.isNull())
-                    insert.bind(bindIndex);
-                else if (v.typeId() == QMetaType::LongLong)
-                    insert.bind(bindIndex, static_cast<int64_t>(v.toLongLong()));
-                else
-                    insert.bind(bindIndex, v.toString().toStdString());
+                person.values[i] = dataColumns()[i].text ? cleanText(c, dataColumns()[i].size) : cleanNumber(c);
             }
             try {
-                insert.exec();
+                people.insert(kAllColumns, person);
                 saved.insert(id);
-            } catch (const SQLite::Exception&) {
+            } catch (const DataError&) {
                 // A row that no cleaning makes storable is left out; it counts as not read.
             }
-            insert.reset();
         };
 
         constexpr qint64 kMax = std::numeric_limits<qint64>::max();
