@@ -25,6 +25,16 @@ QPixmap blank(int w, int h) {
     return pm;
 }
 
+// A closed outline through the given corners.
+QPainterPath outline(std::initializer_list<QPointF> corners) {
+    QPainterPath path;
+    path.moveTo(*corners.begin());
+    for (auto it = corners.begin() + 1; it != corners.end(); ++it)
+        path.lineTo(*it);
+    path.closeSubpath();
+    return path;
+}
+
 void begin(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, true);
 }
@@ -33,16 +43,8 @@ QPixmap arrow(bool right) {
     QPixmap pm = blank(32, 32);
     QPainter p(&pm);
     begin(p);
-    QPainterPath path;
     // A broad arrow: head 14 wide at the pointing end, shaft 12 high.
-    path.moveTo(2, 16);
-    path.lineTo(16, 3);
-    path.lineTo(16, 10);
-    path.lineTo(30, 10);
-    path.lineTo(30, 22);
-    path.lineTo(16, 22);
-    path.lineTo(16, 29);
-    path.closeSubpath();
+    const QPainterPath path = outline({{2, 16}, {16, 3}, {16, 10}, {30, 10}, {30, 22}, {16, 22}, {16, 29}});
     if (right) {
         p.translate(32, 0);
         p.scale(-1, 1);
@@ -131,16 +133,7 @@ QPixmap exit() {
     // The arrow leaving through it.
     p.setPen(QPen(kBlack, 1));
     p.setBrush(kRed);
-    QPainterPath a;
-    a.moveTo(14, 13.5);
-    a.lineTo(22, 13.5);
-    a.lineTo(22, 9);
-    a.lineTo(30.5, 16.5);
-    a.lineTo(22, 24);
-    a.lineTo(22, 19.5);
-    a.lineTo(14, 19.5);
-    a.closeSubpath();
-    p.drawPath(a);
+    p.drawPath(outline({{14, 13.5}, {22, 13.5}, {22, 9}, {30.5, 16.5}, {22, 24}, {22, 19.5}, {14, 19.5}}));
     return pm;
 }
 
