@@ -15,7 +15,6 @@ Navigator::Navigator(RecordSource& data1, ReferSource& data2, Dialogs& dialogs, 
     : m_data1(data1), m_data2(data2), m_dialogs(dialogs), m_view(view) {}
 
 void Navigator::open(const QString& dataFile) {
-    m_dataFile = dataFile;
     m_data1.setDatabaseName(dataFile);
     m_data1.setRecordSource(QStringLiteral("DATA"));
     m_data1.Refresh();
@@ -29,7 +28,7 @@ void Navigator::open(const QString& dataFile) {
 
 void Navigator::CalcRec() {
     if (m_state.SearchPattern == QLatin1String("*")) {
-        m_state.TotalCount = CountPeople(m_dataFile);
+        m_state.TotalCount = CountPeople(m_data1.databaseName());
         m_state.GroupCount = m_state.TotalCount;
         return;
     }
@@ -38,7 +37,7 @@ void Navigator::CalcRec() {
         m_view.showAllPeople();
         m_state.GroupSet = m_data1.openRowSet(RowSourceName::Data);
         m_data1.setRecordset(m_state.GroupSet);
-        m_state.TotalCount = CountPeople(m_dataFile);
+        m_state.TotalCount = CountPeople(m_data1.databaseName());
         m_state.GroupCount = m_state.TotalCount;
     }
     RowSet* rs = m_data1.recordset();
@@ -47,7 +46,7 @@ void Navigator::CalcRec() {
         m_state.GroupCount = rs->RecordCount();
         rs->MoveFirst();
     }
-    m_state.TotalCount = CountPeople(m_dataFile);
+    m_state.TotalCount = CountPeople(m_data1.databaseName());
 }
 
 void Navigator::HlpRedo() {
@@ -106,7 +105,7 @@ void Navigator::Discardo() {
 }
 
 void Navigator::recountAfterDiscard() {
-    m_state.TotalCount = CountPeople(m_dataFile);
+    m_state.TotalCount = CountPeople(m_data1.databaseName());
     m_state.GroupCount =
         m_state.SearchPattern == QLatin1String("*") ? m_state.TotalCount : std::max(0, m_state.GroupCount - 1);
 }

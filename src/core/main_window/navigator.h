@@ -17,8 +17,8 @@ class Navigator {
 public:
     Navigator(RecordSource& data1, ReferSource& data2, Dialogs& dialogs, MainWindowView& view);
 
-    // The load step's data part: Data1 on table Data of the data file (which is also the file counted from now
-    // on), Data2's list, the counts and the position texts. Throws DataError.
+    // The load step's data part: Data1 on table Data of the data file, Data2's list, the counts and the position
+    // texts. The people are always counted in the file Data1 is bound to. Throws DataError.
     void open(const QString& dataFile);
 
     // Recount the group and everybody; with a keyword group the first person of the group becomes current.
@@ -54,6 +54,5 @@ private:
     ReferSource& m_data2;
     Dialogs& m_dialogs;
     MainWindowView& m_view;
-    QString m_dataFile;
     EditState m_state;
 };

@@ -1,13 +1,15 @@
 // The record source the window's fields are bound to: the row set in force, replaced by one the window opened
 // itself, run again by Refresh(), and moved to another data file.
 #include "core/db/data_connection.h"
-#include "core/db/person_statements.h"
 #include "core/db/saved_query.h"
 #include "core/db/schema.h"
 #include "core/records/record_source.h"
 #include "core/records/row_set.h"
 #include "support/people_fixture.h"
 #include "support/temp_data_file.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,9 +58,11 @@ void TestRecordSource::recordSourceRefreshAndReplace() {
     data1.UpdateRecord();
     QCOMPARE(written.size(), 1);
     QCOMPARE(written[0][0].toLongLong(), ids[2]);
-    const std::optional<PersonRecord> carter = PersonStatements(file.conn()).read(ids[2]);
-    QVERIFY(carter);
-    QCOMPARE(carter->text(Col::CITY), QString("Boston"));
+    // Read back by hand, not through the code under test.
+    SQLite::Statement city(file.conn().db(), "SELECT CITY FROM Data WHERE ID = ?");
+    city.bind(1, static_cast<int64_t>(ids[2]));
+    QVERIFY(city.executeStep());
+    QCOMPARE(QString::fromStdString(city.getColumn(0).getString()), QString("Boston"));
 
     // Refresh runs the source's own row source again, whatever set was in force.
     data1.Refresh();
