@@ -5,6 +5,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QTest>
+
 TempDataFile::TempDataFile() : m_path(m_dir.filePath(QStringLiteral("roster.mdb"))) {
     if (!m_dir.isValid()) {
         m_error = "no temporary folder could be made";
@@ -26,4 +28,16 @@ int TempDataFile::people() const {
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+void DataFileTest::init() {
+    m_file = std::make_unique<TempDataFile>();
+    QVERIFY2(m_file->ok(), m_file->error());
+    m_path = m_file->path();
+    m_conn = m_file->sharedConn();
+}
+
+void DataFileTest::cleanup() {
+    m_conn.reset();
+    m_file.reset();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,4 +34,18 @@ private:
     QString m_path;
     std::shared_ptr<DataConnection> m_conn;
     QByteArray m_error;
+};
+
+// A test class whose every test gets a data file of its own: derive from it, and Qt Test runs init() and cleanup()
+// around each test (a file that could not be made fails the test in init()).
+class DataFileTest : public QObject {
+    Q_OBJECT
+protected slots:
+    void init();
+    void cleanup();
+
+protected:
+    std::unique_ptr<TempDataFile> m_file;
+    QString m_path;
+    std::shared_ptr<DataConnection> m_conn;
 };

@@ -16,11 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestDataSchema : public QObject {
+class TestDataSchema : public DataFileTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void newFileHasTheSchema();
     void standardToolReadsTheFile();
     void columnSizesEnforced_data();
@@ -35,23 +33,7 @@ private slots:
     void zindoITPatternIsBound();
     void zindoITFollowsItsParameter();
 
-private:
-    std::unique_ptr<TempDataFile> m_file;
-    QString m_path;
-    std::shared_ptr<DataConnection> m_conn;
 };
-
-void TestDataSchema::init() {
-    m_file = std::make_unique<TempDataFile>();
-    QVERIFY2(m_file->ok(), m_file->error());
-    m_path = m_file->path();
-    m_conn = m_file->sharedConn();
-}
-
-void TestDataSchema::cleanup() {
-    m_conn.reset();
-    m_file.reset();
-}
 
 void TestDataSchema::newFileHasTheSchema() {
     std::vector<int> progress;

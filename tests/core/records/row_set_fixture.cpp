@@ -8,18 +8,6 @@
 
 #include <QTest>
 
-void RowSetFixture::init() {
-    m_file = std::make_unique<TempDataFile>();
-    QVERIFY2(m_file->ok(), m_file->error());
-    m_path = m_file->path();
-    m_conn = m_file->sharedConn();
-}
-
-void RowSetFixture::cleanup() {
-    m_conn.reset();
-    m_file.reset();
-}
-
 qint64 RowSetFixture::person(const QVariant& last, const QVariant& first) {
     return addPerson(*m_conn, {{Col::LAST_NAME, last}, {Col::FIRST_NAME, first}});
 }

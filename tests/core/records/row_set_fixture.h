@@ -17,13 +17,9 @@ class DataConnection;
 
 using IdList = QList<qint64>;
 
-// The test classes derive from this; Qt Test runs its init() and cleanup() around each of their tests.
-class RowSetFixture : public QObject {
+// The test classes derive from this; each of their tests has a data file of its own (see DataFileTest).
+class RowSetFixture : public DataFileTest {
     Q_OBJECT
-protected slots:
-    void init();
-    void cleanup();
-
 protected:
     // Adds one person with the given last and first name and returns the ID.
     qint64 person(const QVariant& last, const QVariant& first = {});
@@ -38,8 +34,4 @@ protected:
     // Runs the move a test row names: "next", "previous", "first", "last" or "move<n>" (n signed, e.g.
     // "move-1"); false when the name is not a move.
     [[nodiscard]] static bool applyMove(RowSet& rs, const QString& name);
-
-    std::unique_ptr<TempDataFile> m_file;
-    QString m_path;
-    std::shared_ptr<DataConnection> m_conn;
 };

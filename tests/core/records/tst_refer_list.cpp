@@ -16,11 +16,9 @@
 
 using IdList = QList<qint64>;
 
-class TestReferList : public QObject {
+class TestReferList : public DataFileTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
 
     void nameFormat_data();
     void nameFormat();
@@ -36,21 +34,7 @@ private:
     IdList referOrder();
     static IdList listOrder(const ReferList& list);
     static QStringList listNames(const ReferList& list);
-
-    std::unique_ptr<TempDataFile> m_file;
-    std::shared_ptr<DataConnection> m_conn;
 };
-
-void TestReferList::init() {
-    m_file = std::make_unique<TempDataFile>();
-    QVERIFY2(m_file->ok(), m_file->error());
-    m_conn = m_file->sharedConn();
-}
-
-void TestReferList::cleanup() {
-    m_conn.reset();
-    m_file.reset();
-}
 
 IdList TestReferList::referOrder() {
     SQLite::Statement q(m_conn->db(), "SELECT ID FROM REFER");
