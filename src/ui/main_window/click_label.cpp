@@ -1,6 +1,8 @@
 #include "ui/main_window/click_label.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(true);
@@ -34,4 +36,28 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     m_down = false;
     if (rect().contains(e->position().toPoint()))
         emit clicked();
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (!e->isAutoRepeat())
+            emit clicked();
+        e->accept();
+        return;
+    default:
+        QLabel::keyPressEvent(e);
+    }
+}
+
+void ClickLabel::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (!hasFocus())
+        return;
+    // A dotted frame inside the edge, whichever way the focus came (styles draw theirs only after a Tab).
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
 }

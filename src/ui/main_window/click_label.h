@@ -4,7 +4,8 @@
 #include <QLabel>
 
 // A label that answers the mouse: the picture buttons and the letters of the letter bar. It shows an image or a
-// caption on a background colour of its own (the picture buttons go white while their action runs).
+// caption on a background colour of its own (the picture buttons go white while their action runs). One that
+// takes the focus (a picture button) shows a focus frame while it has it and answers Space and Enter as a click.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     bool m_down = false;

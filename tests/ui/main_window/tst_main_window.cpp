@@ -59,6 +59,10 @@ private slots:
     void referredByFollowsNames();
     void addAndDiscardUnnamed();
     void exitThroughPicture6();
+    void tabWalksTheWindowAndLeavesNoText();
+    void pictureButtonAnswersKeys_data();
+    void pictureButtonAnswersKeys();
+    void pictureButtonShowsFocus();
     void refusedEditIsNeverDropped();
     void editOfPersonRemovedElsewhere();
     void aboutMessage();
@@ -594,6 +598,70 @@ void TestMainWindow::aboutMessage() {
                              maker::phone + cr + cr + maker::email + cr + cr + maker::web;
     QCOMPARE(d.dialogs.messages, QStringList{expected});
     QCOMPARE(d.dialogs.messageTitles, QStringList{"Zindo"});
+}
+
+// Tab moves through the window in its tab order, through the notes too, and types nothing into any field.
+void TestMainWindow::tabWalksTheWindowAndLeavesNoText() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker", "Clark"});
+    }
+    QVERIFY(d.open());
+    d.w->NextPrevCheck();
+    QCOMPARE(QApplication::focusWidget(), d.c("Text3"));
+    QStringList walk;
+    for (int i = 0; i < 40 && (walk.isEmpty() || walk.last() != "Text3"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walk << QApplication::focusWidget()->objectName();
+    }
+    // On the first person the previous arrow is hidden, so it takes no focus.
+    QCOMPARE(walk.join(' '), QString("Text1 Text2 Text4 Text12 Text5 Text6 Text9 Text10 Text7 Text8 Text13 Text11 "
+                                     "Text14 DBCombo1 Text15 Picture3 Picture6 Picture4 Picture1 ZindoBox Picture5 "
+                                     "Command1 Text3"));
+    QCOMPARE(d.c<QPlainTextEdit>("Text15")->toPlainText(), QString());
+    d.w->GoNext();
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE NOTES IS NOT NULL OR PREFIX IS NOT NULL"), 0);
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+void TestMainWindow::pictureButtonAnswersKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("enter") << int(Qt::Key_Enter);
+    QTest::newRow("return") << int(Qt::Key_Return);
+}
+
+// A picture button with the focus acts on Space and Enter as on a click.
+void TestMainWindow::pictureButtonAnswersKeys() {
+    QFETCH(int, key);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker", "Clark"});
+    }
+    QVERIFY(d.open());
+    QWidget* next = d.c("Picture3");
+    next->setFocus();
+    QCOMPARE(QApplication::focusWidget(), next);
+    QTest::keyClick(next, Qt::Key(key));
+    QCOMPARE(d.last(), QString("Baker"));
+    QTest::keyClick(d.c("Picture2"), Qt::Key_A); // other keys do nothing
+    QCOMPARE(d.last(), QString("Baker"));
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+// The picture button that has the focus looks different from one that has not.
+void TestMainWindow::pictureButtonShowsFocus() {
+    Desk d;
+    QVERIFY(d.open());
+    QWidget* add = d.c("Picture4");
+    d.c("Text3")->setFocus();
+    const QImage without = add->grab().toImage();
+    add->setFocus();
+    QCOMPARE(QApplication::focusWidget(), add);
+    const QImage with = add->grab().toImage();
+    QVERIFY(with != without);
 }
 
 QTEST_MAIN(TestMainWindow)
