@@ -197,10 +197,9 @@ void frmEdit::ExitEdit() {
         try {
             m_data1->UpdateRecord();
         } catch (const DataError& e) {
-            // Leaving never loses typed text without the user's word.
-            if (!YesNo(m_app.dialogs,
-                       QStringLiteral("The changes to this person could not be saved:") + CR + e.message() + CR +
-                           QStringLiteral("Leave Zindo without them?"),
+            // Leaving never loses typed text without the user's word. The error already says what could not be
+            // stored and why.
+            if (!YesNo(m_app.dialogs, e.message() + CR + QStringLiteral("Leave Zindo without them?"),
                        QStringLiteral("Zindo")))
                 return;
         }

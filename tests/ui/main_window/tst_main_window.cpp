@@ -554,6 +554,11 @@ void TestMainWindow::refusedEditIsNeverDropped() {
     d.dialogs.expectYesNo("Leave Zindo without them?", false);
     d.click("Picture6");
     QVERIFY(!ProgramEnd::ended());
+    // One sentence with the reason, then the question.
+    QCOMPARE(d.dialogs.shown.last(),
+             QString("yesno|Zindo|The changes to this person could not be stored in %1: the organization is longer "
+                     "than the 50 characters it can hold.\rLeave Zindo without them?")
+                 .arg(d.app.dataFile()));
     QVERIFY(d.w->isVisible());
     QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
     d.dialogs.expectYesNo("Leave Zindo without them?", true);
