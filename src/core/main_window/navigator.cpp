@@ -12,7 +12,13 @@
 #include <algorithm>
 
 Navigator::Navigator(RecordSource& data1, ReferSource& data2, Dialogs& dialogs, MainWindowView& view)
-    : m_data1(data1), m_data2(data2), m_dialogs(dialogs), m_view(view) {}
+    : m_data1(data1), m_data2(data2), m_dialogs(dialogs), m_view(view) {
+    m_editDropped = QObject::connect(&m_data1, &RecordSource::editDropped, [this] { m_removedElsewhere = true; });
+}
+
+Navigator::~Navigator() {
+    QObject::disconnect(m_editDropped);
+}
 
 void Navigator::open(const QString& dataFile) {
     m_data1.setDatabaseName(dataFile);
@@ -104,19 +110,20 @@ void Navigator::Discardo() {
     discardUnnamed();
 }
 
-void Navigator::recountAfterDiscard() {
+void Navigator::recountAfterRemoval() {
     m_state.TotalCount = CountPeople(m_data1.databaseName());
-    m_state.GroupCount =
-        m_state.SearchPattern == QLatin1String("*") ? m_state.TotalCount : std::max(0, m_state.GroupCount - 1);
+    const RowSet* rs = m_data1.recordset();
+    m_state.GroupCount = m_state.SearchPattern == QLatin1String("*") || !rs ? m_state.TotalCount : rs->RecordCount();
 }
 
 void Navigator::step(bool forward) {
+    m_removedElsewhere = false;
     const bool dropped = discardUnnamed();
     const bool groupOfOne = m_state.GroupCount == 1;
     if (!Rec_Check()) {
         // The only person of the group had no name and is gone: the display says so.
         if (dropped && groupOfOne) {
-            recountAfterDiscard();
+            recountAfterRemoval();
             NextPrevCheck();
         }
         return;
@@ -132,11 +139,11 @@ void Navigator::step(bool forward) {
             rs->MovePrevious();
         else
             rs->MoveNext();
-        if (!dropped)
+        if (!dropped && !m_removedElsewhere)
             return;
     }
-    if (dropped)
-        recountAfterDiscard();
+    if (dropped || m_removedElsewhere)
+        recountAfterRemoval();
     NextPrevCheck();
 }
 

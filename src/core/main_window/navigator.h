@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
 
 #include "core/main_window/edit_state.h"
@@ -16,6 +17,9 @@ class ReferSource;
 class Navigator {
 public:
     Navigator(RecordSource& data1, ReferSource& data2, Dialogs& dialogs, MainWindowView& view);
+    ~Navigator();
+    Navigator(const Navigator&) = delete;
+    Navigator& operator=(const Navigator&) = delete;
 
     // The load step's data part: Data1 on table Data of the data file, Data2's list, the counts and the position
     // texts. The people are always counted in the file Data1 is bound to. Throws DataError.
@@ -44,8 +48,8 @@ public:
 private:
     // Removes the current person if it has no name; true when a stored person was removed.
     bool discardUnnamed();
-    // After a person was dropped on the way to another one: the counts lose that person.
-    void recountAfterDiscard();
+    // After a person was dropped on the way to another one, or found removed elsewhere: the counts lose them.
+    void recountAfterRemoval();
     void step(bool forward);
     // Stores the pending edit of the current person; false (after telling the user) when it was refused.
     bool storeOrTell();
@@ -55,4 +59,7 @@ private:
     Dialogs& m_dialogs;
     MainWindowView& m_view;
     EditState m_state;
+    // The person being edited was found removed elsewhere during the current step (Data1's editDropped).
+    bool m_removedElsewhere = false;
+    QMetaObject::Connection m_editDropped;
 };

@@ -588,8 +588,14 @@ void TestMainWindow::editOfPersonRemovedElsewhere() {
     QCOMPARE(d.dialogs.messages,
              QStringList{"This person was removed from the data file elsewhere; the changes to it could not be kept."});
     QCOMPARE(d.last(), QString("Baker"));
+    // The counts lose the person removed elsewhere.
+    QCOMPARE(d.hlp(), QString("Person 1 of 2 persons."));
+    QVERIFY(!d.prevShown());
+    QVERIFY(d.nextShown());
     d.click("Picture3");
     QCOMPARE(d.last(), QString("Clark"));
+    QCOMPARE(d.hlp(), QString("Person 2 of 2 persons."));
+    QVERIFY(!d.nextShown());
     QCOMPARE(d.dialogs.messages.size(), 1);
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE COMPANY IS NOT NULL"), 0);
 }
