@@ -110,20 +110,34 @@ void Navigator::Discardo() {
     discardUnnamed();
 }
 
-void Navigator::recountAfterRemoval() {
+void Navigator::recount() {
     m_state.TotalCount = CountPeople(m_data1.databaseName());
     const RowSet* rs = m_data1.recordset();
     m_state.GroupCount = m_state.SearchPattern == QLatin1String("*") || !rs ? m_state.TotalCount : rs->RecordCount();
 }
 
+Navigator::NewPerson Navigator::storeTypedNewPerson() {
+    RowSet* rs = m_data1.recordset();
+    if (!rs || !rs->isAdding() || !rs->isDirty())
+        return NewPerson::None;
+    if (!storeOrTell())
+        return NewPerson::Refused;
+    recount();
+    return NewPerson::Stored;
+}
+
 void Navigator::step(bool forward) {
     m_removedElsewhere = false;
     const bool dropped = discardUnnamed();
+    // A person typed into an empty table is stored and counted before anything asks about an empty table.
+    const NewPerson typed = storeTypedNewPerson();
+    if (typed == NewPerson::Refused)
+        return;
     const bool groupOfOne = m_state.GroupCount == 1;
     if (!Rec_Check()) {
-        // The only person of the group had no name and is gone: the display says so.
-        if (dropped && groupOfOne) {
-            recountAfterRemoval();
+        // The only person of the group had no name and is gone, or is the one just stored: the display says so.
+        if ((dropped && groupOfOne) || typed == NewPerson::Stored) {
+            recount();
             NextPrevCheck();
         }
         return;
@@ -143,7 +157,7 @@ void Navigator::step(bool forward) {
             return;
     }
     if (dropped || m_removedElsewhere)
-        recountAfterRemoval();
+        recount();
     NextPrevCheck();
 }
 

@@ -48,8 +48,13 @@ public:
 private:
     // Removes the current person if it has no name; true when a stored person was removed.
     bool discardUnnamed();
-    // After a person was dropped on the way to another one, or found removed elsewhere: the counts lose them.
-    void recountAfterRemoval();
+    // The counts as the file and the group now stand: after a person was dropped on the way to another one,
+    // found removed elsewhere, or stored.
+    void recount();
+    // Stores the new person typed into an empty table (the pending new row, when anything was typed) and
+    // recounts. A store the data file refuses is told to the user (Refused), and what was typed stays.
+    enum class NewPerson { None, Stored, Refused };
+    NewPerson storeTypedNewPerson();
     void step(bool forward);
     // Stores the pending edit of the current person; false (after telling the user) when it was refused.
     bool storeOrTell();

@@ -45,8 +45,13 @@ private slots:
     void positionTexts();
     void emptyTable();
     void addOnEmptyTable();
-    void typedFirstPersonNeverLost_data() { emptyTableQuestion_data(); }
+    void typedFirstPersonNeverLost_data() {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("next") << true;
+        QTest::newRow("previous") << false;
+    }
     void typedFirstPersonNeverLost();
+    void typedFirstPersonRefusedStays();
     void beyondSixteenBits();
     void emptyTableQuestion_data();
     void emptyTableQuestion();
@@ -251,18 +256,40 @@ void TestMainWindow::addOnEmptyTable() {
 }
 
 void TestMainWindow::typedFirstPersonNeverLost() {
-    // The first person typed into an empty table and not saved yet: stepping on still asks about the empty
-    // table, and either answer keeps what was typed.
-    QFETCH(bool, leave);
+    // The first person typed into an empty table and not saved yet: stepping on stores and counts that person,
+    // and nothing asks about an empty table.
+    QFETCH(bool, forward);
     Desk d;
     QVERIFY(d.open());
     QTest::keyClicks(d.c("Text1"), "Ann");
     QTest::keyClicks(d.c("Text2"), "Lee");
-    d.dialogs.expectYesNo("No data in system, exit?", leave);
+    d.click(forward ? "Picture3" : "Picture2");
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QVERIFY(d.dialogs.shown.isEmpty());
+    QVERIFY(!ProgramEnd::ended());
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Ann' AND LAST_NAME = 'Lee'"), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QCOMPARE(d.hlp(), QString("Person 1 of 1 persons."));
+    QVERIFY(!d.prevShown() && !d.nextShown());
+    QCOMPARE(d.last(), QString("Lee"));
+}
+
+// A first person the data file refuses (a value longer than its field) is told of once; what was typed stays,
+// nothing is stored and nothing asks about an empty table.
+void TestMainWindow::typedFirstPersonRefusedStays() {
+    Desk d;
+    QVERIFY(d.open());
+    QTest::keyClicks(d.c("Text2"), "Lee");
+    const QString tooLong(51, QChar('x'));
+    QTest::keyClicks(d.c("Text5"), tooLong);
     d.click("Picture3");
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
-    QCOMPARE(ProgramEnd::ended(), leave);
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Ann' AND LAST_NAME = 'Lee'"), 1);
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QVERIFY2(d.dialogs.messages[0].contains("organization is longer than the 50 characters"),
+             qPrintable(d.dialogs.messages[0]));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
+    QCOMPARE(d.last(), QString("Lee"));
+    QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
 }
 
 void TestMainWindow::emptyTableQuestion_data() {
