@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/db/person_record.h"
+
 // What the navigation rules need of the main window, so that they can be run and tested without one. The window
 // implements it over its controls; a test implements it by recording what it was told.
 class MainWindowView {
@@ -20,6 +22,8 @@ public:
     virtual void showArrows(bool previous, bool next) = 0;
     // Every bound field filled again from Data1's current row.
     virtual void refillFields() = 0;
+    // What the bound fields show, as the values they would store (null for an empty field).
+    virtual PersonRecord typedPerson() const = 0;
     // The program's normal end: the window's placement is saved and the program ends.
     virtual void ExitEdit() = 0;
 };

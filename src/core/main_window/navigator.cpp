@@ -30,6 +30,9 @@ void Navigator::open(const QString& dataFile) {
     m_state.GroupCount = m_state.TotalCount;
     m_state.CurrentPosition = m_data1.recordset()->AbsolutePosition();
     HlpRedo();
+    // With nobody to page through the arrows are hidden from the start, as the first activation would hide them.
+    if (m_state.GroupCount == 0)
+        m_view.showArrows(false, false);
 }
 
 void Navigator::CalcRec() {
@@ -189,8 +192,15 @@ void Navigator::AddPerson() {
 void Navigator::Activate() {
     RowSet* rs = m_data1.recordset();
     if (rs && rs->isBOF() && rs->isEOF() && !rs->isAdding()) {
-        // No people: the fields stand for a new person, stored when it is saved.
+        // No people: the fields stand for a new person, stored when it is saved. What was typed into them
+        // before this first activation belongs to that person.
+        const PersonRecord typed = m_view.typedPerson();
         rs->AddNew();
+        for (int i = 0; i < kColumnCount; ++i) {
+            const Col column = static_cast<Col>(i);
+            if (column != Col::ID && !typed[column].isNull())
+                rs->setField(column, typed[column]);
+        }
         m_view.refillFields();
         CalcRec();
         NextPrevCheck();

@@ -121,6 +121,32 @@ void FieldBinder::refill() {
     refillList();
 }
 
+PersonRecord FieldBinder::shown() const {
+    PersonRecord r;
+    for (const Binding& b : m_bindings) {
+        if (!b.editor)
+            continue;
+        QString text;
+        switch (b.kind) {
+        case Binding::Line:
+            text = static_cast<QLineEdit*>(b.editor.data())->text();
+            break;
+        case Binding::Plain:
+            text = notesForStore(static_cast<QPlainTextEdit*>(b.editor.data())->toPlainText());
+            break;
+        case Binding::List: {
+            const int row = static_cast<QComboBox*>(b.editor.data())->currentIndex();
+            if (row >= 0 && m_model)
+                r[b.column] = QVariant(m_model->idAt(row));
+            continue;
+        }
+        }
+        if (!text.isEmpty())
+            r[b.column] = text;
+    }
+    return r;
+}
+
 void FieldBinder::refillList() {
     if (!m_list || !m_model)
         return;

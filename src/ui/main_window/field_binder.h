@@ -31,6 +31,9 @@ public:
 
     // Fills every bound editor from the current row (empty when there is none).
     void refill();
+    // What the bound editors show, as the values they would store: text, or null for an empty field; the chosen
+    // referrer's ID.
+    PersonRecord shown() const;
 
     // Where a refused edit is reported (the edge of the user's action).
     std::function<void(const DataError&)> onError;

@@ -183,6 +183,10 @@ void frmEdit::refillFields() {
     m_binder->refill();
 }
 
+PersonRecord frmEdit::typedPerson() const {
+    return m_binder->shown();
+}
+
 void frmEdit::AboutMessage() {
     const QString text = QStringLiteral("Brisol Zindo") + CR + CR + QString::fromUtf8(maker::street) + CR +
                          QString::fromUtf8(maker::city) + CR + CR + QString::fromUtf8(maker::phone) + CR + CR +

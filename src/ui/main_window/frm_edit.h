@@ -74,6 +74,7 @@ private:
     void showPosition(const QString& sentence, const QString& shortForm) override;
     void showArrows(bool previous, bool next) override;
     void refillFields() override;
+    PersonRecord typedPerson() const override;
 
     void bindFields();
     void connectActions();

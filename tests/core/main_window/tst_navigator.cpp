@@ -33,12 +33,14 @@ public:
         nextShown = next;
     }
     void refillFields() override { ++refills; }
+    PersonRecord typedPerson() const override { return typed; }
     void ExitEdit() override { ++exits; }
 
     QString keyword = QStringLiteral("<all>");
     QString sentence, shortPosition;
     bool prevShown = true, nextShown = true; // as the window starts
     int refills = 0, exits = 0;
+    PersonRecord typed; // what the fields show
 
 private:
     RecordSource& m_data1;

@@ -52,6 +52,7 @@ private slots:
     }
     void typedFirstPersonNeverLost();
     void typedFirstPersonRefusedStays();
+    void typedBeforeFirstActivationKept();
     void beyondSixteenBits();
     void emptyTableQuestion_data();
     void emptyTableQuestion();
@@ -290,6 +291,31 @@ void TestMainWindow::typedFirstPersonRefusedStays() {
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
     QCOMPARE(d.last(), QString("Lee"));
     QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
+}
+
+// What is typed before the window is first activated (a desktop without a window manager hands the keys over
+// before that) stays in the fields when the activation starts the first person, and is stored with it.
+void TestMainWindow::typedBeforeFirstActivationKept() {
+    Desk d;
+    d.w = std::make_unique<frmEdit>(d.app);
+    QVERIFY(d.w->load());
+    // Before any activation the arrows are hidden already, as they are after it.
+    QCOMPARE(d.hlp(), QString("Person 0 of 0 persons."));
+    QVERIFY(!d.prevShown() && !d.nextShown());
+    QTest::keyClicks(d.c("Text3"), "Mr");
+    QTest::keyClicks(d.c("Text1"), "John");
+    QTest::keyClicks(d.c("Text2"), "Smith");
+    d.w->show();
+    d.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.w.get()));
+    QCOMPARE(d.c<QLineEdit>("Text3")->text(), QString("Mr"));
+    QCOMPARE(d.c<QLineEdit>("Text1")->text(), QString("John"));
+    QCOMPARE(d.last(), QString("Smith"));
+    d.click("Picture3");
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE PREFIX = 'Mr' AND FIRST_NAME = 'John' AND LAST_NAME = 'Smith'"),
+             1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
 }
 
 void TestMainWindow::emptyTableQuestion_data() {
