@@ -5,7 +5,6 @@
 #include "ui/start_up/frm_splash.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,9 +15,7 @@ int main(int argc, char** argv) {
     AppContext context(dialogs, programFolder());
     frmSplash splash(context);
     std::unique_ptr<frmEdit> main;
-    splash.show();
-    // The sequence starts once the splash window is on screen.
-    QTimer::singleShot(0, &splash, [&] {
+    splash.startWhenShown([&] {
         if (splash.StartUP())
             main = splash.takeMainWindow();
         else

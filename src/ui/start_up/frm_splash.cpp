@@ -11,6 +11,9 @@
 #include "ui/main_window/frm_edit.h"
 #include "ui/start_up/splash_logo.h"
 
+#include <utility>
+
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -38,10 +41,18 @@ frmSplash::frmSplash(AppContext& app, QWidget* parent)
 
 frmSplash::~frmSplash() = default;
 
+void frmSplash::startWhenShown(std::function<void()> sequence) {
+    m_sequence = std::move(sequence);
+    show();
+}
+
 void frmSplash::RefBar(int Per) {
     m_progress.push_back(Per);
     m_x2 = Per / 100.0 * 5280 + 240;
     repaint();
+    // The sequence holds the event loop for seconds: what the window system asked to be drawn meanwhile (the
+    // frame, a part uncovered) is drawn now. Nothing the user does is taken in here.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {
@@ -52,6 +63,11 @@ void frmSplash::paintEvent(QPaintEvent*) {
     p.drawRect(QRect(px(120), px(3600), px(5535) - 1, px(255) - 1));
     const int y = px(3720);
     p.fillRect(QRect(px(240), y - 6 + 1, std::max(1, px(m_x2) - px(240)), 12), QColor(192, 192, 192));
+    m_paintedX2 = m_x2;
+    if (m_sequence) {
+        // Run from the event loop, after this paint has reached the screen.
+        QMetaObject::invokeMethod(this, std::exchange(m_sequence, {}), Qt::QueuedConnection);
+    }
 }
 
 bool frmSplash::StartUP() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,11 @@ public:
     explicit frmSplash(AppContext& app, QWidget* parent = nullptr);
     ~frmSplash() override;
 
-    // Moves the progress bar's right end to Per percent and repaints at once.
+    // Shows the window and runs sequence once the window is on screen and painted, so the user sees the
+    // progress from the first step on (a window manager maps and exposes a new window some time after show()).
+    void startWhenShown(std::function<void()> sequence);
+    // Moves the progress bar's right end to Per percent and repaints at once, together with whatever else of
+    // the window is waiting to be drawn.
     void RefBar(int Per);
     // The whole start-up: settings, data file, the main window. Returns false when the program ended on the way.
     bool StartUP();
@@ -28,6 +33,8 @@ public:
     // Every progress value in the order reported, and the bar's right end in twips.
     const std::vector<int>& progressValues() const { return m_progress; }
     double barEndTwips() const { return m_x2; }
+    // The bar's right end as last painted; negative before the first paint.
+    double paintedBarEndTwips() const { return m_paintedX2; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -38,4 +45,6 @@ private:
     std::unique_ptr<frmEdit> m_main;
     std::vector<int> m_progress;
     double m_x2 = 255; // Prog1's right end, twips
+    double m_paintedX2 = -1;
+    std::function<void()> m_sequence; // waiting for the first paint
 };

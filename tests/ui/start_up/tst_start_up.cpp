@@ -33,6 +33,7 @@ private slots:
     void init() { ProgramEnd::reset(); }
     void firstStartOnEmptyFolder();
     void progressBarAdvancesOnScreen();
+    void sequenceWaitsForTheSplashOnScreen();
     void exitEditWritesPlacement();
     void savedPlacementIsUsed_data();
     void savedPlacementIsUsed();
@@ -83,6 +84,28 @@ void TestStartUp::progressBarAdvancesOnScreen() {
     const QImage half = splash.grab().toImage();
     QCOMPARE(half.pixelColor(2800 / 15, y), grey);
     QVERIFY(half.pixelColor(3000 / 15, y) != grey);
+}
+
+// The start-up runs only once the splash is on screen and painted, so that its progress is seen from the first
+// step; every step's bar is painted before the next step starts.
+void TestStartUp::sequenceWaitsForTheSplashOnScreen() {
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    bool ran = false, shownAtStart = false;
+    double paintedAtStart = -1;
+    splash.startWhenShown([&] {
+        ran = true;
+        shownAtStart = splash.isVisible();
+        paintedAtStart = splash.paintedBarEndTwips();
+    });
+    QVERIFY(!ran); // never from inside show()
+    QTRY_VERIFY(ran);
+    QVERIFY(shownAtStart);
+    QCOMPARE(paintedAtStart, 255.0); // the empty bar, as the window first shows it
+    for (int per : {2, 20, 50, 100}) {
+        splash.RefBar(per);
+        QCOMPARE(splash.paintedBarEndTwips(), splash.barEndTwips());
+    }
 }
 
 void TestStartUp::exitEditWritesPlacement() {
