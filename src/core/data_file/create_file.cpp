@@ -6,6 +6,8 @@
 #include "core/db/data_error.h"
 #include "core/db/schema.h"
 
+#include <QFileInfo>
+
 bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(int)>& progress) {
     if (FileExists(fn)) {
         if (!YesNo(dialogs, QStringLiteral("Replace the corrupt data file") + CR + fn + QStringLiteral(" ?"),
@@ -19,6 +21,17 @@ bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(in
             dialogs.message(e.message() + CR + QStringLiteral("The damaged data file was left as it is."));
             return false;
         }
+    }
+    // A wrong data folder is said as such, not as a file that could not be opened.
+    const QFileInfo folder(QFileInfo(fn).absolutePath());
+    if (!folder.isDir()) {
+        dialogs.message(QStringLiteral("The data folder %1 %2, so no data file can be made there.")
+                            .arg(folder.filePath(), folder.exists() ? QStringLiteral("is a file, not a folder")
+                                                                    : QStringLiteral("does not exist")) +
+                        CR +
+                        QStringLiteral("Zindo ends now. Make the folder, or name another data folder in zindo.ini, "
+                                       "and start Zindo again."));
+        return false;
     }
     try {
         createEmptyDataFile(fn, progress);

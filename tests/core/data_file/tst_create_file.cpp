@@ -14,29 +14,15 @@
 
 #include <SQLiteCpp/Database.h>
 
-class TestCreateFile : public QObject {
+class TestCreateFile : public DataFileTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void createFileReplaceQuestion();
     void createFileRefusedEnds();
     void createFileFailureLeavesNoFile();
-
-private:
-    std::unique_ptr<TempDataFile> m_file;
-    QString m_path;
+    void createFileWhereTheFolderIsWrong_data();
+    void createFileWhereTheFolderIsWrong();
 };
-
-void TestCreateFile::init() {
-    m_file = std::make_unique<TempDataFile>();
-    QVERIFY2(m_file->ok(), m_file->error());
-    m_path = m_file->path();
-}
-
-void TestCreateFile::cleanup() {
-    m_file.reset();
-}
 
 void TestCreateFile::createFileReplaceQuestion() {
     QFile::remove(m_path);
@@ -70,12 +56,39 @@ void TestCreateFile::createFileRefusedEnds() {
 }
 
 void TestCreateFile::createFileFailureLeavesNoFile() {
-    // The folder does not exist: the user is told, and no half-made file is left.
+    // The new file cannot be made (a folder stands where it is built): the user is told, and no half-made file
+    // is left.
     ScriptedDialogs dialogs;
-    const QString path = QDir(m_file->folder()).filePath("missing-folder/roster.mdb");
+    const QString path = QDir(m_file->folder()).filePath("roster-two.mdb");
+    QVERIFY(QDir().mkpath(path + ".new/inside"));
     QVERIFY(!CreateFile(path, dialogs));
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].contains("could not be created"), qPrintable(dialogs.messages[0]));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCreateFile::createFileWhereTheFolderIsWrong_data() {
+    QTest::addColumn<bool>("fileInItsPlace");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no such folder") << false << "does not exist";
+    QTest::newRow("a file where the folder belongs") << true << "is a file, not a folder";
+}
+
+// A data folder that is missing or is a file is told in the user's words, with what happens next.
+void TestCreateFile::createFileWhereTheFolderIsWrong() {
+    QFETCH(bool, fileInItsPlace);
+    QFETCH(QString, says);
+    const QString folder = QDir(m_file->folder()).filePath("people");
+    if (fileInItsPlace)
+        QVERIFY(writeFile(folder, "not a folder"));
+    ScriptedDialogs dialogs;
+    const QString path = folder + "/roster.mdb";
+    QVERIFY(!CreateFile(path, dialogs));
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0], QString("The data folder %1 %2, so no data file can be made there.\rZindo ends "
+                                          "now. Make the folder, or name another data folder in zindo.ini, and "
+                                          "start Zindo again.")
+                                      .arg(folder, says));
     QVERIFY(!QFile::exists(path));
 }
 
