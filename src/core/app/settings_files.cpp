@@ -135,6 +135,6 @@ bool SettingsFiles::writeLines(const QString& path, const QStringList& lines) {
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
         return true;
     m_dialogs.message(QStringLiteral("Zindo could not save its settings to %1 (%2).").arg(path, file.errorString()) +
-                      CR + QStringLiteral("Zindo goes on, but the settings will not be kept."));
+                      CR + QStringLiteral("The settings will not be kept."));
     return false;
 }

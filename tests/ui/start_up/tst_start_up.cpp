@@ -184,6 +184,9 @@ void TestStartUp::unwritableSettingsDoNotStopStartUp() {
     main->ExitEdit(); // the placement cannot be written either: told, and the program still ends
     QCOMPARE(dialogs.messages.size(), 2);
     QVERIFY(ProgramEnd::ended());
+    // No message claims that the program goes on while it ends.
+    QVERIFY2(!dialogs.messages[1].contains("goes on"), qPrintable(dialogs.messages[1]));
+    QVERIFY(dialogs.messages[1].contains("will not be kept"));
 }
 
 void TestStartUp::closeWhileRelocatingDoesNotExit() {
