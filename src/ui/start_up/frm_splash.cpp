@@ -2,8 +2,10 @@
 
 #include "ui_frm_splash.h"
 
+#include "core/app/dialogs.h"
 #include "core/app/maker_info.h"
 #include "core/app/program_folder.h"
+#include "core/data_file/data_file_lock.h"
 #include "core/data_file/data_file_preparation.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
@@ -83,6 +85,11 @@ bool frmSplash::StartUP() {
     steps.loadWindowPlace = [this] { m_app.files.LoadWindowPlace(m_app.settings); };
     if (!prepareDataFile(m_app.settings.DataFolder, m_app.dialogs, steps, m_app.dataLock))
         return false;
+    if (m_app.dataLock.state() == DataFileLock::State::HeldByOther)
+        m_app.dialogs.message(
+            QStringLiteral("Another copy of Zindo already has the data file %1 open.").arg(m_app.dataFile()) + CR +
+            QStringLiteral("Both copies can change the same people, and the automatic backup is not "
+                           "made while the other copy runs. Close one of them."));
 
     m_main = std::make_unique<frmEdit>(m_app);
     if (!m_main->load())

@@ -40,6 +40,7 @@ private slots:
     void damagedIniEndsStartUp();
     void unwritableSettingsDoNotStopStartUp();
     void closeWhileRelocatingDoesNotExit();
+    void secondCopyIsToldOnce();
 };
 
 void TestStartUp::firstStartOnEmptyFolder() {
@@ -205,6 +206,27 @@ void TestStartUp::closeWhileRelocatingDoesNotExit() {
     main->close();
     QVERIFY(ProgramEnd::ended());
     QVERIFY(QFile::exists(home.programFolder() + "/zindo.set"));
+}
+
+// A start while another copy of Zindo has the data folder says so once, and the program starts all the same.
+void TestStartUp::secondCopyIsToldOnce() {
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    QVERIFY(splash.StartUP()); // the first copy runs on, holding the data folder's lock
+    QVERIFY(app.dataLock.held());
+
+    ScriptedDialogs secondDialogs;
+    AppContext second{secondDialogs, home.programFolder()};
+    frmSplash secondSplash{second};
+    QVERIFY(secondSplash.StartUP());
+    QCOMPARE(secondDialogs.messages,
+             QStringList{QString("Another copy of Zindo already has the data file %1 open.\rBoth copies can change "
+                                 "the same people, and the automatic backup is not made while the other copy runs. "
+                                 "Close one of them.")
+                             .arg(second.dataFile())});
+    std::unique_ptr<frmEdit> main = secondSplash.takeMainWindow();
+    QVERIFY(main && main->isVisible());
+    QVERIFY2(secondDialogs.allDone(), qPrintable(secondDialogs.report()));
 }
 
 QTEST_MAIN(TestStartUp)
