@@ -7,8 +7,9 @@
 // first it mends the indexes in place (REINDEX; an index whose pages are broken is dropped and built again) and
 // builds any index or view that is missing, and when table Data itself does not read, or lacks columns, it
 // salvages every readable person (by the columns there are), range by range of ID, into a fresh file with the
-// full schema, which then takes the damaged file's place. The caller keeps a copy of the
-// damaged file before calling; nothing here waits or loops without bound.
+// full schema, which then takes the damaged file's place. A damaged run of the table is stepped over from the IDs
+// the indexes still give; the people under a broken interior page are read from their leaf pages directly. The caller
+// keeps a copy of the damaged file before calling; nothing here waits or loops without bound.
 
 struct RepairResult {
     enum class Method { None, InPlace, Salvage };

@@ -193,3 +193,35 @@ QString fileIdentity(const QString& path) {
         return QString();
     return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
 }
+
+QMap<int, QList<qint64>> rowidsByLeaf(const QString& path, const QString& table) {
+    QMap<int, QList<qint64>> byPage;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement leaves(db,
+                                 "SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path");
+        leaves.bind(1, table.toStdString());
+        QList<std::pair<int, int>> order;
+        while (leaves.executeStep())
+            order << std::pair{leaves.getColumn(0).getInt(), leaves.getColumn(1).getInt()};
+        // The table's name is the test's own; an identifier cannot be bound.
+        SQLite::Statement rows(db, "SELECT rowid FROM \"" + table.toStdString() + "\" ORDER BY rowid");
+        for (const auto& [page, cells] : order) {
+            QList<qint64>& ids = byPage[page];
+            for (int i = 0; i < cells && rows.executeStep(); ++i)
+                ids << rows.getColumn(0).getInt64();
+            if (ids.size() != cells) {
+                failed(QStringLiteral("page %1 of %2 holds fewer rows than dbstat says").arg(page).arg(path));
+                return {};
+            }
+        }
+        if (rows.executeStep()) {
+            failed(QStringLiteral("%1 holds rows on no leaf dbstat lists").arg(path));
+            return {};
+        }
+    } catch (const std::exception& e) {
+        failed(QStringLiteral("the leaves of %1 were not read: %2").arg(path, QString::fromUtf8(e.what())));
+        return {};
+    }
+    return byPage;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -38,3 +39,7 @@ QStringList sorted(QStringList names);
 QStringList folderListing(const QString& folder);
 // File identity (device and inode), to tell whether a file was replaced; empty when there is no such file.
 QString fileIdentity(const QString& path);
+
+// The rowids on each leaf page of a table, by page number, read from the sound file through SQLite itself: the
+// leaves in tree order (dbstat's path) hold the rows in rowid order, ncell of them each. Empty when it does not read.
+QMap<int, QList<qint64>> rowidsByLeaf(const QString& path, const QString& table);

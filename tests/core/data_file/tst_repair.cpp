@@ -30,6 +30,8 @@ private slots:
     void repairMendsIndexesInPlace_data();
     void repairMendsIndexesInPlace();
     void salvageKeepsEveryReadablePerson();
+    void salvageReachesEveryIntactLeaf_data();
+    void salvageReachesEveryIntactLeaf();
     void incompleteSchema_data();
     void incompleteSchema();
 };
@@ -239,6 +241,62 @@ void TestRepair::salvageKeepsEveryReadablePerson() {
     // A new person never gets the ID of someone who was lost.
     DataConnection conn(to);
     QCOMPARE(addPerson(conn, {{Col::LAST_NAME, QStringLiteral("New")}}), qint64(kPeople + 1));
+}
+
+void TestRepair::salvageReachesEveryIntactLeaf_data() {
+    QTest::addColumn<QString>("pageType"); // of table Data: "leaf" or "internal"
+    QTest::addColumn<int>("which");        // 0 the first in page order, 1 the middle one, 2 the last
+    QTest::newRow("first leaf") << "leaf" << 0;
+    QTest::newRow("first interior page") << "internal" << 0;
+    QTest::newRow("leaf in the middle") << "leaf" << 1;
+    QTest::newRow("last leaf") << "leaf" << 2;
+}
+
+// Whatever page of table Data is broken, every person on a sound leaf page is saved, and the user is told
+// exactly how many were saved and lost.
+void TestRepair::salvageReachesEveryIntactLeaf() {
+    QFETCH(QString, pageType);
+    QFETCH(int, which);
+    constexpr int n = 3000;
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, n));
+    QHash<qint64, QString> original; // by ID
+    for (const QString& row : dumpPeople(data))
+        original.insert(row.section('|', 0, 0).toLongLong(), row);
+    QCOMPARE(original.size(), n);
+    const QMap<int, QList<qint64>> byLeaf = rowidsByLeaf(data, "Data");
+    QVERIFY(byLeaf.size() > 10);
+    const QList<int> pages = pagesOf(data, "Data", pageType);
+    QVERIFY(!pages.isEmpty());
+    const int page = pages[which == 0 ? 0 : which == 1 ? pages.size() / 2 : pages.size() - 1];
+    const QList<qint64> onPage = byLeaf.value(page); // nobody for an interior page
+    QCOMPARE(onPage.isEmpty(), pageType == "internal");
+    QVERIFY(overwritePage(data, page));
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QVERIFY2(s->dialogs.allDone(), qPrintable(s->dialogs.report()));
+    if (onPage.isEmpty()) {
+        QCOMPARE(s->dialogs.messages, QStringList{}); // nobody was lost: nothing to tell
+    } else {
+        QCOMPARE(s->dialogs.messages.size(), 1);
+        QVERIFY2(
+            s->dialogs.messages[0].contains(
+                QStringLiteral("%1 people were saved and %2 were lost.").arg(n - onPage.size()).arg(onPage.size())),
+            qPrintable(s->dialogs.messages[0]));
+    }
+    // Everyone on a sound leaf is there as they were, and nobody from the broken page.
+    const QStringList saved = dumpPeople(data);
+    QCOMPARE(saved.size(), n - int(onPage.size()));
+    for (const QString& row : saved) {
+        const qint64 id = row.section('|', 0, 0).toLongLong();
+        QVERIFY2(!onPage.contains(id), qPrintable(row));
+        QCOMPARE(row, original.value(id));
+    }
+    QVERIFY(integrityOk(data));
+    DataConnection conn(data);
+    QCOMPARE(addPerson(conn, {{Col::LAST_NAME, QStringLiteral("New")}}), qint64(n + 1));
 }
 
 void TestRepair::incompleteSchema_data() {
