@@ -109,6 +109,14 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         return false;
     }
     const RepairResult r = repairDataFile(F);
+    if (r.obstacle != RepairResult::Obstacle::None) {
+        // Not the damage but the disk stopped the repair, which never wrote to the file: it stays, with every
+        // person in it, for a start with room to repair it.
+        out.kind = r.obstacle == RepairResult::Obstacle::NoRoom ? FileCheckOutcome::Kind::NoRoom
+                                                                : FileCheckOutcome::Kind::CannotWrite;
+        out.detail = r.detail;
+        return false;
+    }
     if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
         out.kind = r.lossy ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
         out.saved = r.saved;

@@ -32,6 +32,8 @@ struct FileCheckOutcome {
         Unrepairable,     // it could not be repaired: kept aside and taken away, as if it were missing
         NotKept,          // damaged, but no copy of it could be kept aside: it was left as it is, untouched
         InUse,            // damaged, but another copy of the program holds the data folder: left as it is
+        NoRoom,           // damaged, and the disk has no room for its repair: left as it is (its copy may stay)
+        CannotWrite,      // damaged, and the repair could not write (an I/O error, a read-only disk): left as it is
         Missing,          // no file
     };
     Kind kind = Kind::Missing;

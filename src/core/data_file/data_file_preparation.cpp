@@ -168,6 +168,20 @@ private:
         case Kind::InUse:
             tellInUse();
             return false;
+        case Kind::NoRoom:
+        case Kind::CannotWrite:
+            m_dialogs.message(
+                (o.kind == Kind::NoRoom
+                     ? QStringLiteral("The data file %1 is damaged, and there is not enough room on the disk to repair "
+                                      "it. Nothing was changed.")
+                               .arg(m_data) +
+                           CR + QStringLiteral("Free some space and start Zindo again.")
+                     : QStringLiteral("The data file %1 is damaged, and it could not be repaired because the disk "
+                                      "could not be written (%2). Nothing was changed.")
+                           .arg(m_data, o.detail)) +
+                (o.keptCopy.isEmpty() ? QString()
+                                      : CR + QStringLiteral("A copy of it was kept as %1.").arg(o.keptCopy)));
+            return false;
         }
         return true;
     }

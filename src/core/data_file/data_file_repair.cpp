@@ -9,10 +9,14 @@
 #include "core/db/schema.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <set>
+
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -22,6 +26,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -40,18 +45,100 @@ bool integrityOk(SQLite::Database& db) {
     return q.executeStep() && q.getColumn(0).getString() == "ok";
 }
 
-enum class MendResult { Mended, NeedsSalvage, NoTable };
+// Whether the disk, or the limit on the size of a file this process writes, leaves less room than a file as large
+// as the one at path needs (a repair writes about that much: a new index, or a new file).
+bool shortOfRoomFor(const QString& path) {
+    const QFileInfo info(path);
+    const qint64 need = info.size();
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &fs) == 0 &&
+        static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) < need)
+        return true;
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           static_cast<qint64>(limit.rlim_cur) <= need;
+}
 
-// Mends the indexes and views in place, when table Data itself reads in full and has every column.
+// Whether a failed write was one of room on the disk. SQLite calls a full disk SQLITE_FULL, but other ends of
+// room (a quota, a limit on the size of a file) reach it as a write error, whose errno it does not always keep:
+// then the room left tells.
+bool outOfRoom(int code, int sysErrno, const QString& path) {
+    if ((code & 0xFF) == SQLITE_FULL)
+        return true;
+    if ((code & 0xFF) != SQLITE_IOERR)
+        return false;
+    return sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG || shortOfRoomFor(path);
+}
+
+// What stopped a repair of the file at path that is not damage: the disk or the folder, which a repair cannot
+// mend.
+RepairResult::Obstacle obstacleOf(int code, int sysErrno, const QString& path) {
+    if (outOfRoom(code, sysErrno, path))
+        return RepairResult::Obstacle::NoRoom;
+    switch (code & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOLFS:
+    case SQLITE_NOMEM:
+        return RepairResult::Obstacle::CannotWrite;
+    default:
+        return RepairResult::Obstacle::None; // damage (corrupt, not a database, a constraint its rows break...)
+    }
+}
+
+struct MendResult {
+    enum Kind { Mended, NeedsSalvage, NoTable, Blocked };
+    MendResult(Kind k = NeedsSalvage) : kind(k) {}
+    Kind kind;
+    RepairResult::Obstacle obstacle = RepairResult::Obstacle::None;
+    QString detail;
+};
+
+// The failure of a statement on db: damage sends the file on to the salvage; anything else stops the repair with
+// the file as it was.
+MendResult failure(SQLite::Database* db, const std::exception& e, const QString& path) {
+    MendResult r;
+    const auto* s = dynamic_cast<const SQLite::Exception*>(&e);
+    const auto* d = dynamic_cast<const DataError*>(&e);
+    const int code = s ? s->getExtendedErrorCode() : d ? d->sqliteCode() : 0;
+    r.obstacle = obstacleOf(code, db ? sqlite3_system_errno(db->getHandle()) : 0, path);
+    r.kind = r.obstacle == RepairResult::Obstacle::None ? MendResult::NeedsSalvage : MendResult::Blocked;
+    r.detail = QString::fromUtf8(e.what());
+    return r;
+}
+
+// Only pages that belong to nothing: what an index taken out of the schema by hand leaves until the next
+// compaction.
+bool onlyUnusedPages(SQLite::Database& db) {
+    SQLite::Statement q(db, "PRAGMA integrity_check");
+    static const QRegularExpression harmless(
+        QStringLiteral("^(ok|\\*\\*\\* in database main \\*\\*\\*|Page \\d+ is never used)$"));
+    while (q.executeStep()) {
+        if (!harmless.match(QString::fromStdString(q.getColumn(0).getString())).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+// Mends the indexes and views in place, when table Data itself reads in full and has every column. The mend is
+// one transaction: when it fails (no room for the new index, say), the file is as it was.
 MendResult mendInPlace(const QString& path) {
+    std::optional<DataConnection> conn;
+    try {
+        conn.emplace(path);
+    } catch (const DataError& e) {
+        return failure(nullptr, e, path);
+    }
+    SQLite::Database& db = conn->db();
     std::set<QString> brokenIndexes;
     try {
-        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE, 5000);
         const SchemaShape shape = readSchemaShape(db);
         if (!shape.hasTable)
-            return MendResult::NoTable;
+            return {MendResult::NoTable};
         if (!shape.hasAllColumns())
-            return MendResult::NeedsSalvage;
+            return {MendResult::NeedsSalvage};
         readWholeTable(db);
 
         for (const QString& name : shape.indexes) {
@@ -60,17 +147,26 @@ MendResult mendInPlace(const QString& path) {
                 return !o.view && name.compare(o.name, Qt::CaseInsensitive) == 0;
             });
             if (known == objects.end())
-                return MendResult::NeedsSalvage; // not one of ours: the salvage builds the schema afresh
+                return {MendResult::NeedsSalvage}; // not one of ours: the salvage builds the schema afresh
             try {
                 // Read the index through, every entry, without touching the table. The names are the program's
                 // own, never one read from the file.
                 db.exec(QStringLiteral("SELECT count(%1) FROM Data INDEXED BY %2")
                             .arg(known->column, known->name)
                             .toStdString());
-            } catch (const SQLite::Exception&) {
+            } catch (const SQLite::Exception& e) {
+                if (obstacleOf(e.getExtendedErrorCode(), sqlite3_system_errno(db.getHandle()), path) !=
+                    RepairResult::Obstacle::None)
+                    throw;
                 brokenIndexes.insert(name);
             }
         }
+    } catch (const std::exception& e) {
+        return failure(&db, e, path);
+    }
+
+    try {
+        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         if (!brokenIndexes.empty()) {
             // An index whose pages are broken cannot be rebuilt by REINDEX (it has to read the old one first):
             // take it out of the schema by hand; it is built again below, and VACUUM drops its old pages.
@@ -81,16 +177,10 @@ MendResult mendInPlace(const QString& path) {
                 drop.exec();
                 drop.reset();
             }
+            // The connection reads the schema as it now is.
+            db.exec("PRAGMA writable_schema=RESET");
             db.exec("PRAGMA writable_schema=OFF");
         }
-    } catch (const SQLite::Exception&) {
-        return MendResult::NeedsSalvage;
-    }
-
-    try {
-        // A fresh connection reads the schema as it now is (and knows the functions the views call).
-        DataConnection conn(path);
-        SQLite::Database& db = conn.db();
         const SchemaShape shape = readSchemaShape(db);
         for (const SchemaObject& o : schemaObjects()) {
             if (!shape.has(o))
@@ -98,12 +188,30 @@ MendResult mendInPlace(const QString& path) {
         }
         // Mends index entries that no longer match their rows.
         db.exec("REINDEX");
-        if (!brokenIndexes.empty())
-            db.exec("VACUUM");
+        tx.commit();
+    } catch (const std::exception& e) {
+        return failure(&db, e, path);
+    }
+
+    try {
+        bool compacted = brokenIndexes.empty();
+        if (!compacted) {
+            try {
+                db.exec("VACUUM");
+                compacted = true;
+            } catch (const SQLite::Exception& e) {
+                // The file is mended; without room to compact it, the old pages of the index stay unused until the
+                // compaction of a later start.
+                if (obstacleOf(e.getExtendedErrorCode(), sqlite3_system_errno(db.getHandle()), path) ==
+                    RepairResult::Obstacle::None)
+                    throw;
+            }
+        }
         readWholeTable(db);
-        return integrityOk(db) ? MendResult::Mended : MendResult::NeedsSalvage;
-    } catch (const std::exception&) {
-        return MendResult::NeedsSalvage;
+        const bool sound = compacted ? integrityOk(db) : onlyUnusedPages(db);
+        return {sound ? MendResult::Mended : MendResult::NeedsSalvage};
+    } catch (const std::exception& e) {
+        return failure(&db, e, path);
     }
 }
 
@@ -241,8 +349,9 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
 
     createEmptyDataFile(to);
     std::set<qint64> saved;
+    std::optional<DataConnection> target;
     try {
-        DataConnection dst(to);
+        DataConnection& dst = target.emplace(to);
         SQLite::Transaction tx(dst.db());
         PersonStatements people(dst);
         SQLite::Statement read(*src, select);
@@ -272,8 +381,12 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
             try {
                 people.insert(kAllColumns, person);
                 saved.insert(id);
-            } catch (const DataError&) {
-                // A row that no cleaning makes storable is left out; it counts as not read.
+            } catch (const DataError& e) {
+                // A row that no cleaning makes storable is left out; it counts as not read. A disk that takes no
+                // more stops the salvage.
+                if (obstacleOf(e.sqliteCode(), sqlite3_system_errno(dst.db().getHandle()), from) !=
+                    RepairResult::Obstacle::None)
+                    throw;
             }
         };
         auto storeRead = [&](SQLite::Statement& row) {
@@ -376,8 +489,14 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
         }
         tx.commit();
     } catch (const std::exception& e) {
+        DataError error =
+            toDataError(e, QStringLiteral("The people read from %1 could not be written to %2").arg(from, to));
+        // What the disk said: out of room reads as such, whatever code SQLite gave the failed write.
+        if (target && outOfRoom(error.sqliteCode(), sqlite3_system_errno(target->db().getHandle()), from))
+            error = DataError(error.message(), SQLITE_FULL);
+        target.reset();
         QFile::remove(to);
-        throw toDataError(e, QStringLiteral("The people read from %1 could not be written to %2").arg(from, to));
+        throw error;
     }
     result.saved = static_cast<qint64>(saved.size());
     result.knownIds = static_cast<qint64>(known.size());
@@ -389,11 +508,16 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
 RepairResult repairDataFile(const QString& path) {
     RepairResult r;
     const MendResult mend = mendInPlace(path);
-    if (mend == MendResult::NoTable) {
+    if (mend.kind == MendResult::NoTable) {
         r.detail = QStringLiteral("it holds no table of people");
         return r;
     }
-    if (mend == MendResult::Mended) {
+    if (mend.kind == MendResult::Blocked) {
+        r.obstacle = mend.obstacle;
+        r.detail = mend.detail;
+        return r;
+    }
+    if (mend.kind == MendResult::Mended) {
         try {
             SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY, 5000);
             r.saved = db.execAndGet("SELECT count(*) FROM Data").getInt64();
@@ -412,6 +536,7 @@ RepairResult repairDataFile(const QString& path) {
     try {
         s = salvagePeople(path, salvage);
     } catch (const DataError& e) {
+        r.obstacle = obstacleOf(e.sqliteCode(), 0, path);
         r.detail = e.message();
         return r;
     }

@@ -13,12 +13,15 @@
 
 struct RepairResult {
     enum class Method { None, InPlace, Salvage };
+    // What stopped a repair that is not damage. The data file is then as it was (the repair never wrote to it).
+    enum class Obstacle { None, NoRoom, CannotWrite };
     bool repaired = false;
     Method method = Method::None;
     qint64 saved = 0;   // people in the repaired file
     qint64 lost = -1;   // people known (from the indexes) to be lost; -1 when not known
     bool lossy = false; // some of table Data could not be read
     QString detail;     // why it failed
+    Obstacle obstacle = Obstacle::None;
 };
 RepairResult repairDataFile(const QString& path);
 
@@ -32,5 +35,5 @@ struct SalvageResult {
 };
 // Reads every readable person of table Data in from and writes them, with their IDs, into a new data file to
 // (which must not exist). New IDs will continue after the highest ID ever given out. Throws DataError when the
-// new file cannot be written.
+// new file cannot be written (with code SQLITE_FULL when the disk has no room for it).
 SalvageResult salvagePeople(const QString& from, const QString& to);

@@ -4,11 +4,15 @@
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -224,4 +228,15 @@ QMap<int, QList<qint64>> rowidsByLeaf(const QString& path, const QString& table)
         return {};
     }
     return byPage;
+}
+
+void startHelperWithFileLimit(QProcess& p, const QString& folder, qint64 limit) {
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    // In the child, before the helper starts: both survive exec.
+    p.setChildProcessModifier([limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {folder});
 }

@@ -43,3 +43,8 @@ QString fileIdentity(const QString& path);
 // The rowids on each leaf page of a table, by page number, read from the sound file through SQLite itself: the
 // leaves in tree order (dbstat's path) hold the rows in rowid order, ncell of them each. Empty when it does not read.
 QMap<int, QList<qint64>> rowidsByLeaf(const QString& path, const QString& table);
+
+class QProcess;
+// Starts the start-up helper (zindo_prepare_helper) on folder in a process whose files may not grow past limit
+// bytes (RLIMIT_FSIZE, with SIGXFSZ ignored): a write past it fails as on a disk that is full.
+void startHelperWithFileLimit(QProcess& p, const QString& folder, qint64 limit);
