@@ -12,6 +12,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,9 +33,14 @@ std::string quoted(const std::string& name) {
 
 enum class Probe { Good, Damaged, Busy, HotJournal };
 
+// Whether this process may make files in the folder of path (a kept copy, a journal, a repaired file).
+bool folderWritable(const QString& path) {
+    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
+
 // Reads the schema, walks table Data and looks for the rest of the schema by name. Busy (another connection is writing)
 // is not damage.
-Probe probe(const QString& path) {
+Probe probe(const QString& path, bool thorough) {
     try {
         SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY, 5000);
         try {
@@ -46,7 +53,10 @@ Probe probe(const QString& path) {
             return Probe::Damaged;
         }
         // A file that lacks part of the schema counts as damaged: the repair builds what is missing.
-        return testF(db, QStringLiteral("Data")) && readSchemaShape(db).complete() ? Probe::Good : Probe::Damaged;
+        if (!testF(db, QStringLiteral("Data")) || !readSchemaShape(db).complete())
+            return Probe::Damaged;
+        // The indexes are read here only when asked: otherwise the compaction reads them right after.
+        return !thorough || db.execAndGet("PRAGMA quick_check").getString() == "ok" ? Probe::Good : Probe::Damaged;
     } catch (const SQLite::Exception& e) {
         if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
             return Probe::Busy;
@@ -74,7 +84,10 @@ bool testF(SQLite::Database& db, const QString& Tbl) {
 DataFileHealth checkDataFile(const QString& path) {
     if (!FileExists(path))
         return DataFileHealth::Missing;
-    Probe p = probe(path);
+    // In a folder that cannot be written there is no compaction to find damage in the indexes: the check reads
+    // them itself.
+    const bool thorough = !folderWritable(path);
+    Probe p = probe(path, thorough);
     if (p == Probe::HotJournal) {
         // A crash in the middle of a write left its journal: a read-write connection rolls it back.
         try {
@@ -83,7 +96,7 @@ DataFileHealth checkDataFile(const QString& path) {
         } catch (const SQLite::Exception&) {
             return DataFileHealth::Damaged;
         }
-        p = probe(path);
+        p = probe(path, thorough);
     }
     // A file kept busy by another connection for seconds is in use, and in use means it opens.
     return (p == Probe::Good || p == Probe::Busy) ? DataFileHealth::Good : DataFileHealth::Damaged;
@@ -104,8 +117,9 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         if (QFile::exists(F + kJournal) && !QFile::copy(F + kJournal, out.keptCopy + kJournal))
             throw DataError(QStringLiteral("The journal of %1 could not be kept aside").arg(F));
     } catch (const DataError& e) {
-        out.kind = FileCheckOutcome::Kind::NotKept;
-        out.detail = e.message();
+        // In a folder that cannot be written, nothing can be repaired either: that is what the user must know.
+        out.kind = folderWritable(F) ? FileCheckOutcome::Kind::NotKept : FileCheckOutcome::Kind::FolderReadOnly;
+        out.detail = folderWritable(F) ? e.message() : QFileInfo(F).absolutePath();
         return false;
     }
     const RepairResult r = repairDataFile(F);

@@ -20,7 +20,8 @@ enum class DataFileHealth {
 // Opens the file read-only, tests table Data and looks for the rest of the schema by name (table Data's 17 columns,
 // its nine indexes and the views REFER and ZindoIT). A zero-byte file and a file without table Data are damaged.
 // A journal left by a crash in the middle of a write is rolled back first (that is the normal recovery, not
-// damage).
+// damage). In a folder that cannot be written (where no compaction follows to read every page) the indexes are
+// read too (PRAGMA quick_check).
 DataFileHealth checkDataFile(const QString& path);
 
 // What FileOK found and did.
@@ -34,6 +35,7 @@ struct FileCheckOutcome {
         InUse,            // damaged, but another copy of the program holds the data folder: left as it is
         NoRoom,           // damaged, and the disk has no room for its repair: left as it is (its copy may stay)
         CannotWrite,      // damaged, and the repair could not write (an I/O error, a read-only disk): left as it is
+        FolderReadOnly,   // damaged, in a folder that cannot be written (detail): nothing kept or repaired
         Missing,          // no file
     };
     Kind kind = Kind::Missing;

@@ -182,6 +182,12 @@ private:
                 (o.keptCopy.isEmpty() ? QString()
                                       : CR + QStringLiteral("A copy of it was kept as %1.").arg(o.keptCopy)));
             return false;
+        case Kind::FolderReadOnly:
+            m_dialogs.message(QStringLiteral("The data file %1 is damaged, and its folder %2 cannot be written, so it "
+                                             "can be neither kept aside nor repaired. Nothing was changed.")
+                                  .arg(m_data, o.detail) +
+                              CR + QStringLiteral("Let Zindo write to that folder and start it again."));
+            return false;
         }
         return true;
     }

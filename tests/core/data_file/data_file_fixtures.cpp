@@ -6,8 +6,10 @@
 
 #include <csignal>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDebug>
 #include <QDir>
@@ -237,6 +239,19 @@ void startHelperWithFileLimit(QProcess& p, const QString& folder, qint64 limit) 
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {folder});
+}
+
+void startHelperAsUnprivileged(QProcess& p, const QString& folder) {
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setChildProcessModifier([] {
+        if (::geteuid() == 0) {
+            constexpr gid_t nobodyGroup = 65534;
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGroup) != 0 || ::setuid(nobody) != 0)
+                ::_exit(99); // the test sees an exit code no start-up gives
+        }
     });
     p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {folder});
 }

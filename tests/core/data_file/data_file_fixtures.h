@@ -48,3 +48,6 @@ class QProcess;
 // Starts the start-up helper (zindo_prepare_helper) on folder in a process whose files may not grow past limit
 // bytes (RLIMIT_FSIZE, with SIGXFSZ ignored): a write past it fails as on a disk that is full.
 void startHelperWithFileLimit(QProcess& p, const QString& folder, qint64 limit);
+// Starts the start-up helper on folder as a user who may not write to folders the test made read-only: the test's
+// own user, or, when the test runs as root (who may write anywhere), the unprivileged user nobody.
+void startHelperAsUnprivileged(QProcess& p, const QString& folder);
