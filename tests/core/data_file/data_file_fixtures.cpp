@@ -255,3 +255,28 @@ void startHelperAsUnprivileged(QProcess& p, const QString& folder) {
     });
     p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {folder});
 }
+
+bool lengthenNotes(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE);
+        SQLite::Transaction tx(db);
+        SQLite::Statement ids(db, "SELECT ID FROM Data WHERE ID % 7 = 0");
+        SQLite::Statement q(db, "UPDATE Data SET NOTES = ? WHERE ID = ?");
+        while (ids.executeStep()) {
+            const qint64 id = ids.getColumn(0).getInt64();
+            // From just over one page to a few pages long, each note its own text.
+            const int length = 4100 + static_cast<int>(id * 37 % 9000);
+            QString note = QStringLiteral("Long note of %1: ").arg(id);
+            while (note.size() < length)
+                note += QStringLiteral("%1 ").arg(note.size());
+            q.bind(1, note.left(length).toStdString());
+            q.bind(2, static_cast<int64_t>(id));
+            q.exec();
+            q.reset();
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("the notes of %1 were not lengthened: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    return true;
+}

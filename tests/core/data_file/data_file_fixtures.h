@@ -51,3 +51,6 @@ void startHelperWithFileLimit(QProcess& p, const QString& folder, qint64 limit);
 // Starts the start-up helper on folder as a user who may not write to folders the test made read-only: the test's
 // own user, or, when the test runs as root (who may write anywhere), the unprivileged user nobody.
 void startHelperAsUnprivileged(QProcess& p, const QString& folder);
+// Gives every seventh person a note of several thousand characters (lengths vary), which spills onto overflow
+// pages.
+[[nodiscard]] bool lengthenNotes(const QString& path);

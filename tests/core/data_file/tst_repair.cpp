@@ -246,10 +246,13 @@ void TestRepair::salvageKeepsEveryReadablePerson() {
 void TestRepair::salvageReachesEveryIntactLeaf_data() {
     QTest::addColumn<QString>("pageType"); // of table Data: "leaf" or "internal"
     QTest::addColumn<int>("which");        // 0 the first in page order, 1 the middle one, 2 the last
-    QTest::newRow("first leaf") << "leaf" << 0;
-    QTest::newRow("first interior page") << "internal" << 0;
-    QTest::newRow("leaf in the middle") << "leaf" << 1;
-    QTest::newRow("last leaf") << "leaf" << 2;
+    QTest::addColumn<bool>("longNotes");   // some notes spill onto overflow pages
+    QTest::newRow("first leaf") << "leaf" << 0 << false;
+    QTest::newRow("first interior page") << "internal" << 0 << false;
+    QTest::newRow("leaf in the middle") << "leaf" << 1 << false;
+    QTest::newRow("last leaf") << "leaf" << 2 << false;
+    QTest::newRow("first interior page, long notes") << "internal" << 0 << true;
+    QTest::newRow("first leaf, long notes") << "leaf" << 0 << true;
 }
 
 // Whatever page of table Data is broken, every person on a sound leaf page is saved, and the user is told
@@ -257,10 +260,13 @@ void TestRepair::salvageReachesEveryIntactLeaf_data() {
 void TestRepair::salvageReachesEveryIntactLeaf() {
     QFETCH(QString, pageType);
     QFETCH(int, which);
+    QFETCH(bool, longNotes);
     constexpr int n = 3000;
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb");
     QVERIFY(makePeopleFile(data, n));
+    if (longNotes)
+        QVERIFY(lengthenNotes(data));
     QHash<qint64, QString> original; // by ID
     for (const QString& row : dumpPeople(data))
         original.insert(row.section('|', 0, 0).toLongLong(), row);
