@@ -176,9 +176,10 @@ private:
                                       "it. Nothing was changed.")
                                .arg(m_data) +
                            CR + QStringLiteral("Free some space and start Zindo again.")
-                     : QStringLiteral("The data file %1 is damaged, and it could not be repaired because the disk "
-                                      "could not be written (%2). Nothing was changed.")
-                           .arg(m_data, o.detail)) +
+                     : QStringLiteral("The data file %1 is damaged, and it could not be repaired (%2). Nothing was "
+                                      "changed.")
+                               .arg(m_data, o.detail) +
+                           CR + QStringLiteral("Zindo cannot go on without a data file.")) +
                 (o.keptCopy.isEmpty() ? QString()
                                       : CR + QStringLiteral("A copy of it was kept as %1.").arg(o.keptCopy)));
             return false;
