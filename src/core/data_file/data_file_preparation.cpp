@@ -7,6 +7,7 @@
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/data_file_lock.h"
 #include "core/data_file/file_moves.h"
+#include "core/data_file/log_merge.h"
 #include "core/data_file/sole_use_claim.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
@@ -41,6 +42,12 @@ public:
         // Without the lock it is not known that no other copy is running, unless there is simply no lock file
         // to be had (a missing or read-only folder), where nothing else could be changed either.
         m_mayChange = m_lock.state() != DataFileLock::State::HeldByOther;
+        // Before any check, copy or rename: a log left by a program that used a file in WAL mode holds people of
+        // that file. Only the holder of the lock merges it (another copy of Zindo may have the file open).
+        if (m_lock.held()) {
+            mergeLog(m_data);
+            mergeLog(m_backup);
+        }
         if (!ensureDataFile(false))
             return false;
         report(40);
@@ -82,6 +89,31 @@ private:
             m_steps.afterStep(step);
     }
 
+    // Merges the file's log into it; a log that is not the file's own is kept aside, out of SQLite's way.
+    void mergeLog(const QString& file) {
+        if (mergeLeftoverLog(file) == LogMerge::NotItsOwn)
+            setOrphanLogAside(file);
+    }
+
+    // A log and journal left without their file (or beside a file they do not belong to) would be played back
+    // into the next file of that name and ruin it: they are kept aside, the log's index (nothing but a cache of
+    // the log) removed.
+    void setOrphanLogAside(const QString& file) {
+        QStringList leftovers{logOf(file)};
+        if (!somethingAt(file))
+            leftovers << file + QStringLiteral("-journal"); // beside its own file, a journal is rolled back
+        for (const QString& leftover : leftovers) {
+            if (!somethingAt(leftover))
+                continue;
+            try {
+                keepCopyAside(leftover, QStringLiteral("orphan"), DamagedCopy::Move);
+            } catch (const DataError&) {
+                QFile::remove(leftover);
+            }
+        }
+        QFile::remove(logIndexOf(file));
+    }
+
     // The check loop: a usable data file, by check, repair, restore or creation. False when the program ends.
     bool ensureDataFile(bool repairFirst) {
         bool restored = false;
@@ -100,14 +132,9 @@ private:
                 tellInUse();
                 return false;
             }
-            // A journal without its data file would be played back into the restored or new file.
-            if (!somethingAt(m_data) && somethingAt(m_data + QStringLiteral("-journal"))) {
-                try {
-                    keepCopyAside(m_data + QStringLiteral("-journal"), QStringLiteral("orphan"), DamagedCopy::Move);
-                } catch (const DataError&) {
-                    QFile::remove(m_data + QStringLiteral("-journal"));
-                }
-            }
+            // A journal or log without its data file would be played back into the restored or new file.
+            if (!somethingAt(m_data))
+                setOrphanLogAside(m_data);
             if (!restored && FileExists(m_backup) && !somethingAt(m_data)) {
                 m_dialogs.message(QStringLiteral("Data file missing or damaged") + CR +
                                   QStringLiteral("About to restore from auto-backup"));
@@ -216,8 +243,14 @@ private:
                     QFile::remove(m_temp);
             }
             QFile::remove(m_temp + QStringLiteral("-journal"));
+            QFile::remove(m_temp + QStringLiteral("-wal"));
+            QFile::remove(m_temp + QStringLiteral("-shm"));
             if (somethingAt(m_temp))
                 return Block::Stopped;
+            // A log still beside the backup (another program has it open) would pass to the file that becomes
+            // the backup by the rename below.
+            if (somethingAt(logOf(m_backup)))
+                return Block::Skipped;
             after(PreparationStep::TempCleared);
 
             qint64 people = 0;

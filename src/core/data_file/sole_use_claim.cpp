@@ -54,8 +54,9 @@ SoleUseClaim::SoleUseClaim(SQLite::Database& compactor, bool allowLease) {
     if (!name || !*name)
         return;
     const std::string path = name;
-    // A journal is only there while someone is writing (one left by a crash was played back by the check).
-    if (somethingAt(path + "-journal"))
+    // A journal is only there while someone is writing (one left by a crash was played back by the check), and a
+    // log only while another program has the file open in WAL mode (a leftover one was merged before the check).
+    if (somethingAt(path + "-journal") || somethingAt(path + "-wal"))
         return;
 #ifdef F_SETLEASE
     if (allowLease) {

@@ -20,7 +20,8 @@ class Database;
 // - Write lock, where the file system has no leases or they are not allowed to this user: a second connection
 //   takes a write transaction (BEGIN IMMEDIATE, waiting at most 200 ms) and holds it. This sees a program that is
 //   writing or holds a journal, not one that merely has the file open.
-// Either way the claim fails when the file's journal exists: someone is in the middle of a write.
+// Either way the claim fails when the file's journal exists (someone is in the middle of a write) or its WAL log
+// (another program has the file open in WAL mode).
 class SoleUseClaim {
 public:
     enum class Way { None, Lease, WriteLock };

@@ -14,9 +14,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -279,4 +281,77 @@ bool lengthenNotes(const QString& path) {
         return failed(QStringLiteral("the notes of %1 were not lengthened: %2").arg(path, QString::fromUtf8(e.what())));
     }
     return true;
+}
+
+namespace {
+// Runs the sqlite3 tool on path with script; kill ends it with SIGKILL once the script is done, before it closes.
+bool runSqliteTool(const QString& path, const QByteArray& script, bool kill) {
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        return failed(QStringLiteral("the sqlite3 tool is needed"));
+    QProcess tool;
+    tool.start(sqlite3, {QStringLiteral("-bail"), path});
+    if (!tool.waitForStarted())
+        return failed(QStringLiteral("the sqlite3 tool did not start"));
+    tool.write(script + ".print done\n");
+    QByteArray seen;
+    // A generous guard, not a timing: the tool prints "done" when every statement before it has been run.
+    for (int i = 0; i < 600 && !seen.contains("done") && tool.state() != QProcess::NotRunning; ++i) {
+        tool.waitForReadyRead(100);
+        seen += tool.readAllStandardOutput();
+    }
+    seen += tool.readAllStandardOutput();
+    const QByteArray errors = tool.readAllStandardError();
+    if (!seen.contains("done") || !errors.isEmpty()) {
+        tool.kill();
+        tool.waitForFinished();
+        return failed(QStringLiteral("the sqlite3 tool failed on %1: %2").arg(path, QString::fromLocal8Bit(errors)));
+    }
+    if (kill)
+        tool.kill();
+    else
+        tool.closeWriteChannel();
+    return (tool.waitForFinished(30000) && (kill || tool.exitCode() == 0)) ||
+           failed(QStringLiteral("the sqlite3 tool did not end"));
+}
+} // namespace
+
+bool leaveWalWriter(const QString& path, WalLeftover how, QStringList& everyone) {
+    const QByteArray changes =
+        "BEGIN; UPDATE Data SET NOTES = 'Changed in WAL mode' WHERE ID % 7 = 0; COMMIT;\n"
+        "BEGIN; DELETE FROM Data WHERE ID % 11 = 0; COMMIT;\n"
+        "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO Data (FIRST_NAME, LAST_NAME, NOTES) SELECT 'Logged', 'Logged' || i, 'Only in the log' FROM n; "
+        "COMMIT;\n";
+    const QString copy = path + QStringLiteral(".expected");
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy) || !runSqliteTool(copy, changes, false))
+        return failed(QStringLiteral("the changes were not made to a copy of %1").arg(path));
+    everyone = dumpPeople(copy);
+    if (everyone.isEmpty() || !QFile::remove(copy))
+        return failed(QStringLiteral("the copy of %1 does not read or stays").arg(path));
+
+    const bool kill = how != WalLeftover::Closed;
+    if (!runSqliteTool(path, "PRAGMA journal_mode=WAL;\nPRAGMA wal_autocheckpoint=0;\n" + changes, kill))
+        return false;
+    const QString wal = path + QStringLiteral("-wal"), shm = path + QStringLiteral("-shm");
+    if (!kill)
+        return (headerJournalKind(path) == QStringLiteral("wal") && !QFile::exists(wal)) ||
+               failed(QStringLiteral("%1 is not a closed file in WAL mode").arg(path));
+    if (QFileInfo(wal).size() <= 32 || !QFile::exists(shm))
+        return failed(QStringLiteral("the killed writer left no log beside %1").arg(path));
+    return how == WalLeftover::LogAndIndex || QFile::remove(shm) ||
+           failed(QStringLiteral("%1 was not removed").arg(shm));
+}
+
+QString headerJournalKind(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(18))
+        return QString();
+    const QByteArray versions = f.read(2);
+    if (versions == QByteArray("\x01\x01", 2))
+        return QStringLiteral("rollback");
+    if (versions == QByteArray("\x02\x02", 2))
+        return QStringLiteral("wal");
+    return QStringLiteral("unknown");
 }

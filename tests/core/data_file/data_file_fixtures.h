@@ -54,3 +54,16 @@ void startHelperAsUnprivileged(QProcess& p, const QString& folder);
 // Gives every seventh person a note of several thousand characters (lengths vary), which spills onto overflow
 // pages.
 [[nodiscard]] bool lengthenNotes(const QString& path);
+// What a writer in WAL mode leaves beside the data file.
+enum class WalLeftover {
+    LogAndIndex, // killed before it closed: -wal and -shm
+    LogOnly,     // killed before it closed, and the -shm lost since
+    Closed,      // it closed: the log is merged, but the file stays in WAL mode
+};
+// Makes the data file at path what a writer in WAL mode leaves: the sqlite3 tool switches it to WAL mode, changes,
+// deletes and adds people in transactions of their own (with no checkpoint in between), and is then killed
+// (SIGKILL) before it closes, so that what it committed is only in path-wal, or lets it close. everyone: the
+// people as committed, from the same changes made to a copy of the file in DELETE mode.
+[[nodiscard]] bool leaveWalWriter(const QString& path, WalLeftover how, QStringList& everyone);
+// The journal kind the file's header gives ("rollback" or "wal"; "unknown" otherwise, "" when it does not read).
+QString headerJournalKind(const QString& path);

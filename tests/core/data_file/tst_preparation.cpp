@@ -41,7 +41,7 @@ bool waitsForLease(qint64 pid) {
     return false;
 }
 
-enum Holder { WriterHere, ReservedHere, ToolWriting, ToolOpen, ToolOpensDuringCompaction };
+enum Holder { WriterHere, ReservedHere, ToolWriting, ToolOpen, ToolOpensDuringCompaction, ToolInWalMode };
 
 // Whether the file system of folder grants a write lease to this process (some do not, e.g. network file systems);
 // nothing when the probe file cannot be made, so that a failing folder is not taken for one without leases.
@@ -72,6 +72,10 @@ private slots:
     void leftoverTemp_data();
     void leftoverTemp();
     void orphanJournalIsSetAside();
+    void leftoverLogIsMerged_data();
+    void leftoverLogIsMerged();
+    void strayLogIsSetAside_data();
+    void strayLogIsSetAside();
     void failedStepChangesNothing_data();
     void failedStepChangesNothing();
     void interruptedBlock_data();
@@ -159,6 +163,81 @@ void TestPreparation::orphanJournalIsSetAside() {
     QCOMPARE(dumpPeople(data), backupPeople);
     QVERIFY(integrityOk(data));
     QCOMPARE(folderListing(dir.path()), sorted({"roster.mdb", "roster.orphan-*.mdb-journal", "rostback.mdb"}));
+}
+
+void TestPreparation::leftoverLogIsMerged_data() {
+    QTest::addColumn<int>("leftover");
+    QTest::addColumn<bool>("inBackup");
+    QTest::newRow("writer killed: log and index left") << int(WalLeftover::LogAndIndex) << false;
+    QTest::newRow("writer killed: log left, index lost") << int(WalLeftover::LogOnly) << false;
+    QTest::newRow("writer closed: file left in WAL mode") << int(WalLeftover::Closed) << false;
+    // No data file: the backup is restored, with what its own log holds.
+    QTest::newRow("backup's writer killed: log and index left") << int(WalLeftover::LogAndIndex) << true;
+    QTest::newRow("backup's writer killed: log left, index lost") << int(WalLeftover::LogOnly) << true;
+}
+
+void TestPreparation::leftoverLogIsMerged() {
+    // The log belongs to its file: the people committed to it are the file's people, at this start and the next.
+    QFETCH(int, leftover);
+    QFETCH(bool, inBackup);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
+    if (!inBackup)
+        QVERIFY(makePeopleFile(data, kPeople));
+    QStringList everyone;
+    QVERIFY(leaveWalWriter(inBackup ? backup : data, WalLeftover(leftover), everyone));
+
+    for (int round = 1; round <= 2; ++round) {
+        const auto s = startUp(dir.path());
+        QVERIFY(s->ok);
+        QCOMPARE(s->dialogs.messages, round == 1 && inBackup ? QStringList{restoreMessage} : QStringList{});
+        QCOMPARE(s->lockState, DataFileLock::State::Held);
+        QCOMPARE(dumpPeople(data), everyone);
+        QCOMPARE(dumpPeople(backup), everyone);
+        // No log or index beside either file, and no copy of a damaged file.
+        QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+        QCOMPARE(headerJournalKind(data), QStringLiteral("rollback"));
+        QCOMPARE(headerJournalKind(backup), QStringLiteral("rollback"));
+        QVERIFY(integrityOk(data));
+        QVERIFY(integrityOk(backup));
+    }
+}
+
+void TestPreparation::strayLogIsSetAside_data() {
+    QTest::addColumn<bool>("dataPresent");
+    // A file in rollback mode: the log is another file's, e.g. one left behind by a rename.
+    QTest::newRow("beside a file it does not belong to") << true;
+    // The backup is restored; the log would otherwise be played back into it.
+    QTest::newRow("without its file") << false;
+}
+
+void TestPreparation::strayLogIsSetAside() {
+    QFETCH(bool, dataPresent);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
+    if (dataPresent)
+        QVERIFY(makePeopleFile(data, kPeople));
+    const QStringList people = dumpPeople(dataPresent ? data : backup);
+    const QString other = dir.filePath("other.mdb");
+    QVERIFY(makePeopleFile(other, 300, "Other"));
+    QStringList othersPeople;
+    QVERIFY(leaveWalWriter(other, WalLeftover::LogAndIndex, othersPeople));
+    const QByteArray log = readFile(other + "-wal");
+    QVERIFY(QFile::rename(other + "-wal", data + "-wal"));
+    QVERIFY(QFile::rename(other + "-shm", data + "-shm"));
+    QVERIFY(QFile::remove(other));
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.messages, dataPresent ? QStringList{} : QStringList{restoreMessage});
+    QCOMPARE(dumpPeople(data), people);
+    QCOMPARE(dumpPeople(backup), people);
+    QVERIFY(integrityOk(data));
+    // Kept unchanged, and no copy of a damaged file: nothing was damaged.
+    QCOMPARE(folderListing(dir.path()), sorted({"roster.mdb", "roster.orphan-*.mdb-wal", "rostback.mdb"}));
+    QCOMPARE(readFile(dir.filePath(QDir(dir.path()).entryList({"roster.orphan-*"}).value(0))), log);
 }
 
 void TestPreparation::failedStepChangesNothing_data() {
@@ -273,6 +352,8 @@ void TestPreparation::anotherProgramHasTheFileOpen_data() {
         QTest::newRow(qPrintable(way + "connection of this process, BEGIN IMMEDIATE, nothing written yet"))
             << int(ReservedHere) << lease;
         QTest::newRow(qPrintable(way + "sqlite3 tool in a write transaction")) << int(ToolWriting) << lease;
+        // Its log is its own while it has the file open: it is neither merged nor left behind by a rotation.
+        QTest::newRow(qPrintable(way + "sqlite3 tool in WAL mode, idle with its log")) << int(ToolInWalMode) << lease;
     }
     // Only a lease sees a program that merely has the file open, or one that opens it during the compaction.
     QTest::newRow("sqlite3 tool with the file open between two statements") << int(ToolOpen) << true;
@@ -325,6 +406,11 @@ void TestPreparation::anotherProgramHasTheFileOpen() {
     case ToolOpen:
         QVERIFY2(runTool("SELECT count(*) FROM Data;\n"), tool.readAllStandardError().constData());
         break;
+    case ToolInWalMode:
+        QVERIFY2(runTool("PRAGMA journal_mode=WAL;\nSELECT count(*) FROM Data;\n"),
+                 tool.readAllStandardError().constData());
+        QVERIFY(QFile::exists(data + "-wal"));
+        break;
     case ToolOpensDuringCompaction:
         afterStep = [&](PreparationStep step) {
             if (step != PreparationStep::Compacted)
@@ -348,6 +434,8 @@ void TestPreparation::anotherProgramHasTheFileOpen() {
     QCOMPARE(fileIdentity(data), identity);   // neither compacted nor replaced
     QCOMPARE(readFile(backup), backupBefore); // not rotated
     QVERIFY(!QFile::exists(dir.filePath("rosttemp.mdb")));
+    if (holder == ToolInWalMode)
+        QVERIFY(QFile::exists(data + "-wal"));
 
     // The other program finishes its work; it lands in the data file.
     switch (holder) {
@@ -362,6 +450,7 @@ void TestPreparation::anotherProgramHasTheFileOpen() {
         tool.write("COMMIT;\n");
         break;
     case ToolOpen:
+    case ToolInWalMode:
         tool.write(insert);
         break;
     case ToolOpensDuringCompaction:
@@ -378,7 +467,12 @@ void TestPreparation::anotherProgramHasTheFileOpen() {
     QCOMPARE(dumpPeople(data).filter("Written elsewhere").size(), 1);
     QCOMPARE(peopleIn(data), kPeople + 1);
     QCOMPARE(readFile(backup), backupBefore);
-    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+    QStringList files{"roster.mdb", "rostback.mdb"};
+    // The file is still in WAL mode, and the reads just above (read-only, so they cannot remove it) leave a log.
+    if (holder == ToolInWalMode)
+        files << "roster.mdb-shm"
+              << "roster.mdb-wal";
+    QCOMPARE(folderListing(dir.path()), sorted(files));
 
     // With the other program gone, the next start compacts and rotates as always.
     const auto next = startUp(dir.path(), {}, useLease);
@@ -386,6 +480,8 @@ void TestPreparation::anotherProgramHasTheFileOpen() {
     QVERIFY(fileIdentity(data) != identity);
     QCOMPARE(peopleIn(data), kPeople + 1);
     QCOMPARE(peopleIn(backup), kPeople + 1);
+    QCOMPARE(headerJournalKind(data), QStringLiteral("rollback"));
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
 }
 
 void TestPreparation::countPeople_data() {
