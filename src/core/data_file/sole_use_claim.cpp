@@ -1,5 +1,7 @@
 #include "core/data_file/sole_use_claim.h"
 
+#include "core/data_file/empty_journal.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+
+#include <QFile>
 
 namespace {
 
@@ -54,10 +58,21 @@ SoleUseClaim::SoleUseClaim(SQLite::Database& compactor, bool allowLease) {
     if (!name || !*name)
         return;
     const std::string path = name;
-    // A journal is only there while someone is writing (one left by a crash was played back by the check), and a
-    // log only while another program has the file open in WAL mode (a leftover one was merged before the check).
-    if (somethingAt(path + "-journal") || somethingAt(path + "-wal"))
+    const QString journal = QFile::decodeName(QByteArray::fromStdString(path + "-journal"));
+    // A journal that SQLite would play back is only there while someone is writing (one left by a crash was
+    // played back by the check), and a log only while another program has the file open in WAL mode (a leftover
+    // one was merged before the check).
+    const bool emptyJournal = somethingAt(path + "-journal") && journalHoldsNothing(journal);
+    if ((somethingAt(path + "-journal") && !emptyJournal) || somethingAt(path + "-wal"))
         return;
+    take(path, allowLease);
+    // A journal that holds nothing goes once nobody else can begin a write into it; where it cannot go, it still
+    // counts as a writer's.
+    if (held() && emptyJournal && !(journalHoldsNothing(journal) && QFile::remove(journal)))
+        release();
+}
+
+void SoleUseClaim::take(const std::string& path, bool allowLease) {
 #ifdef F_SETLEASE
     if (allowLease) {
         const int fd = descriptorOf(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace SQLite {
 class Database;
@@ -20,8 +21,9 @@ class Database;
 // - Write lock, where the file system has no leases or they are not allowed to this user: a second connection
 //   takes a write transaction (BEGIN IMMEDIATE, waiting at most 200 ms) and holds it. This sees a program that is
 //   writing or holds a journal, not one that merely has the file open.
-// Either way the claim fails when the file's journal exists (someone is in the middle of a write) or its WAL log
-// (another program has the file open in WAL mode).
+// Either way the claim fails when the file has a journal that holds something to roll back (someone is in the
+// middle of a write) or a WAL log (another program has the file open in WAL mode). A journal that holds nothing
+// (see empty_journal.h) is removed once the claim is held.
 class SoleUseClaim {
 public:
     enum class Way { None, Lease, WriteLock };
@@ -43,6 +45,8 @@ public:
     void release();
 
 private:
+    void take(const std::string& path, bool allowLease);
+
     Way m_way = Way::None;
     int m_fd = -1; // the compactor's descriptor that carries the lease
     std::unique_ptr<SQLite::Database> m_writer;

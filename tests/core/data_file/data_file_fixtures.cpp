@@ -355,3 +355,13 @@ QString headerJournalKind(const QString& path) {
         return QStringLiteral("wal");
     return QStringLiteral("unknown");
 }
+
+bool leaveToolJournal(const QString& path, const QByteArray& journalMode, QStringList& everyone) {
+    if (!runSqliteTool(path,
+                       "PRAGMA journal_mode=" + journalMode + ";\nUPDATE Data SET CITY = 'Moved' WHERE ID % 5 = 0;\n",
+                       false))
+        return false;
+    everyone = dumpPeople(path);
+    return (!everyone.isEmpty() && QFileInfo(path + QStringLiteral("-journal")).isFile()) ||
+           failed(QStringLiteral("the sqlite3 tool left no journal beside %1").arg(path));
+}

@@ -67,3 +67,6 @@ enum class WalLeftover {
 [[nodiscard]] bool leaveWalWriter(const QString& path, WalLeftover how, QStringList& everyone);
 // The journal kind the file's header gives ("rollback" or "wal"; "unknown" otherwise, "" when it does not read).
 QString headerJournalKind(const QString& path);
+// The sqlite3 tool changes some people of the data file at path in the journal mode given (TRUNCATE leaves a
+// 0-byte journal, PERSIST one whose header is zeroed) and closes; everyone: the people as it left them.
+[[nodiscard]] bool leaveToolJournal(const QString& path, const QByteArray& journalMode, QStringList& everyone);

@@ -76,6 +76,8 @@ private slots:
     void leftoverLogIsMerged();
     void strayLogIsSetAside_data();
     void strayLogIsSetAside();
+    void journalWithNothingToRollBack_data();
+    void journalWithNothingToRollBack();
     void failedStepChangesNothing_data();
     void failedStepChangesNothing();
     void interruptedBlock_data();
@@ -238,6 +240,59 @@ void TestPreparation::strayLogIsSetAside() {
     // Kept unchanged, and no copy of a damaged file: nothing was damaged.
     QCOMPARE(folderListing(dir.path()), sorted({"roster.mdb", "roster.orphan-*.mdb-wal", "rostback.mdb"}));
     QCOMPARE(readFile(dir.filePath(QDir(dir.path()).entryList({"roster.orphan-*"}).value(0))), log);
+}
+
+void TestPreparation::journalWithNothingToRollBack_data() {
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("hot");
+    QTest::addColumn<bool>("useLease");
+    for (bool lease : {true, false}) {
+        const QString way = lease ? QString() : QStringLiteral("without leases: ");
+        QTest::newRow(qPrintable(way + "0 bytes, left by journal mode TRUNCATE")) << "truncate" << false << lease;
+        QTest::newRow(qPrintable(way + "header zeroed, left by journal mode PERSIST")) << "persist" << false << lease;
+        QTest::newRow(qPrintable(way + "512 bytes of zeros")) << "zeros" << false << lease;
+    }
+    // Not empty: the check rolls it back, as a crash in the middle of a write needs.
+    QTest::newRow("hot journal of an interrupted write") << "hot" << true << true;
+}
+
+void TestPreparation::journalWithNothingToRollBack() {
+    // Only a journal SQLite would play back tells of a writer; one that holds nothing is removed, and the
+    // compaction and backup go on.
+    QFETCH(QString, journal);
+    QFETCH(bool, hot);
+    QFETCH(bool, useLease);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
+    QStringList everyone;
+    if (hot) {
+        const QString before = dir.filePath("before.mdb");
+        QVERIFY(makePeopleFile(before, kPeople));
+        everyone = dumpPeople(before);
+        QVERIFY(QFile::remove(before));
+        QVERIFY(makeInterruptedWrite(data, kPeople));
+    } else {
+        QVERIFY(makePeopleFile(data, kPeople));
+        if (journal == "zeros") {
+            everyone = dumpPeople(data);
+            QVERIFY(writeFile(data + "-journal", QByteArray(512, '\0')));
+        } else {
+            QVERIFY(leaveToolJournal(data, journal.toLatin1(), everyone));
+        }
+    }
+    QVERIFY(QFile::exists(data + "-journal"));
+    const QString identity = fileIdentity(data);
+
+    const auto s = startUp(dir.path(), {}, useLease);
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(s->progress, plainStartProgress);
+    QVERIFY(fileIdentity(data) != identity); // compacted
+    QCOMPARE(dumpPeople(data), everyone);
+    QCOMPARE(dumpPeople(backup), everyone); // the data file became the backup
+    QVERIFY(integrityOk(data));
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
 }
 
 void TestPreparation::failedStepChangesNothing_data() {
