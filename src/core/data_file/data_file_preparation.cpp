@@ -266,6 +266,9 @@ private:
                 if (!claim->held())
                     return Block::Skipped; // another program holds the data file open
                 people = db->execAndGet("SELECT count(*) FROM Data").getInt64();
+                // The compacted copy replaces the data file: it is made with the data file's mode and owner.
+                if (!createEmptyLike(m_temp, m_data))
+                    return Block::Stopped;
                 SQLite::Statement vacuum(*db, "VACUUM INTO ?");
                 vacuum.bind(1, nativePath(m_temp));
                 vacuum.exec();

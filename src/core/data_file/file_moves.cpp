@@ -49,3 +49,22 @@ void syncFolder(const QString& folder) {
 bool syncFile(const QString& path) {
     return syncPath(path, O_RDONLY);
 }
+
+bool createEmptyLike(const QString& path, const QString& model) {
+    struct stat st {};
+    if (::stat(native(model).constData(), &st) != 0)
+        return false;
+    const mode_t mode = st.st_mode & 0777;
+    // Made with no permission at all, then given the model's: at no moment more than the model allows.
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // Another owner first: a change of owner by root may clear bits that the mode then sets again.
+    bool ok = ::geteuid() != 0 || (st.st_uid == ::geteuid() && st.st_gid == ::getegid()) ||
+              ::fchown(fd, st.st_uid, st.st_gid) == 0;
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    if (!ok)
+        ::unlink(native(path).constData());
+    return ok;
+}

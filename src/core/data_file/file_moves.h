@@ -13,3 +13,7 @@ bool renameReplace(const QString& from, const QString& to);
 void syncFolder(const QString& folder);
 // Writes a file's contents to disk.
 bool syncFile(const QString& path);
+// Makes an empty file at path with the permission bits of model (the umask aside) and, where this runs as root, its
+// owner and group, so that what is written into it is never readable by more people than model is. False (and
+// nothing left at path) when something is already there or it could not be made so.
+bool createEmptyLike(const QString& path, const QString& model);

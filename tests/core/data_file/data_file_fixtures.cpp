@@ -365,3 +365,27 @@ bool leaveToolJournal(const QString& path, const QByteArray& journalMode, QStrin
     return (!everyone.isEmpty() && QFileInfo(path + QStringLiteral("-journal")).isFile()) ||
            failed(QStringLiteral("the sqlite3 tool left no journal beside %1").arg(path));
 }
+
+QString fileMode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+bool setFileMode(const QString& path, int mode) {
+    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0 ||
+           failed(QStringLiteral("the mode of %1 was not set").arg(path));
+}
+
+QString fileOwner(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid);
+}
+
+bool setFileOwner(const QString& path, unsigned uid, unsigned gid) {
+    return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0 ||
+           failed(QStringLiteral("the owner of %1 was not set").arg(path));
+}

@@ -70,3 +70,10 @@ QString headerJournalKind(const QString& path);
 // The sqlite3 tool changes some people of the data file at path in the journal mode given (TRUNCATE leaves a
 // 0-byte journal, PERSIST one whose header is zeroed) and closes; everyone: the people as it left them.
 [[nodiscard]] bool leaveToolJournal(const QString& path, const QByteArray& journalMode, QStringList& everyone);
+// A file's permission bits in octal, "0640" (empty when there is no such file), and setting them exactly (the umask
+// aside).
+QString fileMode(const QString& path);
+[[nodiscard]] bool setFileMode(const QString& path, int mode);
+// A file's owner and group as "uid:gid" (empty when there is no such file), and giving it to others (root only).
+QString fileOwner(const QString& path);
+[[nodiscard]] bool setFileOwner(const QString& path, unsigned uid, unsigned gid);

@@ -78,6 +78,8 @@ private slots:
     void strayLogIsSetAside();
     void journalWithNothingToRollBack_data();
     void journalWithNothingToRollBack();
+    void fileModeIsKept_data();
+    void fileModeIsKept();
     void failedStepChangesNothing_data();
     void failedStepChangesNothing();
     void interruptedBlock_data();
@@ -293,6 +295,48 @@ void TestPreparation::journalWithNothingToRollBack() {
     QCOMPARE(dumpPeople(backup), everyone); // the data file became the backup
     QVERIFY(integrityOk(data));
     QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+}
+
+void TestPreparation::fileModeIsKept_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("restore");
+    for (int mode : {0600, 0640, 0660}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, a plain start").arg(mode, 4, 8, QLatin1Char('0'))))
+            << mode << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, restored from the backup").arg(mode, 4, 8, QLatin1Char('0'))))
+            << mode << true;
+    }
+}
+
+void TestPreparation::fileModeIsKept() {
+    // The mode the user gave the file (and, where this runs as root, its owner) passes to the file that replaces
+    // it: the compacted copy, and so the next backup.
+    QFETCH(int, mode);
+    QFETCH(bool, restore);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    const QString file = restore ? backup : data;
+    QVERIFY(makePeopleFile(file, kPeople));
+    const QStringList everyone = dumpPeople(file);
+    QVERIFY(setFileMode(file, mode));
+    const bool root = ::geteuid() == 0;
+    // Owner and group that are not this process's: only root may give a file away.
+    if (root)
+        QVERIFY(setFileOwner(file, 4321, 4322));
+    const QString owner = fileOwner(file);
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.messages, restore ? QStringList{restoreMessage} : QStringList{});
+    QCOMPARE(dumpPeople(data), everyone);
+    QCOMPARE(dumpPeople(backup), everyone);
+    const QString octal = QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
+    QCOMPARE(fileMode(data), octal);
+    QCOMPARE(fileMode(backup), octal);
+    QCOMPARE(fileOwner(data), owner);
+    QCOMPARE(fileOwner(backup), owner);
+    if (root)
+        QCOMPARE(owner, QStringLiteral("4321:4322"));
 }
 
 void TestPreparation::failedStepChangesNothing_data() {
