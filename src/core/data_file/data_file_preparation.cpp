@@ -19,6 +19,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -227,6 +228,18 @@ private:
                           CR + QStringLiteral("Close the other copy of Zindo and start it again."));
     }
 
+    // Leftovers kept aside at earlier starts pile up when start after start is killed; the newest is the one that
+    // holds the latest people, and the older ones go, each with its journal. Copies of damaged files are not
+    // leftovers and always stay.
+    void keepNewestLeftoverOnly() {
+        const QFileInfoList leftovers = QDir(m_folder).entryInfoList(
+            {QStringLiteral("rosttemp.leftover-*.mdb")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
+        for (qsizetype i = 1; i < leftovers.size(); ++i) {
+            if (QFile::remove(leftovers[i].filePath()))
+                QFile::remove(leftovers[i].filePath() + QStringLiteral("-journal"));
+        }
+    }
+
     // Compaction and backup rotation. Every step is checked, and the block stops at the first one that fails,
     // silently: the data file is only ever replaced by the compacted copy made and checked just now, and the old
     // backup only ever gives way to the file that becomes the new backup.
@@ -245,6 +258,7 @@ private:
             QFile::remove(m_temp + QStringLiteral("-journal"));
             QFile::remove(m_temp + QStringLiteral("-wal"));
             QFile::remove(m_temp + QStringLiteral("-shm"));
+            keepNewestLeftoverOnly();
             if (somethingAt(m_temp))
                 return Block::Stopped;
             // A log still beside the backup (another program has it open) would pass to the file that becomes

@@ -389,3 +389,9 @@ bool setFileOwner(const QString& path, unsigned uid, unsigned gid) {
     return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0 ||
            failed(QStringLiteral("the owner of %1 was not set").arg(path));
 }
+
+bool setModified(const QString& path, const QDateTime& when) {
+    QFile f(path);
+    return (f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime)) ||
+           failed(QStringLiteral("the time of %1 was not set").arg(path));
+}

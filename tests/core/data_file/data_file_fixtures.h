@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -77,3 +78,5 @@ QString fileMode(const QString& path);
 // A file's owner and group as "uid:gid" (empty when there is no such file), and giving it to others (root only).
 QString fileOwner(const QString& path);
 [[nodiscard]] bool setFileOwner(const QString& path, unsigned uid, unsigned gid);
+// Sets a file's modification time.
+[[nodiscard]] bool setModified(const QString& path, const QDateTime& when);

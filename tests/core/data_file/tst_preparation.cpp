@@ -80,6 +80,8 @@ private slots:
     void journalWithNothingToRollBack();
     void fileModeIsKept_data();
     void fileModeIsKept();
+    void onlyNewestLeftoverIsKept_data();
+    void onlyNewestLeftoverIsKept();
     void failedStepChangesNothing_data();
     void failedStepChangesNothing();
     void interruptedBlock_data();
@@ -337,6 +339,50 @@ void TestPreparation::fileModeIsKept() {
     QCOMPARE(fileOwner(backup), owner);
     if (root)
         QCOMPARE(owner, QStringLiteral("4321:4322"));
+}
+
+void TestPreparation::onlyNewestLeftoverIsKept_data() {
+    QTest::addColumn<bool>("dataPresent");
+    // The leftover of the last start is deleted (its data file is still there); of the older ones the newest stays.
+    QTest::newRow("data file present") << true;
+    // A new data file is made: this start's leftover is the newest, and the only one kept.
+    QTest::newRow("no data file, no backup") << false;
+}
+
+void TestPreparation::onlyNewestLeftoverIsKept() {
+    QFETCH(bool, dataPresent);
+    QTemporaryDir dir;
+    if (dataPresent)
+        QVERIFY(makePeopleFile(dir.filePath("roster.mdb"), kPeople));
+    // Leftovers kept aside by earlier starts, each an hour older than the one before it in the list: the time its
+    // copy was written counts, not the name.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList earlier{"rosttemp.leftover-20260101-090909.mdb", "rosttemp.leftover-20260301-101010.mdb",
+                              "rosttemp.leftover-20260201-080808-2.mdb", "rosttemp.leftover-20260201-080808.mdb"};
+    for (int i = 0; i < earlier.size(); ++i) {
+        const QString path = dir.filePath(earlier[i]);
+        QVERIFY(makePeopleFile(path, 10 + i));
+        QVERIFY(setModified(path, now.addSecs(-3600 * (i + 1))));
+    }
+    QVERIFY(writeFile(dir.filePath(earlier[1] + "-journal"), QByteArray(512, '\0')));
+    // Kept copies of damaged files are never removed.
+    QVERIFY(makePeopleFile(dir.filePath("roster.damaged-20250101-000000.mdb"), 3));
+    QVERIFY(setModified(dir.filePath("roster.damaged-20250101-000000.mdb"), now.addDays(-400)));
+    // The compaction copy of the last start, killed before it was renamed, with its journal.
+    QVERIFY(makePeopleFile(dir.filePath("rosttemp.mdb"), 7));
+    QVERIFY(writeFile(dir.filePath("rosttemp.mdb-journal"), QByteArray()));
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    const QStringList kept = QDir(dir.path()).entryList({"rosttemp.*"});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(peopleIn(dir.filePath(kept.first())), dataPresent ? 10 : 7);
+    if (dataPresent)
+        QCOMPARE(kept.first(), earlier.first());
+    QCOMPARE(folderListing(dir.path()),
+             sorted({"roster.damaged-*.mdb", "roster.mdb", "rostback.mdb", "rosttemp.leftover-*.mdb"}));
+    QCOMPARE(peopleIn(dir.filePath("roster.damaged-20250101-000000.mdb")), 3);
 }
 
 void TestPreparation::failedStepChangesNothing_data() {
