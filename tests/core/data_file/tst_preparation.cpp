@@ -74,6 +74,7 @@ private slots:
     void orphanJournalIsSetAside();
     void leftoverLogIsMerged_data();
     void leftoverLogIsMerged();
+    void logIsLeftWhileAnotherCopyRuns();
     void strayLogIsSetAside_data();
     void strayLogIsSetAside();
     void journalWithNothingToRollBack_data();
@@ -208,6 +209,41 @@ void TestPreparation::leftoverLogIsMerged() {
         QVERIFY(integrityOk(data));
         QVERIFY(integrityOk(backup));
     }
+}
+
+void TestPreparation::logIsLeftWhileAnotherCopyRuns() {
+    // Another copy of Zindo holds the folder: the log is not this copy's to merge, and nothing moves.
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QProcess first;
+    startHelper(first, dir.path(), "end");
+    QByteArray seen;
+    QVERIFY2(waitForOutput(first, "paused", seen), seen.constData());
+    QStringList everyone;
+    QVERIFY(leaveWalWriter(data, WalLeftover::LogAndIndex, everyone));
+    const QString identity = fileIdentity(data);
+    const QByteArray log = readFile(data + "-wal");
+    const QByteArray backupBefore = readFile(backup);
+
+    const auto second = startUp(dir.path());
+    QVERIFY(second->ok);
+    QCOMPARE(second->lockState, DataFileLock::State::HeldByOther);
+    QCOMPARE(second->dialogs.shown, QStringList{});
+    QCOMPARE(fileIdentity(data), identity);
+    QCOMPARE(readFile(data + "-wal"), log);
+    QCOMPARE(readFile(backup), backupBefore);
+    QCOMPARE(headerJournalKind(data), QStringLiteral("wal"));
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+
+    // Once the other copy is gone, the next start merges the log.
+    const auto next = startUp(dir.path());
+    QVERIFY(next->ok);
+    QCOMPARE(next->lockState, DataFileLock::State::Held);
+    QCOMPARE(dumpPeople(data), everyone);
+    QCOMPARE(dumpPeople(backup), everyone);
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
 }
 
 void TestPreparation::strayLogIsSetAside_data() {
