@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMap>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
