@@ -1,6 +1,7 @@
 #include "core/app/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -12,6 +13,10 @@ bool FileExists(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return !S_ISDIR(st.st_mode);
+}
+
+bool canWrite(const QString& path) {
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
 QString joinPath(const QString& folder, const QString& name) {

@@ -4,6 +4,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/maker_info.h"
+#include "core/app/paths.h"
 #include "core/app/program_folder.h"
 #include "core/data_file/data_file_lock.h"
 #include "core/data_file/data_file_preparation.h"
@@ -85,6 +86,12 @@ bool frmSplash::StartUP() {
     steps.loadWindowPlace = [this] { m_app.files.LoadWindowPlace(m_app.settings); };
     if (!prepareDataFile(m_app.settings.DataFolder, m_app.dialogs, steps, m_app.dataLock))
         return false;
+    if (!canWrite(m_app.settings.DataFolder) || !canWrite(m_app.dataFile()))
+        m_app.dialogs.message(QStringLiteral("The data folder %1 cannot be written, so Zindo shows the people but "
+                                             "cannot keep any change to them.")
+                                  .arg(m_app.settings.DataFolder) +
+                              CR +
+                              QStringLiteral("Let Zindo write to that folder and start it again to make changes."));
     if (m_app.dataLock.state() == DataFileLock::State::HeldByOther)
         m_app.dialogs.message(
             QStringLiteral("Another copy of Zindo already has the data file %1 open.").arg(m_app.dataFile()) + CR +

@@ -11,6 +11,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,7 @@ private slots:
     void unwritableSettingsDoNotStopStartUp();
     void closeWhileRelocatingDoesNotExit();
     void secondCopyIsToldOnce();
+    void readOnlyDataFolderIsToldOnce();
 };
 
 void TestStartUp::firstStartOnEmptyFolder() {
@@ -227,6 +230,32 @@ void TestStartUp::secondCopyIsToldOnce() {
     std::unique_ptr<frmEdit> main = secondSplash.takeMainWindow();
     QVERIFY(main && main->isVisible());
     QVERIFY2(secondDialogs.allDone(), qPrintable(secondDialogs.report()));
+}
+
+// A data folder that cannot be written is told once, at start, in plain words; the people are still shown.
+void TestStartUp::readOnlyDataFolderIsToldOnce() {
+    if (::geteuid() == 0)
+        QSKIP("as root every folder can be written; this runs as a normal user");
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    QVERIFY(splash.StartUP()); // the first start makes the files
+    splash.takeMainWindow().reset();
+    app.dataLock.release();
+    const QString folder = home.programFolder();
+    QVERIFY(QFile::setPermissions(folder + "/roster.mdb", QFile::ReadOwner | QFile::ReadUser));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+
+    ScriptedDialogs secondDialogs;
+    AppContext second{secondDialogs, folder};
+    frmSplash secondSplash{second};
+    const bool started = secondSplash.StartUP();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(started);
+    QCOMPARE(secondDialogs.messages,
+             QStringList{QString("The data folder %1 cannot be written, so Zindo shows the people but cannot keep any "
+                                 "change to them.\rLet Zindo write to that folder and start it again to make changes.")
+                             .arg(folder)});
+    QVERIFY(secondSplash.takeMainWindow()->isVisible());
 }
 
 QTEST_MAIN(TestStartUp)
