@@ -48,4 +48,26 @@ struct Desk {
     bool prevShown() const { return c("Picture2")->isVisibleTo(w.get()); }
     bool nextShown() const { return c("Picture3")->isVisibleTo(w.get()); }
     void click(const char* picture) const { QTest::mouseClick(c(picture), Qt::LeftButton); }
+
+    // A first person typed into the name fields: "Mr John Smith".
+    void typeFirstPerson() const {
+        QTest::keyClicks(c("Text3"), "Mr");
+        QTest::keyClicks(c("Text1"), "John");
+        QTest::keyClicks(c("Text2"), "Smith");
+    }
+    // The fields still show that person, and the next arrow stores it as the only person with no question
+    // asked. Empty when so; otherwise what is wrong.
+    QString firstPersonKeptAndStored() {
+        const QString shown = c<QLineEdit>("Text3")->text() + ' ' + c<QLineEdit>("Text1")->text() + ' ' + last();
+        if (shown != QLatin1String("Mr John Smith"))
+            return QStringLiteral("the fields show \"%1\"").arg(shown);
+        click("Picture3");
+        if (!dialogs.allDone())
+            return dialogs.report();
+        if (stored("SELECT count(*) FROM Data WHERE PREFIX = 'Mr' AND FIRST_NAME = 'John' AND LAST_NAME = 'Smith'") !=
+                1 ||
+            stored("SELECT count(*) FROM Data") != 1)
+            return QStringLiteral("the person was not stored as the only one");
+        return {};
+    }
 };

@@ -302,20 +302,12 @@ void TestMainWindow::typedBeforeFirstActivationKept() {
     // Before any activation the arrows are hidden already, as they are after it.
     QCOMPARE(d.hlp(), QString("Person 0 of 0 persons."));
     QVERIFY(!d.prevShown() && !d.nextShown());
-    QTest::keyClicks(d.c("Text3"), "Mr");
-    QTest::keyClicks(d.c("Text1"), "John");
-    QTest::keyClicks(d.c("Text2"), "Smith");
+    d.typeFirstPerson();
     d.w->show();
     d.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.w.get()));
-    QCOMPARE(d.c<QLineEdit>("Text3")->text(), QString("Mr"));
-    QCOMPARE(d.c<QLineEdit>("Text1")->text(), QString("John"));
-    QCOMPARE(d.last(), QString("Smith"));
-    d.click("Picture3");
-    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE PREFIX = 'Mr' AND FIRST_NAME = 'John' AND LAST_NAME = 'Smith'"),
-             1);
-    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    const QString wrong = d.firstPersonKeptAndStored();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestMainWindow::emptyTableQuestion_data() {

@@ -23,18 +23,11 @@ void TestMainWindowOnScreen::typedBeforeFirstActivationKept() {
     d.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.w.get()));
     QVERIFY(!d.w->isActiveWindow());
-    QTest::keyClicks(d.c("Text3"), "Mr");
-    QTest::keyClicks(d.c("Text1"), "John");
-    QTest::keyClicks(d.c("Text2"), "Smith");
+    d.typeFirstPerson();
     d.w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.w.get()));
-    QCOMPARE(d.c<QLineEdit>("Text3")->text(), QString("Mr"));
-    QCOMPARE(d.c<QLineEdit>("Text1")->text(), QString("John"));
-    QCOMPARE(d.last(), QString("Smith"));
-    d.click("Picture3");
-    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE PREFIX = 'Mr' AND FIRST_NAME = 'John' AND LAST_NAME = 'Smith'"),
-             1);
+    const QString wrong = d.firstPersonKeptAndStored();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_MAIN(TestMainWindowOnScreen)
