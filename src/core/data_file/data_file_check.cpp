@@ -132,7 +132,9 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         return false;
     }
     if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
-        out.kind = r.lossy ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
+        out.kind = r.lossy || r.cut > 0 ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
+        out.unread = r.lossy;
+        out.cut = r.cut;
         out.saved = r.saved;
         out.lost = r.lost;
         return true;

@@ -29,7 +29,7 @@ struct FileCheckOutcome {
     enum class Kind {
         Good,             // the file passed at once
         Repaired,         // it was damaged and is repaired; every person that was readable is in it
-        RepairedWithLoss, // repaired, but some people could not be read
+        RepairedWithLoss, // repaired, but some people (or part of their details) could not be read
         Unrepairable,     // it could not be repaired: kept aside and taken away, as if it were missing
         NotKept,          // damaged, but no copy of it could be kept aside: it was left as it is, untouched
         InUse,            // damaged, but another copy of the program holds the data folder: left as it is
@@ -39,10 +39,12 @@ struct FileCheckOutcome {
         Missing,          // no file
     };
     Kind kind = Kind::Missing;
-    QString keptCopy; // the damaged file as it was, kept aside (when it was damaged)
-    qint64 saved = 0; // people in the repaired file
-    qint64 lost = -1; // people known to be lost; -1 when not known
-    QString detail;   // why a copy or a repair failed
+    QString keptCopy;    // the damaged file as it was, kept aside (when it was damaged)
+    qint64 saved = 0;    // people in the repaired file
+    qint64 lost = -1;    // people known to be lost; -1 when not known
+    qint64 cut = 0;      // people saved with part of their details (a broken long note) left empty
+    bool unread = false; // some people could not be read at all (RepairedWithLoss)
+    QString detail;      // why a copy or a repair failed
 };
 
 // True when the data file F opens, its table Data can be read and it has the program's schema, possibly after a

@@ -53,7 +53,7 @@ public:
             return false;
         report(40);
         if (compactAndRotate() == Block::FoundDamage) {
-            // The compaction reads every page and found damage the quick check did not see: repair it (keeping
+            // The compaction reads every page and found damage the start's check did not see: repair it (keeping
             // a copy first, as always) and compact once more. A second failure is left silent, never retried.
             if (!ensureDataFile(true))
                 return false;
@@ -162,11 +162,18 @@ private:
             return true;
         case Kind::RepairedWithLoss: {
             m_dataReplaced = true;
-            QString text = QStringLiteral("The data file %1 was damaged. It has been repaired, but not everyone in it "
-                                          "could be read: ")
-                               .arg(m_data);
-            text += o.lost > 0 ? QStringLiteral("%1 people were saved and %2 were lost.").arg(o.saved).arg(o.lost)
-                               : QStringLiteral("%1 people were saved, and some could not be read.").arg(o.saved);
+            QString text = QStringLiteral("The data file %1 was damaged. It has been repaired").arg(m_data);
+            if (o.unread) {
+                text += QStringLiteral(", but not everyone in it could be read: ");
+                text += o.lost > 0 ? QStringLiteral("%1 people were saved and %2 were lost.").arg(o.saved).arg(o.lost)
+                                   : QStringLiteral("%1 people were saved, and some could not be read.").arg(o.saved);
+            } else {
+                text += QStringLiteral(": all %1 people were saved.").arg(o.saved);
+            }
+            if (o.cut > 0)
+                text += CR + QStringLiteral("For %1 of them part of their details could not be read (a long note, "
+                                            "for example); what could not be read was left empty.")
+                                 .arg(o.cut);
             text += CR + QStringLiteral("The damaged file was kept unchanged as %1.").arg(o.keptCopy);
             // The backup still holds everyone as they were at the previous start; the rotation below would
             // replace it, so it is kept too.
@@ -240,6 +247,22 @@ private:
         }
     }
 
+    // A compaction that failed may have met damage the start's check cannot see (a broken chain of a long
+    // note's overflow pages, which a count never reads; VACUUM INTO then fails with whatever error the broken
+    // chain leads to). The quick check reads those pages; it runs only here, never on a sound start.
+    // It runs on the compaction's own connection, which holds the claim on the file.
+    Block damagedAfterFailedCompaction(std::optional<SQLite::Database>& db) {
+        if (!db)
+            return Block::Stopped; // the file did not open: nothing was read that could tell
+        try {
+            SQLite::Statement check(*db, "PRAGMA quick_check");
+            return check.executeStep() && check.getColumn(0).getString() == "ok" ? Block::Stopped : Block::FoundDamage;
+        } catch (const SQLite::Exception& e) {
+            const int code = e.getErrorCode();
+            return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Block::FoundDamage : Block::Stopped;
+        }
+    }
+
     // Compaction and backup rotation. Every step is checked, and the block stops at the first one that fails,
     // silently: the data file is only ever replaced by the compacted copy made and checked just now, and the old
     // backup only ever gives way to the file that becomes the new backup.
@@ -289,14 +312,20 @@ private:
             } catch (const SQLite::Exception& e) {
                 QFile::remove(m_temp);
                 const int code = e.getErrorCode();
-                return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Block::FoundDamage : Block::Stopped;
+                if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+                    return Block::FoundDamage;
+                return damagedAfterFailedCompaction(db);
             }
-            {
+            bool copySound = false;
+            try {
                 SQLite::Database copy(nativePath(m_temp), SQLite::OPEN_READONLY, 5000);
-                if (copy.execAndGet("SELECT count(*) FROM Data").getInt64() != people) {
-                    QFile::remove(m_temp);
-                    return Block::Stopped;
-                }
+                copySound = copy.execAndGet("SELECT count(*) FROM Data").getInt64() == people;
+            } catch (const SQLite::Exception&) {
+                copySound = false; // a copy that does not read is a failed compaction like any other
+            }
+            if (!copySound) {
+                QFile::remove(m_temp);
+                return damagedAfterFailedCompaction(db);
             }
             after(PreparationStep::Compacted);
             report(50);

@@ -234,5 +234,6 @@ RepairResult repairDataFile(const QString& path) {
     // the table that did not read may have held people.
     r.lost = s.knownComplete ? s.lost : -1;
     r.lossy = s.lost > 0 || (s.unreadableRuns > 0 && !s.knownComplete);
+    r.cut = s.cut;
     return r;
 }

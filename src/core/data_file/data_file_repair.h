@@ -20,6 +20,7 @@ struct RepairResult {
     qint64 saved = 0;   // people in the repaired file
     qint64 lost = -1;   // people known (from the indexes) to be lost; -1 when not known
     bool lossy = false; // some of table Data could not be read
+    qint64 cut = 0;     // people saved with part of their details (a broken long note) left empty
     QString detail;     // why it failed
     Obstacle obstacle = Obstacle::None;
 };
@@ -32,6 +33,7 @@ struct SalvageResult {
     qint64 lost = 0;            // people the indexes know of that could not be read
     qint64 knownIds = 0;        // people the indexes know of
     bool knownComplete = false; // an index listing everyone (ID or PrimaryKey) read to its end
+    qint64 cut = 0;             // people saved with a column that did not read (a broken long note) left empty
 };
 // Reads every readable person of table Data in from and writes them, with their IDs, into a new data file to
 // (which must not exist). New IDs will continue after the highest ID ever given out. Throws DataError when the

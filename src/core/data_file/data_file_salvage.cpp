@@ -217,6 +217,29 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
         auto distance = [](qint64 a, qint64 b) { return static_cast<quint64>(b) - static_cast<quint64>(a); };
         auto after = [](qint64 a, quint64 d) { return static_cast<qint64>(static_cast<quint64>(a) + d); };
         std::optional<qint64> next = std::numeric_limits<qint64>::min();
+        std::optional<qint64> failedAt; // where the last read that got no further began
+        // One person read column by column: every column that reads is kept, the others stay empty.
+        auto rescueRow = [&](qint64 id) {
+            std::array<CellValue, kColumnCount> values;
+            bool cut = false;
+            for (int i = 0; i < kColumnCount; ++i) {
+                if (i == static_cast<int>(Col::ID) || !has[i])
+                    continue;
+                try {
+                    SQLite::Statement one(*src, std::string("SELECT ") + dataColumns()[i].name +
+                                                    " FROM Data NOT INDEXED WHERE rowid = ?");
+                    one.bind(1, static_cast<int64_t>(id));
+                    if (one.executeStep())
+                        values[i] = cellOf(one.getColumn(0));
+                } catch (const SQLite::Exception&) {
+                    cut = true; // this column of the person does not read
+                }
+            }
+            const bool wasSaved = saved.count(id) > 0;
+            store(id, values);
+            if (cut && !wasSaved && saved.count(id))
+                ++result.cut;
+        };
         // Every turn either reaches the end of the table or steps over one unreadable run, and a table has fewer
         // broken runs than pages; the cap is only a guard against a file made of nothing but damage.
         for (int turn = 0; next && turn < 100000; ++turn) {
@@ -238,6 +261,20 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
                 ++result.unreadableRuns;
             }
             if (readsFrom(gapStart)) {
+                // The table's pages lead to the row, but the row itself does not read whole (a long note whose
+                // chain of overflow pages is broken, which a read of the rowid alone never follows): it is read
+                // column by column, and what does not read stays empty.
+                if (failedAt && *failedAt == gapStart && probe.hasRow()) {
+                    const qint64 id = probe.getColumn(0).getInt64();
+                    rescueRow(id);
+                    if (saved.count(id))
+                        result.unreadableRuns -= 2; // both failed reads were this person, who is saved
+                    if (id == kMax)
+                        break;
+                    next = id + 1;
+                    continue;
+                }
+                failedAt = gapStart;
                 next = gapStart; // a fresh read from here gets at least one row further
                 continue;
             }

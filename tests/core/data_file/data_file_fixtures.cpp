@@ -395,3 +395,49 @@ bool setModified(const QString& path, const QDateTime& when) {
     return (f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime)) ||
            failed(QStringLiteral("the time of %1 was not set").arg(path));
 }
+
+QList<QList<int>> overflowChains(const QString& path, const QString& table) {
+    QList<QList<int>> chains;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        // An overflow page's path is its cell's path and "+" its place in the chain.
+        SQLite::Statement q(db,
+                            "SELECT pageno, path FROM dbstat WHERE name = ? AND pagetype = 'overflow' ORDER BY path");
+        q.bind(1, table.toStdString());
+        QString cell;
+        while (q.executeStep()) {
+            const QString at = QString::fromStdString(q.getColumn(1).getString());
+            const QString owner = at.section(QLatin1Char('+'), 0, 0);
+            if (chains.isEmpty() || owner != cell)
+                chains.append(QList<int>());
+            cell = owner;
+            chains.last().append(q.getColumn(0).getInt());
+        }
+    } catch (const std::exception& e) {
+        failed(QStringLiteral("the overflow pages of %1 were not read: %2").arg(path, QString::fromUtf8(e.what())));
+        return {};
+    }
+    return chains;
+}
+
+bool setOverflowNext(const QString& path, int pageNo, quint32 next) {
+    QByteArray pointer(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        pointer[i] = static_cast<char>((next >> (8 * (3 - i))) & 0xff);
+    QFile f(path);
+    return atPage(f, pageNo) && writeAll(f, pointer);
+}
+
+QMap<qint64, QString> notesOf(const QString& path) {
+    QMap<qint64, QString> notes;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT ID, coalesce(Notes, '') FROM Data ORDER BY ID");
+        while (q.executeStep())
+            notes.insert(q.getColumn(0).getInt64(), QString::fromStdString(q.getColumn(1).getString()));
+    } catch (const std::exception& e) {
+        failed(QStringLiteral("the notes of %1 were not read: %2").arg(path, QString::fromUtf8(e.what())));
+        return {};
+    }
+    return notes;
+}

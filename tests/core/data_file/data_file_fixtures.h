@@ -80,3 +80,11 @@ QString fileOwner(const QString& path);
 [[nodiscard]] bool setFileOwner(const QString& path, unsigned uid, unsigned gid);
 // Sets a file's modification time.
 [[nodiscard]] bool setModified(const QString& path, const QDateTime& when);
+
+// The overflow pages of each long value of a table, one chain per cell, each in the order its pages follow one
+// another (read from the sound file through dbstat). Empty when it does not read.
+QList<QList<int>> overflowChains(const QString& path, const QString& table);
+// Sets the pointer to the next page at the start of one overflow page (0 ends the chain there).
+[[nodiscard]] bool setOverflowNext(const QString& path, int pageNo, quint32 next);
+// The notes of a data file by ID ("" for none); empty when the file does not read.
+QMap<qint64, QString> notesOf(const QString& path);
