@@ -12,6 +12,7 @@
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 
+#include <cerrno>
 #include <optional>
 
 #include <sqlite3.h>
@@ -40,6 +41,7 @@ public:
 
     bool run() {
         m_lock.acquire(m_folder);
+        followLink();
         // Without the lock it is not known that no other copy is running, unless there is simply no lock file
         // to be had (a missing or read-only folder), where nothing else could be changed either.
         m_mayChange = m_lock.state() != DataFileLock::State::HeldByOther;
@@ -69,6 +71,39 @@ public:
 
 private:
     enum class Block { Done, Stopped, Skipped, FoundDamage };
+
+    // A data file kept elsewhere through a link stays there: the link is left as it is, and the check, repair,
+    // restore and compaction work on the file it names, the compacted copy made beside that file (a rename never
+    // leaves its folder's file system). The backup stays in the data folder.
+    void followLink() {
+        const QString target = linkTarget(m_data);
+        if (target.isEmpty())
+            return;
+        m_data = target;
+        m_temp = joinPath(QFileInfo(target).absolutePath(), QStringLiteral("rosttemp.mdb"));
+    }
+    // The data file becomes the backup, in one rename. A file kept through a link on another file system cannot be
+    // renamed into the data folder: the backup is then a copy of the compacted copy (the same people; the data file
+    // itself is not read again while the claim is held, as an open of it would wait for the claim), and the data
+    // file stays until the compacted copy replaces it.
+    bool dataToBackup() {
+        m_dataStayed = false;
+        if (renameReplace(m_data, m_backup))
+            return true;
+        if (errno != EXDEV || !copyReplace(m_temp, m_backup))
+            return false;
+        m_dataStayed = true;
+        return true;
+    }
+    bool tempToData() { return m_dataStayed ? renameReplace(m_temp, m_data) : renameNoReplace(m_temp, m_data); }
+
+    // The data folder, and the folder of the file a link names.
+    void syncFolders() {
+        syncFolder(m_folder);
+        const QString own = QFileInfo(m_data).absolutePath();
+        if (own != QFileInfo(m_folder).absoluteFilePath())
+            syncFolder(own);
+    }
 
     // The progress bar only moves forward (a second round of checks after found damage repeats no value).
     void report(int n) {
@@ -141,8 +176,8 @@ private:
                                   QStringLiteral("About to restore from auto-backup"));
                 restored = true;
                 m_dataReplaced = true;
-                if (renameNoReplace(m_backup, m_data)) {
-                    syncFolder(m_folder);
+                if (moveNoReplace(m_backup, m_data)) {
+                    syncFolders();
                     continue;
                 }
             }
@@ -338,27 +373,28 @@ private:
                 QFile::remove(m_temp);
                 return Block::Skipped;
             }
-            if (!renameReplace(m_data, m_backup)) {
+            if (!dataToBackup()) {
                 QFile::remove(m_temp);
                 return Block::Stopped;
             }
-            syncFolder(m_folder);
+            syncFolders();
             after(PreparationStep::DataToBackup);
 
             readWindowPlace();
             report(70);
             after(PreparationStep::WindowPlaceRead);
 
-            if (!renameNoReplace(m_temp, m_data)) {
+            if (!tempToData()) {
                 // The data file must not stay missing for this run: the file that just became the backup goes
                 // back (the next start makes the backup again).
-                renameNoReplace(m_backup, m_data);
-                syncFolder(m_folder);
+                if (!m_dataStayed)
+                    renameNoReplace(m_backup, m_data);
+                syncFolders();
                 return Block::Stopped;
             }
             claim->release();
             db.reset();
-            syncFolder(m_folder);
+            syncFolders();
             after(PreparationStep::TempToData);
             return Block::Done;
         } catch (const std::exception&) {
@@ -374,6 +410,7 @@ private:
     bool m_mayChange = true;
     bool m_dataReplaced = false; // the data file is not the one the folder held at the start (restored, new...)
     bool m_windowPlaceRead = false;
+    bool m_dataStayed = false; // the rotation copied the compacted copy to the backup (see dataToBackup)
     int m_lastProgress = -1;
 };
 

@@ -8,11 +8,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
+}
+
+bool syncPath(const QString& path, int flags);
+
+// Copies from to a new file beside to, written to disk, and renames it into place (replacing or not).
+bool copyInto(const QString& from, const QString& to, bool replace) {
+    const QString part = to + QStringLiteral(".part");
+    ::unlink(native(part).constData()); // only ever a leftover of an earlier copy cut short
+    if (!createEmptyLike(part, from))
+        return false;
+    bool ok = false;
+    {
+        QFile in(from), out(part);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            ok = true;
+            while (ok && !in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 20);
+                ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+            }
+            ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+        }
+    }
+    ok = ok && (replace ? renameReplace(part, to) : renameNoReplace(part, to));
+    if (!ok) {
+        ::unlink(native(part).constData());
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
 }
 
 bool syncPath(const QString& path, int flags) {
@@ -67,4 +98,33 @@ bool createEmptyLike(const QString& path, const QString& model) {
     if (!ok)
         ::unlink(native(path).constData());
     return ok;
+}
+
+QString linkTarget(const QString& path) {
+    QString at = QFileInfo(path).absoluteFilePath();
+    // A chain of links is followed to its end; a loop is not (it names no file, and stays as it is).
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return hops == 0 ? QString() : QDir::cleanPath(at);
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return QString();
+        at = QDir::isAbsolutePath(next) ? next : info.dir().absoluteFilePath(next);
+    }
+    return QString();
+}
+
+bool moveNoReplace(const QString& from, const QString& to) {
+    if (renameNoReplace(from, to))
+        return true;
+    if (errno != EXDEV || !copyInto(from, to, false))
+        return false;
+    ::unlink(native(from).constData());
+    syncFolder(QFileInfo(from).absolutePath());
+    return true;
+}
+
+bool copyReplace(const QString& from, const QString& to) {
+    return copyInto(from, to, true);
 }

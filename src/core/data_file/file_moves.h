@@ -17,3 +17,13 @@ bool syncFile(const QString& path);
 // owner and group, so that what is written into it is never readable by more people than model is. False (and
 // nothing left at path) when something is already there or it could not be made so.
 bool createEmptyLike(const QString& path, const QString& model);
+// Where a symbolic link at path ends: the absolute path of the file it names (after every link on the way), also
+// when that file is gone. Empty when path is not a symbolic link.
+QString linkTarget(const QString& path);
+// As renameNoReplace, between folders too: where the two are on different file systems (a data file kept elsewhere
+// through a link), the file is copied beside to under a name of its own, written to disk and renamed into place,
+// and only then is from removed. False when it could not be moved; from is then where it was.
+bool moveNoReplace(const QString& from, const QString& to);
+// Puts a copy of from at to in one step, replacing what had that name (the copy is written to disk first, under a
+// name of its own beside to). from stays as it is.
+bool copyReplace(const QString& from, const QString& to);

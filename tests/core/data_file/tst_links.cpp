@@ -1,0 +1,163 @@
+// The data file kept elsewhere through a symbolic link: the link stays, the file it names receives every change,
+// and the automatic backup is a plain file in the data folder.
+#include "core/app/paths.h"
+#include "data_file_fixtures.h"
+#include "start_up_fixtures.h"
+
+#include <memory>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+// What a link at path says, as written (relative or absolute); empty when path is no link.
+QString linkText(const QString& path) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, int(n)));
+}
+
+[[nodiscard]] bool makeLink(const QString& text, const QString& at) {
+    if (::symlink(QFile::encodeName(text).constData(), QFile::encodeName(at).constData()) == 0)
+        return true;
+    qWarning("could not make the link %s", qPrintable(at));
+    return false;
+}
+
+// Where the people live: beside the data folder, or on another file system (tmpfs) when there is one.
+enum class Place { Beside, OtherFileSystem };
+
+// The data folder and the folder the link's file is in, both made by the test.
+struct Folders {
+    QTemporaryDir root;
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    QString data, people;
+};
+
+[[nodiscard]] bool makeFolders(Folders& f, Place place) {
+    if (!f.root.isValid() || !QDir(f.root.path()).mkdir(QStringLiteral("data")))
+        return false;
+    f.data = f.root.filePath(QStringLiteral("data"));
+    if (place == Place::Beside) {
+        if (!QDir(f.root.path()).mkdir(QStringLiteral("synced")))
+            return false;
+        f.people = f.root.filePath(QStringLiteral("synced"));
+        return true;
+    }
+    f.elsewhere = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zindo-links-XXXXXX"));
+    if (!f.elsewhere->isValid())
+        return false;
+    f.people = f.elsewhere->path();
+    return true;
+}
+
+bool sameFileSystem(const QString& a, const QString& b) {
+    return fileIdentity(a).section(QLatin1Char(':'), 0, 0) == fileIdentity(b).section(QLatin1Char(':'), 0, 0);
+}
+} // namespace
+
+class TestLinks : public QObject {
+    Q_OBJECT
+private slots:
+    void linkStaysLink_data();
+    void linkStaysLink();
+    void danglingLinkGetsBackup_data();
+    void danglingLinkGetsBackup();
+};
+
+void TestLinks::linkStaysLink_data() {
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("absolute link, one start") << Place::Beside << false << 1;
+    QTest::newRow("absolute link, two starts") << Place::Beside << false << 2;
+    QTest::newRow("relative link, one start") << Place::Beside << true << 1;
+    QTest::newRow("relative link, two starts") << Place::Beside << true << 2;
+    QTest::newRow("other file system, one start") << Place::OtherFileSystem << false << 1;
+    QTest::newRow("other file system, two starts") << Place::OtherFileSystem << false << 2;
+}
+
+void TestLinks::linkStaysLink() {
+    QFETCH(Place, place);
+    QFETCH(bool, relative);
+    QFETCH(int, starts);
+    Folders f;
+    if (place == Place::OtherFileSystem && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        QSKIP("no /dev/shm here");
+    QVERIFY(makeFolders(f, place));
+    if (place == Place::OtherFileSystem && sameFileSystem(f.people, f.data))
+        QSKIP("/dev/shm is on the data folder's file system here");
+    const QString target = QDir(f.people).filePath(QStringLiteral("people.mdb"));
+    QVERIFY(makePeopleFile(target, kPeople));
+    {
+        // Deleted people leave free pages, so that the compaction changes the file.
+        SQLite::Database db(nativePath(target), SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM Data WHERE ID > 1500");
+    }
+    const QStringList everyone = dumpPeople(target);
+    QCOMPARE(everyone.size(), 1500);
+    const QString link = QDir(f.data).filePath(QStringLiteral("roster.mdb"));
+    const QString text = relative ? QDir(f.data).relativeFilePath(target) : target;
+    QVERIFY(makeLink(text, link));
+    const qint64 before = QFileInfo(target).size();
+
+    for (int i = 0; i < starts; ++i) {
+        const auto s = startUp(f.data);
+        QVERIFY(s->ok);
+        QCOMPARE(s->dialogs.shown, QStringList{});
+        QCOMPARE(s->progress, plainStartProgress);
+    }
+    const QString backup = QDir(f.data).filePath(QStringLiteral("rostback.mdb"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(linkText(link), text);
+    QCOMPARE(dumpPeople(target), everyone);
+    QVERIFY(integrityOk(target));
+    QVERIFY(QFileInfo(target).size() < before); // the file the link names is the one compacted
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QVERIFY(QFileInfo(backup).isFile());
+    QCOMPARE(dumpPeople(backup), everyone);
+    QCOMPARE(folderListing(f.data), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+    QCOMPARE(folderListing(f.people), QStringList{"people.mdb"});
+}
+
+void TestLinks::danglingLinkGetsBackup_data() {
+    QTest::addColumn<Place>("place");
+    QTest::newRow("beside") << Place::Beside;
+    QTest::newRow("other file system") << Place::OtherFileSystem;
+}
+
+void TestLinks::danglingLinkGetsBackup() {
+    QFETCH(Place, place);
+    Folders f;
+    if (place == Place::OtherFileSystem && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        QSKIP("no /dev/shm here");
+    QVERIFY(makeFolders(f, place));
+    if (place == Place::OtherFileSystem && sameFileSystem(f.people, f.data))
+        QSKIP("/dev/shm is on the data folder's file system here");
+    const QString target = QDir(f.people).filePath(QStringLiteral("people.mdb"));
+    const QString link = QDir(f.data).filePath(QStringLiteral("roster.mdb"));
+    const QString backup = QDir(f.data).filePath(QStringLiteral("rostback.mdb"));
+    QVERIFY(makePeopleFile(backup, kBackupPeople));
+    const QStringList everyone = dumpPeople(backup);
+    QVERIFY(makeLink(target, link)); // its file is gone
+
+    const auto s = startUp(f.data);
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.messages, QStringList{restoreMessage});
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(linkText(link), target);
+    QCOMPARE(dumpPeople(target), everyone);
+    QVERIFY(QFileInfo(backup).isFile() && !QFileInfo(backup).isSymLink());
+    QCOMPARE(dumpPeople(backup), everyone);
+    QCOMPARE(folderListing(f.data), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+}
+
+QTEST_GUILESS_MAIN(TestLinks)
+#include "tst_links.moc"
