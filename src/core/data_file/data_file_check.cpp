@@ -12,6 +12,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -151,10 +152,13 @@ bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
     FileCheckOutcome local;
     FileCheckOutcome& out = outcome ? *outcome : local;
     out = FileCheckOutcome();
-    if (!FileExists(F)) {
-        if (!QFileInfo(F).isDir())
-            return false; // missing
-        // A folder where the data file belongs can hold no people, but it is not ours to delete: move it aside.
+    // What is there is looked at before anything opens it: SQLite would wait forever to read a FIFO.
+    struct stat st {};
+    if (::stat(QFile::encodeName(F).constData(), &st) != 0)
+        return false; // missing (a link whose file is gone, too)
+    if (!S_ISREG(st.st_mode)) {
+        // A folder, a FIFO or a socket where the data file belongs can hold no people, but it is not ours to
+        // delete: move it aside.
         if (!mayRepair) {
             out.kind = FileCheckOutcome::Kind::InUse;
             return false;
@@ -162,7 +166,7 @@ bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
         try {
             out.keptCopy = keepDamagedCopy(F, DamagedCopy::Move);
             out.kind = FileCheckOutcome::Kind::Unrepairable;
-            out.detail = QStringLiteral("it is a folder");
+            out.detail = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a file");
         } catch (const DataError& e) {
             out.kind = FileCheckOutcome::Kind::NotKept;
             out.detail = e.message();

@@ -69,7 +69,9 @@ QString logIndexOf(const QString& path) {
 
 LogMerge mergeLeftoverLog(const QString& path) {
     const QString file = realPath(path);
-    if (!FileExists(file))
+    // Only a plain file is read for its header: a FIFO would keep the read waiting forever.
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return LogMerge::NotNeeded;
     const QString log = logOf(file), index = logIndexOf(file);
     const bool inWalMode = headerSaysWal(file);
