@@ -1,13 +1,29 @@
 #include "core/data_file/damaged_copy.h"
 
+#include "core/data_file/file_moves.h"
 #include "core/db/data_error.h"
 
-#include <cstdio>
+#include <cerrno>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+// Writes the contents of from into the empty file to, and to disk.
+bool copyContents(const QString& from, const QString& to) {
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.flush() && syncFile(to);
+}
+} // namespace
 
 QString keepCopyAside(const QString& file, const QString& tag, DamagedCopy how) {
     const QFileInfo info(file);
@@ -15,15 +31,26 @@ QString keepCopyAside(const QString& file, const QString& tag, DamagedCopy how) 
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString base =
         info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + tag + QLatin1Char('-') + stamp);
+    // The name is claimed in the step that makes the copy (a new file made only where nothing is, a rename that
+    // never replaces), so two copies of the program keeping the same file at the same second never choose one name.
     QString target = base + suffix;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = base + QStringLiteral("-%1").arg(n) + suffix;
+    if (how == DamagedCopy::Copy && info.isDir())
+        throw DataError(QStringLiteral("The folder %1 cannot be copied aside").arg(file));
     bool ok = false;
-    if (how == DamagedCopy::Move) {
-        // A plain rename: it works for a folder too, and never falls back to copying.
-        ok = std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0;
-    } else {
-        ok = !info.isDir() && QFile::copy(file, target);
+    for (int n = 2; n < 1000; ++n) {
+        if (how == DamagedCopy::Move) {
+            // A rename: it works for a folder too, and never falls back to copying.
+            ok = renameNoReplace(file, target);
+        } else {
+            ok = createEmptyLike(target, file);
+            if (ok && !copyContents(file, target)) {
+                QFile::remove(target);
+                throw DataError(QStringLiteral("The file %1 could not be kept aside as %2").arg(file, target));
+            }
+        }
+        if (ok || errno != EEXIST)
+            break;
+        target = base + QStringLiteral("-%1").arg(n) + suffix;
     }
     if (!ok)
         throw DataError(QStringLiteral("The file %1 could not be kept aside as %2").arg(file, target));

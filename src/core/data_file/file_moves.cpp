@@ -64,8 +64,10 @@ bool renameNoReplace(const QString& from, const QString& to) {
     // A file system without the no-replace flag: look first (a single-user folder; the lock keeps our own copies
     // out of each other's way).
     struct stat st {};
-    if (::lstat(native(to).constData(), &st) == 0)
+    if (::lstat(native(to).constData(), &st) == 0) {
+        errno = EEXIST;
         return false;
+    }
     return std::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
