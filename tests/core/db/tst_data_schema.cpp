@@ -32,7 +32,6 @@ private slots:
     void zindoIT();
     void zindoITPatternIsBound();
     void zindoITFollowsItsParameter();
-
 };
 
 void TestDataSchema::newFileHasTheSchema() {
