@@ -41,25 +41,38 @@ struct Folders {
     QString data, people;
 };
 
-[[nodiscard]] bool makeFolders(Folders& f, Place place) {
+bool sameFileSystem(const QString& a, const QString& b) {
+    return fileIdentity(a).section(QLatin1Char(':'), 0, 0) == fileIdentity(b).section(QLatin1Char(':'), 0, 0);
+}
+
+enum class Ready { Yes, Skip, Failed };
+
+// Makes the folders for a case; Skip (with the reason in why) where this machine has no other file system to
+// offer, Failed where they could not be made.
+[[nodiscard]] Ready makeFolders(Folders& f, Place place, QString& why) {
+    why = QStringLiteral("the folders could not be made");
     if (!f.root.isValid() || !QDir(f.root.path()).mkdir(QStringLiteral("data")))
-        return false;
+        return Ready::Failed;
     f.data = f.root.filePath(QStringLiteral("data"));
     if (place == Place::Beside) {
         if (!QDir(f.root.path()).mkdir(QStringLiteral("synced")))
-            return false;
+            return Ready::Failed;
         f.people = f.root.filePath(QStringLiteral("synced"));
-        return true;
+        return Ready::Yes;
+    }
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        why = QStringLiteral("no /dev/shm here");
+        return Ready::Skip;
     }
     f.elsewhere = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zindo-links-XXXXXX"));
     if (!f.elsewhere->isValid())
-        return false;
+        return Ready::Failed;
     f.people = f.elsewhere->path();
-    return true;
-}
-
-bool sameFileSystem(const QString& a, const QString& b) {
-    return fileIdentity(a).section(QLatin1Char(':'), 0, 0) == fileIdentity(b).section(QLatin1Char(':'), 0, 0);
+    if (sameFileSystem(f.people, f.data)) {
+        why = QStringLiteral("/dev/shm is on the data folder's file system here");
+        return Ready::Skip;
+    }
+    return Ready::Yes;
 }
 } // namespace
 
@@ -89,11 +102,11 @@ void TestLinks::linkStaysLink() {
     QFETCH(bool, relative);
     QFETCH(int, starts);
     Folders f;
-    if (place == Place::OtherFileSystem && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
-        QSKIP("no /dev/shm here");
-    QVERIFY(makeFolders(f, place));
-    if (place == Place::OtherFileSystem && sameFileSystem(f.people, f.data))
-        QSKIP("/dev/shm is on the data folder's file system here");
+    QString why;
+    const Ready ready = makeFolders(f, place, why);
+    if (ready == Ready::Skip)
+        QSKIP(qPrintable(why));
+    QVERIFY2(ready == Ready::Yes, qPrintable(why));
     const QString target = QDir(f.people).filePath(QStringLiteral("people.mdb"));
     QVERIFY(makePeopleFile(target, kPeople));
     {
@@ -136,11 +149,11 @@ void TestLinks::danglingLinkGetsBackup_data() {
 void TestLinks::danglingLinkGetsBackup() {
     QFETCH(Place, place);
     Folders f;
-    if (place == Place::OtherFileSystem && !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
-        QSKIP("no /dev/shm here");
-    QVERIFY(makeFolders(f, place));
-    if (place == Place::OtherFileSystem && sameFileSystem(f.people, f.data))
-        QSKIP("/dev/shm is on the data folder's file system here");
+    QString why;
+    const Ready ready = makeFolders(f, place, why);
+    if (ready == Ready::Skip)
+        QSKIP(qPrintable(why));
+    QVERIFY2(ready == Ready::Yes, qPrintable(why));
     const QString target = QDir(f.people).filePath(QStringLiteral("people.mdb"));
     const QString link = QDir(f.data).filePath(QStringLiteral("roster.mdb"));
     const QString backup = QDir(f.data).filePath(QStringLiteral("rostback.mdb"));
