@@ -8,8 +8,10 @@ set(LAYERS
     "core/app"
     "core/db"
     "core/data_file|core/records"
+    "core/search|core/printing|core/exchange"
     "core/main_window"
     "ui/app"
+    "ui/search|ui/printing|ui/exchange|ui/config"
     "ui/main_window"
     "ui/start_up"
     "main")
