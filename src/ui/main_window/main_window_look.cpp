@@ -2,9 +2,9 @@
 
 #include "ui_frm_edit.h"
 
+#include "ui/app/click_label.h"
 #include "ui/app/twips.h"
 #include "ui/main_window/button_images.h"
-#include "ui/main_window/click_label.h"
 
 #include <QListView>
 #include <QMenuBar>

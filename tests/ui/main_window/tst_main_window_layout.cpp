@@ -1,8 +1,8 @@
 // The main window's layout and look, driven offscreen: where every control stands, the two heights, the tab
 // order, the menus, the colours, fonts and pictures, and where the window is placed on a screen.
+#include "ui/app/click_label.h"
 #include "ui/app/program_end.h"
 #include "ui/app/twips.h"
-#include "ui/main_window/click_label.h"
 #include "ui/main_window/desk.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"

@@ -1,4 +1,4 @@
-#include "ui/main_window/click_label.h"
+#include "ui/app/click_label.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
