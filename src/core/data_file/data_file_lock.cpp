@@ -3,6 +3,7 @@
 #include "core/app/paths.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -58,4 +59,10 @@ void DataFileLock::release() {
         m_fd = -1;
     }
     m_state = State::NotTried;
+}
+
+void DataFileLock::swap(DataFileLock& other) noexcept {
+    std::swap(m_fd, other.m_fd);
+    std::swap(m_path, other.m_path);
+    std::swap(m_state, other.m_state);
 }

@@ -24,6 +24,9 @@ public:
     State acquire(const QString& dataFolder);
     // Gives the lock up and removes roster.ldb (only its holder removes it).
     void release();
+    // Trades locks with other, with no moment in which either lock is let go (a move of the data folder takes
+    // the new folder's lock first and hands it over when the data file is there).
+    void swap(DataFileLock& other) noexcept;
 
     State state() const { return m_state; }
     bool held() const { return m_state == State::Held; }

@@ -1,0 +1,213 @@
+#include "core/data_file/data_file_move.h"
+
+#include "core/app/paths.h"
+#include "core/data_file/damaged_copy.h"
+#include "core/data_file/data_file_check.h"
+#include "core/data_file/file_moves.h"
+#include "core/db/count_people.h"
+#include "core/db/data_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool somethingAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A failed write into folder, in the words the user reads.
+QString writeProblem(int err, const QString& folder) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("The disk of the folder %1 is full: there is not enough room for the data file.")
+            .arg(folder);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zindo may not write to the folder %1.").arg(folder);
+    case EROFS:
+        return QStringLiteral("The folder %1 is on a disk that cannot be written.").arg(folder);
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("The folder %1 no longer exists.").arg(folder);
+    case EIO:
+        return QStringLiteral("The disk of the folder %1 could not be written (it reports an input/output error).")
+            .arg(folder);
+    default:
+        return QStringLiteral("The copy could not be written to the folder %1 (%2).")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(err)));
+    }
+}
+
+// Writes from's bytes into the empty file at to and to the disk. 0 when done, else the error number; a failed read
+// of from is told as such through readFailed.
+int copyBytes(const QString& from, const QString& to, bool& readFailed) {
+    readFailed = false;
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        readFailed = true;
+        return errno;
+    }
+    const int out = ::open(native(to).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            readFailed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got && err == 0;) {
+            const ssize_t put = ::write(out, buffer.constData() + done, got - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                err = put < 0 ? errno : ENOSPC;
+            else
+                done += put;
+        }
+        if (err != 0)
+            break;
+    }
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    ::close(in);
+    return err;
+}
+
+// Why the copy at copy is not the data file from is, or empty when it is: as large, sound, as many people.
+QString copyProblem(const QString& copy, qint64 size, qint32 people) {
+    if (QFileInfo(copy).size() != size)
+        return QStringLiteral("The copy is not as large as the data file.");
+    if (checkDataFile(copy) != DataFileHealth::Good)
+        return QStringLiteral("The copy does not read as a data file.");
+    try {
+        if (CountPeople(copy) != people)
+            return QStringLiteral("The copy does not hold as many people as the data file.");
+    } catch (const DataError& e) {
+        return QStringLiteral("The copy does not read: %1").arg(e.message());
+    }
+    return {};
+}
+} // namespace
+
+QString verifiedCopy(const QString& from, const QString& to, bool replace) {
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return writeProblem(ENOENT, folder);
+    struct stat source {};
+    qint32 people = 0;
+    try {
+        if (::stat(native(from).constData(), &source) != 0)
+            throw DataError(QString::fromLocal8Bit(std::strerror(errno)));
+        people = CountPeople(from);
+    } catch (const DataError& e) {
+        return QStringLiteral("The data file %1 could not be read: %2").arg(from, e.message());
+    }
+    const QString part = to + QStringLiteral(".moving");
+    ::unlink(native(part).constData()); // only ever a leftover of a copy cut short
+    if (!createEmptyLike(part, from))
+        return writeProblem(errno, folder);
+    bool readFailed = false;
+    const int err = copyBytes(from, part, readFailed);
+    QString problem;
+    if (err != 0)
+        problem = readFailed ? QStringLiteral("The data file %1 could not be read (%2).")
+                                   .arg(from, QString::fromLocal8Bit(std::strerror(err)))
+                             : writeProblem(err, folder);
+    else
+        problem = copyProblem(part, source.st_size, people);
+    if (problem.isEmpty() && !(replace ? renameReplace(part, to) : renameNoReplace(part, to)))
+        problem = errno == EEXIST ? QStringLiteral("A file named %1 appeared meanwhile.").arg(to)
+                                  : writeProblem(errno, folder);
+    if (!problem.isEmpty()) {
+        ::unlink(native(part).constData());
+        return problem;
+    }
+    syncFolder(folder);
+    return {};
+}
+
+DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder) {
+    DataFilesMove result;
+    const QString oldData = joinPath(oldFolder, QStringLiteral("roster.mdb"));
+    result.problem = verifiedCopy(oldData, joinPath(newFolder, QStringLiteral("roster.mdb")), false);
+    if (!result.problem.isEmpty())
+        return result;
+    result.moved = true;
+
+    // The automatic backup goes along; one left in the new folder by a data file that is gone there is kept.
+    const QString oldBackup = joinPath(oldFolder, QStringLiteral("rostback.mdb"));
+    const QString newBackup = joinPath(newFolder, QStringLiteral("rostback.mdb"));
+    bool backupMoved = false;
+    if (FileExists(oldBackup)) {
+        QString problem;
+        if (somethingAt(newBackup)) {
+            try {
+                keepCopyAside(newBackup, QStringLiteral("before-move"), DamagedCopy::Move);
+            } catch (const DataError& e) {
+                problem = e.message();
+            }
+        }
+        if (problem.isEmpty())
+            problem = verifiedCopy(oldBackup, newBackup, false);
+        if (problem.isEmpty())
+            backupMoved = true;
+        else
+            result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, problem);
+    }
+
+    // Only files whose copies are in place leave the old folder.
+    const auto remove = [&](const QString& path, const QString& what) {
+        if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
+            return;
+        const int err = errno;
+        result.leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
+                                 .arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
+    };
+    remove(oldData, QStringLiteral("data file"));
+    if (backupMoved)
+        remove(oldBackup, QStringLiteral("automatic backup"));
+    syncFolder(oldFolder);
+    return result;
+}
+
+QString withoutTrailingSeparator(const QString& folder) {
+    if (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        return folder.chopped(1);
+    return folder;
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+    if (withoutTrailingSeparator(a) == withoutTrailingSeparator(b))
+        return true;
+    struct stat sa {
+    }, sb{};
+    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Moving the data files to another folder, on the files alone (no window, no question). The windows must have
+// closed the data file, and the caller must hold the lock on both folders.
+
+// Puts a checked copy of the data file from at to: the copy is written beside to under a name of its own and
+// written to disk, then checked (as large as from, it opens as a data file with the program's schema, and it
+// holds as many people as from), and only then renamed into place, replacing a file at to when replace is set,
+// else only where nothing is. from is never changed. Returns what went wrong in plain words, empty when the copy
+// is in place; on failure nothing is left of the copy and to is as it was.
+QString verifiedCopy(const QString& from, const QString& to, bool replace);
+
+// What a move of the data files left to tell.
+struct DataFilesMove {
+    bool moved = false;     // a checked roster.mdb is in the new folder
+    QString problem;        // why the data file was not moved (plain words); empty when moved
+    QStringList leftBehind; // after a move: old files that stayed in the old folder, each with why
+};
+
+// Moves roster.mdb (and the automatic backup rostback.mdb) from oldFolder to newFolder, where no roster.mdb is:
+// each is copied and checked first (verifiedCopy), and only a file whose copy is in place is deleted from the old
+// folder. A backup already in the new folder (the backup of a data file that is no longer there) is kept aside
+// before the moved backup takes its place. The lock file roster.ldb is left to its holder.
+DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder);
+
+// A folder as typed or picked, with one trailing separator removed (the root folder keeps its own).
+QString withoutTrailingSeparator(const QString& folder);
+// True when both name the same folder (the same spelling, or the same folder on disk reached another way).
+bool sameFolder(const QString& a, const QString& b);

@@ -1,0 +1,122 @@
+#include "core/data_file/data_folder_change.h"
+
+#include "core/app/app_settings.h"
+#include "core/app/dialogs.h"
+#include "core/app/paths.h"
+#include "core/data_file/data_file_check.h"
+#include "core/data_file/data_file_lock.h"
+#include "core/data_file/data_file_move.h"
+#include "core/db/data_error.h"
+#include "core/db/schema.h"
+
+#include <QFileInfo>
+
+namespace {
+QString stays(const QString& folder) {
+    return QStringLiteral("The data file stays in %1.").arg(folder);
+}
+} // namespace
+
+FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings, DataFileLock& lock, Dialogs& dialogs,
+                                    const std::function<bool()>& closeWindows) {
+    FolderChangeResult result;
+    const QString newFolder = withoutTrailingSeparator(picked);
+    const QString oldFolder = withoutTrailingSeparator(settings.DataFolder);
+    if (newFolder.isEmpty() || sameFolder(newFolder, oldFolder))
+        return result;
+    if (!QFileInfo(newFolder).isDir()) {
+        dialogs.message(QStringLiteral("The folder %1 does not exist.").arg(newFolder) + CR + stays(oldFolder));
+        return result;
+    }
+    // Nothing in the new folder is touched before its lock is held: another running copy of Zindo may use it.
+    DataFileLock newLock;
+    switch (newLock.acquire(newFolder)) {
+    case DataFileLock::State::Held:
+        break;
+    case DataFileLock::State::HeldByOther:
+        dialogs.message(QStringLiteral("Another copy of Zindo is using the data file in %1.").arg(newFolder) + CR +
+                        stays(oldFolder) + QStringLiteral(" Close the other copy and choose the folder again."));
+        return result;
+    default:
+        dialogs.message(QStringLiteral("Zindo may not write to the folder %1, so it cannot keep its data file "
+                                       "there.")
+                            .arg(newFolder) +
+                        CR + stays(oldFolder));
+        return result;
+    }
+    const QString newFile = joinPath(newFolder, QStringLiteral("roster.mdb"));
+    const QString oldFile = joinPath(oldFolder, QStringLiteral("roster.mdb"));
+
+    const bool move =
+        YesNo(dialogs, QStringLiteral("Move current data files to the new location?"), QStringLiteral("move files?"));
+    FolderChange change;
+    if (move) {
+        if (!lock.held() || !sameFolder(QFileInfo(lock.path()).path(), oldFolder)) {
+            dialogs.message(
+                (lock.state() == DataFileLock::State::HeldByOther
+                     ? QStringLiteral("Another copy of Zindo is using the data file in %1, so it cannot be moved now.")
+                     : QStringLiteral("Zindo cannot lock the data folder %1 (it may not write there), so it cannot "
+                                      "move the data file from it."))
+                    .arg(oldFolder) +
+                CR + stays(oldFolder));
+            return result;
+        }
+        if (FileExists(newFile))
+            change = YesNo(dialogs, QStringLiteral("A data file is already there, overwrite it?"),
+                           QStringLiteral("Overwrite ") + newFile)
+                         ? FolderChange::Replaced
+                         : FolderChange::Adopted;
+        else
+            change = FolderChange::Moved;
+    } else {
+        change = FileExists(newFile) ? FolderChange::Adopted : FolderChange::Created;
+    }
+
+    // What needs no window closed comes first, so a failure there leaves everything as it was.
+    if (change == FolderChange::Adopted && !FileOK(newFile)) {
+        dialogs.message(QStringLiteral("The data file %1 is damaged and could not be repaired.").arg(newFile) + CR +
+                        stays(oldFolder));
+        return result;
+    }
+    if (change == FolderChange::Created) {
+        try {
+            createEmptyDataFile(newFile);
+        } catch (const DataError& e) {
+            dialogs.message(QStringLiteral("No data file could be made in %1: %2").arg(newFolder, e.message()) + CR +
+                            stays(oldFolder));
+            return result;
+        }
+    }
+
+    // From here on no window has the data file open.
+    if (!closeWindows())
+        return result;
+    result.windowsClosed = true;
+    if (!move)
+        dialogs.message(change == FolderChange::Adopted
+                            ? QStringLiteral("Another Zindo data file found, New file will now be used.")
+                            : QStringLiteral("No data files found here.  New data file created!"));
+    if (change == FolderChange::Moved) {
+        const DataFilesMove moved = moveDataFiles(oldFolder, newFolder);
+        if (!moved.moved) {
+            dialogs.message(QStringLiteral("Error in copy!") + CR + moved.problem + CR + stays(oldFolder));
+            return result;
+        }
+        if (!moved.leftBehind.isEmpty())
+            dialogs.message(QStringLiteral("The data file is now in %1.").arg(newFolder) + CR +
+                            moved.leftBehind.join(CR));
+    } else if (change == FolderChange::Replaced) {
+        const QString problem = verifiedCopy(oldFile, newFile, true);
+        if (!problem.isEmpty()) {
+            dialogs.message(QStringLiteral("Error in copy!") + CR + problem + CR +
+                            QStringLiteral("Both data files are as they were. ") + stays(oldFolder));
+            return result;
+        }
+    }
+    // The new folder's lock becomes the program's; the old one is let go (and its roster.ldb removed) with newLock.
+    lock.swap(newLock);
+    newLock.release();
+    settings.DataFolder = newFolder;
+    result.change = change;
+    return result;
+}

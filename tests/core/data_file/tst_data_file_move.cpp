@@ -1,0 +1,404 @@
+// Changing the data folder on real folders: moving the data files, adopting or replacing a data file found there,
+// making a new one, and everything that must stop a move before it loses anything.
+#include "core/app/app_settings.h"
+#include "core/data_file/data_file_check.h"
+#include "core/data_file/data_file_lock.h"
+#include "core/data_file/data_folder_change.h"
+#include "data_file_fixtures.h"
+#include "start_up_fixtures.h"
+#include "support/file_fixture.h"
+#include "support/scripted_dialogs.h"
+
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString moveQuestion = QStringLiteral("Move current data files to the new location?");
+const QString overwriteQuestion = QStringLiteral("A data file is already there, overwrite it?");
+
+// The running program's side of a change: its data folder with people and a backup, the lock it holds, and a
+// second folder to change to.
+struct Folders {
+    QTemporaryDir root;
+    QString oldFolder = root.filePath("old");
+    QString newFolder = root.filePath("new");
+    AppSettings settings;
+    DataFileLock lock;
+    ScriptedDialogs dialogs;
+    int windowsClosed = 0;
+    QStringList oldPeople, oldBackup;
+
+    bool make() {
+        if (!QDir().mkpath(oldFolder) || !QDir().mkpath(newFolder))
+            return false;
+        if (!makePeopleFile(oldFolder + "/roster.mdb", 300) ||
+            !makePeopleFile(oldFolder + "/rostback.mdb", 200, QStringLiteral("Back")))
+            return false;
+        settings.DataFolder = oldFolder;
+        oldPeople = dumpPeople(oldFolder + "/roster.mdb");
+        oldBackup = dumpPeople(oldFolder + "/rostback.mdb");
+        return lock.acquire(oldFolder) == DataFileLock::State::Held;
+    }
+    FolderChangeResult change(const QString& picked, std::function<bool()> close = {}) {
+        return changeDataFolder(picked, settings, lock, dialogs, [&] {
+            ++windowsClosed;
+            return close ? close() : true;
+        });
+    }
+    // The old folder as the change found it: data file, backup and the lock held on it.
+    QString oldUntouched() const {
+        if (dumpPeople(oldFolder + "/roster.mdb") != oldPeople)
+            return "the old data file changed";
+        if (dumpPeople(oldFolder + "/rostback.mdb") != oldBackup)
+            return "the old backup changed";
+        if (settings.DataFolder != oldFolder)
+            return "DataFolder is " + settings.DataFolder;
+        if (!lock.held() || lock.path() != oldFolder + "/roster.ldb")
+            return "the lock is not held on the old folder";
+        return {};
+    }
+    // The program now runs on the new folder: DataFolder names it and the lock is held there only.
+    QString onNewFolder() const {
+        if (settings.DataFolder != newFolder)
+            return "DataFolder is " + settings.DataFolder;
+        DataFileLock other;
+        if (!lock.held() || lock.path() != newFolder + "/roster.ldb" ||
+            other.acquire(newFolder) != DataFileLock::State::HeldByOther)
+            return "the new folder's lock is not held";
+        if (QFile::exists(oldFolder + "/roster.ldb"))
+            return "the old lock file stayed";
+        return {};
+    }
+};
+
+// Files in a folder may not grow past limit bytes while it lives (a write past it fails as on a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 limit) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{static_cast<rlim_t>(limit), m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+} // namespace
+
+class TestDataFileMove : public QObject {
+    Q_OBJECT
+private slots:
+    void moveToFolderWithoutDataFile_data();
+    void moveToFolderWithoutDataFile();
+    void folderWithDataFile_data();
+    void folderWithDataFile();
+    void noMove_data();
+    void noMove();
+    void sameFolderAsksNothing_data();
+    void sameFolderAsksNothing();
+    void failedCopyChangesNothing_data();
+    void failedCopyChangesNothing();
+    void secondCopyOfTheProgram();
+    void windowsThatCannotCloseStopTheMove();
+};
+
+void TestDataFileMove::moveToFolderWithoutDataFile_data() {
+    QTest::addColumn<bool>("trailingSlash");
+    QTest::addColumn<bool>("strayBackup"); // the new folder holds a backup of a data file no longer there
+    QTest::newRow("empty folder") << false << false;
+    QTest::newRow("picked with a trailing slash") << true << false;
+    QTest::newRow("a backup left there") << false << true;
+}
+
+void TestDataFileMove::moveToFolderWithoutDataFile() {
+    QFETCH(bool, trailingSlash);
+    QFETCH(bool, strayBackup);
+    Folders f;
+    QVERIFY(f.make());
+    if (strayBackup)
+        QVERIFY(makePeopleFile(f.newFolder + "/rostback.mdb", 5, QStringLiteral("Stray")));
+    const QStringList stray = dumpPeople(f.newFolder + "/rostback.mdb");
+    f.dialogs.expectYesNo(moveQuestion, true);
+    const FolderChangeResult r = f.change(f.newFolder + (trailingSlash ? "/" : ""));
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages, QStringList());
+    QCOMPARE(r.change, FolderChange::Moved);
+    QVERIFY(r.windowsClosed);
+    QCOMPARE(f.windowsClosed, 1);
+    const QString wrong = f.onNewFolder();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(dumpPeople(f.newFolder + "/roster.mdb"), f.oldPeople);
+    QCOMPARE(checkDataFile(f.newFolder + "/roster.mdb"), DataFileHealth::Good);
+    QCOMPARE(dumpPeople(f.newFolder + "/rostback.mdb"), f.oldBackup); // the backup went along
+    QCOMPARE(folderListing(f.oldFolder), QStringList());
+    QStringList expected{"roster.ldb", "roster.mdb", "rostback.mdb"};
+    if (strayBackup)
+        expected.prepend("rostback.before-move-*.mdb");
+    QCOMPARE(folderListing(f.newFolder), sorted(expected));
+    if (strayBackup) {
+        const QStringList kept = QDir(f.newFolder).entryList({"rostback.before-move-*"});
+        QCOMPARE(dumpPeople(f.newFolder + "/" + kept.value(0)), stray);
+    }
+}
+
+void TestDataFileMove::folderWithDataFile_data() {
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<FolderChange>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("move, overwrite") << true << true << FolderChange::Replaced << QString();
+    QTest::newRow("move, keep the file there") << true << false << FolderChange::Adopted << QString();
+    QTest::newRow("no move") << false << false << FolderChange::Adopted
+                             << QString("Another Zindo data file found, New file will now be used.");
+}
+
+// The file already there is used, or replaced by a checked copy; the old files stay where they are.
+void TestDataFileMove::folderWithDataFile() {
+    QFETCH(bool, move);
+    QFETCH(bool, overwrite);
+    QFETCH(FolderChange, change);
+    QFETCH(QString, message);
+    Folders f;
+    QVERIFY(f.make());
+    const QString there = f.newFolder + "/roster.mdb";
+    QVERIFY(makePeopleFile(there, 40, QStringLiteral("There")));
+    const QStringList thereBefore = dumpPeople(there);
+    f.dialogs.expectYesNo(moveQuestion, move);
+    if (move)
+        f.dialogs.expectYesNo(overwriteQuestion, overwrite);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    if (move)
+        QCOMPARE(f.dialogs.shown[1], "yesno|Overwrite " + there + "|" + overwriteQuestion);
+    QCOMPARE(f.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(r.change, change);
+    QVERIFY(r.windowsClosed);
+    const QString wrong = f.onNewFolder();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(dumpPeople(there), overwrite ? f.oldPeople : thereBefore);
+    QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
+    QCOMPARE(dumpPeople(f.oldFolder + "/rostback.mdb"), f.oldBackup);
+    QCOMPARE(folderListing(f.newFolder), (QStringList{"roster.ldb", "roster.mdb"}));
+}
+
+void TestDataFileMove::noMove_data() {
+    QTest::addColumn<bool>("trailingSlash");
+    QTest::newRow("folder") << false;
+    QTest::newRow("folder with a trailing slash") << true;
+}
+
+// Without a move into a folder with no data file, a new, empty one is there at once, as the message says.
+void TestDataFileMove::noMove() {
+    QFETCH(bool, trailingSlash);
+    Folders f;
+    QVERIFY(f.make());
+    f.dialogs.expectYesNo(moveQuestion, false);
+    const FolderChangeResult r = f.change(f.newFolder + (trailingSlash ? "/" : ""));
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages, QStringList{"No data files found here.  New data file created!"});
+    QCOMPARE(r.change, FolderChange::Created);
+    QVERIFY(r.windowsClosed);
+    const QString wrong = f.onNewFolder();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(checkDataFile(f.newFolder + "/roster.mdb"), DataFileHealth::Good);
+    QCOMPARE(peopleIn(f.newFolder + "/roster.mdb"), 0);
+    QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
+}
+
+void TestDataFileMove::sameFolderAsksNothing_data() {
+    QTest::addColumn<QString>("picked"); // relative to the old folder's parent; "@" is the old folder
+    QTest::newRow("same") << "@";
+    QTest::newRow("trailing slash") << "@/";
+    QTest::newRow("another spelling") << "@/../old";
+    QTest::newRow("through a link") << "link";
+}
+
+void TestDataFileMove::sameFolderAsksNothing() {
+    QFETCH(QString, picked);
+    Folders f;
+    QVERIFY(f.make());
+    QVERIFY(QFile::link(f.oldFolder, f.root.filePath("link")));
+    const QString path = picked.startsWith('@') ? f.oldFolder + picked.mid(1) : f.root.filePath(picked);
+    const FolderChangeResult r = f.change(path); // any question would be a failure
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.shown, QStringList());
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QCOMPARE(f.windowsClosed, 0);
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.oldFolder), sorted({"roster.ldb", "roster.mdb", "rostback.mdb"}));
+}
+
+void TestDataFileMove::failedCopyChangesNothing_data() {
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("disk full, empty folder") << false << "full"
+                                             << "is full";
+    QTest::newRow("disk full, overwriting") << true << "full"
+                                            << "is full";
+    QTest::newRow("damaged data file") << false << "damaged"
+                                       << "read";
+    QTest::newRow("folder removed meanwhile") << false << "removed"
+                                              << "no longer exists";
+}
+
+// A copy that fails half-way, or that does not check out, is removed; the old files, DataFolder and the lock stay
+// as they were, and the windows open again on the old file.
+void TestDataFileMove::failedCopyChangesNothing() {
+    QFETCH(bool, fileThere);
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    Folders f;
+    QVERIFY(f.make());
+    const QString there = f.newFolder + "/roster.mdb";
+    if (fileThere)
+        QVERIFY(makePeopleFile(there, 40, QStringLiteral("There")));
+    const QByteArray thereBefore = readFile(there);
+    const QString data = f.oldFolder + "/roster.mdb";
+    if (fault == "damaged") {
+        const QList<int> leaves = pagesOf(data, "Data", "leaf");
+        QVERIFY(leaves.size() > 4);
+        QVERIFY(overwritePage(data, leaves[leaves.size() / 2]));
+        f.oldPeople = dumpPeople(data);
+    }
+    const QByteArray oldBytes = readFile(data);
+    f.dialogs.expectYesNo(moveQuestion, true);
+    if (fileThere)
+        f.dialogs.expectYesNo(overwriteQuestion, true);
+    FolderChangeResult r;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fault == "full")
+            limit.emplace(QFileInfo(data).size() / 2);
+        r = f.change(f.newFolder, [&] {
+            if (fault == "removed")
+                return QDir(f.newFolder).removeRecursively();
+            return true;
+        });
+    }
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].startsWith("Error in copy!\r"), qPrintable(f.dialogs.messages[0]));
+    QVERIFY2(f.dialogs.messages[0].contains(told), qPrintable(f.dialogs.messages[0]));
+    QVERIFY2(f.dialogs.messages[0].endsWith("The data file stays in " + f.oldFolder + "."),
+             qPrintable(f.dialogs.messages[0]));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY(r.windowsClosed); // they open again, on the old file
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(readFile(data), oldBytes);
+    if (fault != "removed")
+        QCOMPARE(folderListing(f.newFolder), fileThere ? QStringList{"roster.mdb"} : QStringList());
+    QCOMPARE(readFile(there), thereBefore);
+}
+
+// The move runs only while this copy holds the data folder: a second running copy keeps it from moving, and a
+// second copy started meanwhile finds both folders taken until the data file is in the new one.
+void TestDataFileMove::secondCopyOfTheProgram() {
+    {
+        // Another copy of the program started first and holds the old folder.
+        QTemporaryDir root;
+        const QString oldFolder = root.filePath("old"), newFolder = root.filePath("new");
+        QVERIFY(QDir().mkpath(oldFolder) && QDir().mkpath(newFolder));
+        QVERIFY(makePeopleFile(oldFolder + "/roster.mdb", 50));
+        QProcess first;
+        startHelper(first, oldFolder, "end");
+        QByteArray seen;
+        QVERIFY2(waitForOutput(first, "paused", seen), seen.constData());
+        AppSettings settings;
+        settings.DataFolder = oldFolder;
+        DataFileLock lock;
+        QCOMPARE(lock.acquire(oldFolder), DataFileLock::State::HeldByOther);
+        ScriptedDialogs dialogs;
+        dialogs.expectYesNo(moveQuestion, true);
+        bool closed = false;
+        const FolderChangeResult r =
+            changeDataFolder(newFolder, settings, lock, dialogs, [&] { return closed = true; });
+        QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+        QCOMPARE(dialogs.messages, QStringList{QString("Another copy of Zindo is using the data file in %1, so it "
+                                                       "cannot be moved now.\rThe data file stays in %1.")
+                                                   .arg(oldFolder)});
+        QCOMPARE(r.change, FolderChange::Unchanged);
+        QVERIFY(!closed);
+        QCOMPARE(settings.DataFolder, oldFolder);
+        QCOMPARE(peopleIn(oldFolder + "/roster.mdb"), 50);
+        QCOMPARE(folderListing(newFolder), QStringList());
+        first.kill();
+        QVERIFY(first.waitForFinished(30000));
+    }
+    {
+        // Another copy uses the new folder: nothing there is touched, and nothing asked.
+        Folders f;
+        QVERIFY(f.make());
+        QVERIFY(makePeopleFile(f.newFolder + "/roster.mdb", 10, QStringLiteral("There")));
+        QProcess other;
+        startHelper(other, f.newFolder, "end");
+        QByteArray seen;
+        QVERIFY2(waitForOutput(other, "paused", seen), seen.constData());
+        const QByteArray thereBefore = readFile(f.newFolder + "/roster.mdb");
+        const FolderChangeResult r = f.change(f.newFolder);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY(f.dialogs.messages[0].startsWith("Another copy of Zindo is using the data file in " + f.newFolder));
+        QCOMPARE(r.change, FolderChange::Unchanged);
+        QCOMPARE(f.windowsClosed, 0);
+        const QString wrong = f.oldUntouched();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(readFile(f.newFolder + "/roster.mdb"), thereBefore);
+        other.kill();
+        QVERIFY(other.waitForFinished(30000));
+    }
+    {
+        // While the files move, a second copy would find both folders held by this one.
+        Folders f;
+        QVERIFY(f.make());
+        f.dialogs.expectYesNo(moveQuestion, true);
+        QStringList whileMoving;
+        const FolderChangeResult r = f.change(f.newFolder, [&] {
+            for (const QString& folder : {f.oldFolder, f.newFolder}) {
+                DataFileLock second;
+                if (second.acquire(folder) != DataFileLock::State::HeldByOther)
+                    whileMoving << folder;
+            }
+            return true;
+        });
+        QCOMPARE(r.change, FolderChange::Moved);
+        QCOMPARE(whileMoving, QStringList());
+        const QString wrong = f.onNewFolder();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // A copy started on the old folder now finds no lock to respect and no data file to use there.
+        DataFileLock afterwards;
+        QCOMPARE(afterwards.acquire(f.oldFolder), DataFileLock::State::Held);
+    }
+}
+
+// Windows that cannot give up the data file (an edit that could not be stored) stop the change before any file.
+void TestDataFileMove::windowsThatCannotCloseStopTheMove() {
+    Folders f;
+    QVERIFY(f.make());
+    f.dialogs.expectYesNo(moveQuestion, true);
+    const FolderChangeResult r = f.change(f.newFolder, [] { return false; });
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY(!r.windowsClosed);
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.newFolder), QStringList());
+}
+
+QTEST_MAIN(TestDataFileMove)
+#include "tst_data_file_move.moc"
