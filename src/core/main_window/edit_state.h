@@ -22,6 +22,9 @@ struct EditState {
     QString PositionText;
     // The trimmed keyword of the last keyword search.
     QString LastKeyword;
+    // The new person started in this run (by AddPerson, or typed into an empty table) until it is left with a
+    // name: the only person an unnamed step past drops again. 0 when there is none.
+    qint64 NewPersonID = 0;
 };
 
 // The two position texts: the sentence for the help line and the short form for RecLook. n is the 1-based

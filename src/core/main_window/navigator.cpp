@@ -89,21 +89,29 @@ bool Navigator::Rec_Check() {
 }
 
 bool Navigator::discardUnnamed() {
-    if (!m_view.namesEmpty())
-        return false;
     RowSet* rs = m_data1.recordset();
     if (!rs)
         return false;
+    const bool isNew = rs->hasCurrent() && m_state.NewPersonID != 0 && rs->current().id() == m_state.NewPersonID;
+    if (!m_view.namesEmpty()) {
+        // Left with a name: from now on it is a person like any other.
+        if (isNew)
+            m_state.NewPersonID = 0;
+        return false;
+    }
     if (rs->isAdding()) {
         // A new row that was never stored: dropping it is all there is to do.
         rs->CancelUpdate();
         m_view.refillFields();
         return false;
     }
+    if (!isNew)
+        return false;
+    m_state.NewPersonID = 0;
     try {
         rs->Delete();
     } catch (const std::exception&) {
-        // Ignored: most often there is no current row to delete.
+        // Ignored: the person was removed elsewhere already.
         return false;
     }
     return true;
@@ -182,10 +190,29 @@ void Navigator::AddPerson() {
     m_state.GroupSet->setField(Col::LAST_NAME, QStringLiteral(""));
     const qint64 id = m_state.GroupSet->Update();
     m_data2.personWritten(id);
-    m_data1.setRecordset(m_state.GroupSet);
-    // An empty last name sorts before every named person, so the new person is the first row.
+    // All people read again, so that the new person stands in its place among them.
     m_data1.Refresh();
+    m_state.GroupSet = m_data1.recordsetShared();
     CalcRec();
+    // The empty last name sorts the new person before every named one, but after the people stored before it
+    // without a last name: it is found by its ID, so that what the user types next goes to it and to no other.
+    m_data1.recordset()->FindFirstId(id);
+    m_state.NewPersonID = id;
+    NextPrevCheck();
+}
+
+void Navigator::reZINDOall() {
+    Discardo();
+    // Reading the people again would drop what was typed and refused: the user is told and stays on the person.
+    if (!storeOrTell())
+        return;
+    m_data1.setRecordSource(QStringLiteral("DATA"));
+    m_data1.Refresh();
+    m_state.GroupSet = m_data1.recordsetShared();
+    m_state.SearchPattern = QStringLiteral("*");
+    m_state.TotalCount = CountPeople(m_data1.databaseName());
+    m_state.GroupCount = m_state.TotalCount;
+    m_view.showAllPeople();
     NextPrevCheck();
 }
 
@@ -211,7 +238,11 @@ void Navigator::Activate() {
 
 bool Navigator::storeOrTell() {
     try {
-        m_data1.UpdateRecord();
+        const RowSet* rs = m_data1.recordset();
+        const bool adding = rs && rs->isAdding();
+        const qint64 id = m_data1.UpdateRecord();
+        if (adding && id)
+            m_state.NewPersonID = id;
         return true;
     } catch (const DataError& e) {
         m_dialogs.message(e.message());

@@ -11,8 +11,8 @@ class RecordSource;
 class ReferSource;
 
 // The main window's navigation rules: paging through the group with the arrows, the counts and the position
-// texts, the empty-table question, adding a person and dropping an unnamed one. Data1 is the current-person
-// source the window's fields are bound to, Data2 the referred-by list; the window itself is reached only
+// texts, the empty-table question, adding a person and dropping an unnamed new one, and all people again. Data1 is the
+// current-person source the window's fields are bound to, Data2 the referred-by list; the window itself is reached only
 // through MainWindowView.
 class Navigator {
 public:
@@ -36,10 +36,18 @@ public:
     // True when the group may be moved in; false for a group of one, and false after dealing with an empty
     // table (leave the program or start a new person).
     bool Rec_Check();
-    // Stores a new, empty person and shows it, first among all people.
+    // Stores a new, empty person and shows it among all people, where its empty last name sorts it (after any
+    // people without a last name stored before it).
     void AddPerson();
-    // Drops the current person when both name fields are empty.
+    // Drops the current person when it is the new person of this run and both name fields are empty. A stored
+    // person without names (an organization only, say) is never dropped for being stepped past.
     void Discardo();
+    // All people again, read afresh from the data file, the first of them current.
+    void reZINDOall();
+    // Stores the pending edit of the current person (update-record); false, after telling the user, when the data
+    // file refused it, and what was typed stays. A new person typed into an empty table and stored here becomes
+    // the new person of this run.
+    bool storeOrTell();
     // The activation's rule: with no people at all the fields stand for a new person.
     void Activate();
 
@@ -56,8 +64,6 @@ private:
     enum class NewPerson { None, Stored, Refused };
     NewPerson storeTypedNewPerson();
     void step(bool forward);
-    // Stores the pending edit of the current person; false (after telling the user) when it was refused.
-    bool storeOrTell();
 
     RecordSource& m_data1;
     ReferSource& m_data2;

@@ -58,7 +58,6 @@ std::shared_ptr<RowSet> RecordSource::openRowSet(const QString& source, const QH
     return std::make_shared<RowSet>(m_conn, source, params);
 }
 
-void RecordSource::UpdateRecord() {
-    if (m_set)
-        m_set->Update();
+qint64 RecordSource::UpdateRecord() {
+    return m_set ? m_set->Update() : 0;
 }

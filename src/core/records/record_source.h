@@ -35,8 +35,9 @@ public:
     void setRecordset(std::shared_ptr<RowSet> set);
     // A new row set over a row source on this source's connection (opened first if need be), not yet in force.
     std::shared_ptr<RowSet> openRowSet(const QString& source, const QHash<QString, QVariant>& params = {});
-    // Stores the pending edit of the current row (update-record). Throws DataError.
-    void UpdateRecord();
+    // Stores the pending edit of the current row (update-record) and returns the ID of the row written, 0 when
+    // nothing was pending. Throws DataError.
+    qint64 UpdateRecord();
     std::shared_ptr<DataConnection> connection() const { return m_conn; }
 
 signals:

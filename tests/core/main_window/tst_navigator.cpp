@@ -1,82 +1,7 @@
-// The main window's navigation rules without any window: a view that records what it was told, scripted message
-// boxes and a real data file.
-#include "core/db/data_error.h"
-#include "core/main_window/main_window_view.h"
-#include "core/main_window/navigator.h"
-#include "core/records/record_source.h"
-#include "core/records/refer_source.h"
-#include "core/records/row_set.h"
-#include "support/people_fixture.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_data_file.h"
+// The main window's navigation rules without any window, over the rules fixture.
+#include "rules_fixture.h"
 
 #include <QTest>
-
-namespace {
-// What the window would show. The name fields are bound to Data1's current row, so they read as its names.
-class RecordingView : public MainWindowView {
-public:
-    explicit RecordingView(RecordSource& data1) : m_data1(data1) {}
-
-    QString keywordText() const override { return keyword; }
-    void showAllPeople() override { keyword = QStringLiteral("<all>"); }
-    bool namesEmpty() const override {
-        const RowSet* rs = m_data1.recordset();
-        return !rs || (rs->current().text(Col::FIRST_NAME).isEmpty() && rs->current().text(Col::LAST_NAME).isEmpty());
-    }
-    void showPosition(const QString& s, const QString& shortForm) override {
-        sentence = s;
-        shortPosition = shortForm;
-    }
-    void showArrows(bool previous, bool next) override {
-        prevShown = previous;
-        nextShown = next;
-    }
-    void refillFields() override { ++refills; }
-    PersonRecord typedPerson() const override { return typed; }
-    void ExitEdit() override { ++exits; }
-
-    QString keyword = QStringLiteral("<all>");
-    QString sentence, shortPosition;
-    bool prevShown = true, nextShown = true; // as the window starts
-    int refills = 0, exits = 0;
-    PersonRecord typed; // what the fields show
-
-private:
-    RecordSource& m_data1;
-};
-
-// The rules over Data1 and Data2 on a data file of their own.
-struct Rules {
-    TempDataFile file;
-    ScriptedDialogs dialogs;
-    RecordSource data1;
-    ReferSource data2;
-    RecordingView view{data1};
-    Navigator nav{data1, data2, dialogs, view};
-    QByteArray error;
-
-    // Stores people with these last names ("" for a person without any name) and opens the rules on the file,
-    // as the window's load step does. False, with error set, when that fails.
-    [[nodiscard]] bool open(const QStringList& lastNames = {}) {
-        if (!file.ok()) {
-            error = file.error();
-            return false;
-        }
-        try {
-            for (const QString& last : lastNames)
-                addPerson(file.conn(), {{Col::LAST_NAME, last}});
-            data2.follow(data1);
-            nav.open(file.path());
-        } catch (const std::exception& e) {
-            error = e.what();
-            return false;
-        }
-        return true;
-    }
-    QString last() const { return data1.recordset()->current().text(Col::LAST_NAME); }
-};
-} // namespace
 
 class TestNavigator : public QObject {
     Q_OBJECT
@@ -89,6 +14,9 @@ private slots:
     void unnamedDropped_data();
     void unnamedDropped();
     void emptyKeywordGroupBecomesEverybody();
+    void addShowsTheNewPerson_data();
+    void addShowsTheNewPerson();
+    void allPeopleAgain();
 };
 
 void TestNavigator::stepping_data() {
@@ -180,26 +108,39 @@ void TestNavigator::emptyTable() {
 
 void TestNavigator::unnamedDropped_data() {
     QTest::addColumn<QStringList>("people");
-    QTest::addColumn<bool>("add");          // AddPerson before the step
-    QTest::addColumn<QString>("firstName"); // then typed into the current person
+    QTest::addColumn<bool>("add");   // AddPerson before the step
+    QTest::addColumn<int>("column"); // then typed into the current person (-1: nothing)
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<bool>("prev");
     QTest::addColumn<bool>("next");
     const QStringList three{"Adams", "Baker", "Cole"};
-    QTest::newRow("new person without a name") << three << true << "" << 3 << "Person 1 of 3 persons." << false << true;
-    QTest::newRow("a first name keeps it") << three << true << "Cher" << 4 << "Person 2 of 4 persons." << true << true;
-    QTest::newRow("the only person") << QStringList{""} << false << "" << 0 << "Person 0 of 0 persons." << false
-                                     << false;
+    const int first = int(Col::FIRST_NAME), last = int(Col::LAST_NAME), nothing = -1;
+    QTest::newRow("new person without a name") << three << true << nothing << "" << 3 << "Adams"
+                                               << "Person 1 of 3 persons." << false << true;
+    QTest::newRow("only a first name keeps it") << three << true << first << "Cher" << 4 << "Adams"
+                                                << "Person 2 of 4 persons." << true << true;
+    // The renamed new person keeps its place at the front until the people are read again.
+    QTest::newRow("only a last name keeps it") << three << true << last << "Zed" << 4 << "Adams"
+                                               << "Person 2 of 4 persons." << true << true;
+    QTest::newRow("a stored person without names stays") << QStringList{""} << false << nothing << "" << 1 << ""
+                                                         << "Person 1 of 1 persons." << false << false;
+    QTest::newRow("an organization only stays")
+        << QStringList{"", "Adams"} << false << int(Col::COMPANY) << "Acme" << 2 << "Adams"
+        << "Person 2 of 2 persons." << true << false;
 }
 
 void TestNavigator::unnamedDropped() {
     QFETCH(QStringList, people);
     QFETCH(bool, add);
-    QFETCH(QString, firstName);
+    QFETCH(int, column);
+    QFETCH(QString, text);
     QFETCH(int, stored);
     Rules r;
     QVERIFY2(r.open(people), r.error.constData());
+    r.nav.NextPrevCheck();
     if (add) {
         r.nav.GoNext();
         r.nav.AddPerson();
@@ -207,17 +148,16 @@ void TestNavigator::unnamedDropped() {
         QCOMPARE(r.last(), QString(""));
         QCOMPARE(r.view.sentence, QString("Person 1 of 4 persons."));
     }
-    if (!firstName.isEmpty())
-        r.data1.recordset()->setField(Col::FIRST_NAME, firstName);
+    if (column >= 0)
+        r.rs().setField(Col(column), text);
     r.nav.GoNext();
     QCOMPARE(r.file.people(), stored);
     QCOMPARE(r.nav.state().TotalCount, stored);
     QCOMPARE(r.nav.state().GroupCount, stored);
+    QTEST(r.last(), "current");
     QTEST(r.view.sentence, "sentence");
     QTEST(r.view.prevShown, "prev");
     QTEST(r.view.nextShown, "next");
-    if (stored > 0)
-        QCOMPARE(r.last(), QString("Adams"));
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
 }
 
@@ -234,6 +174,67 @@ void TestNavigator::emptyKeywordGroupBecomesEverybody() {
     QCOMPARE(r.nav.state().TotalCount, 2);
     QCOMPARE(r.data1.recordset(), r.nav.state().GroupSet.get());
     QCOMPARE(r.last(), QString("Adams"));
+}
+
+void TestNavigator::addShowsTheNewPerson_data() {
+    QTest::addColumn<bool>("nullLast");   // someone stored without a last name (null)
+    QTest::addColumn<bool>("emptyLast");  // someone stored with an empty last name
+    QTest::addColumn<QString>("keyword"); // the group being paged through ("" = all people)
+    QTest::addColumn<int>("position");
+    QTest::newRow("among named people") << false << false << "" << 0;
+    QTest::newRow("beside a null last name") << true << false << "" << 1;
+    QTest::newRow("beside an empty last name") << false << true << "" << 1;
+    QTest::newRow("beside both") << true << true << "" << 2;
+    QTest::newRow("from a keyword group, beside both") << true << true << "da" << 2;
+}
+
+// The new person is the one shown and edited, wherever its empty last name puts it among all people.
+void TestNavigator::addShowsTheNewPerson() {
+    QFETCH(bool, nullLast);
+    QFETCH(bool, emptyLast);
+    QFETCH(QString, keyword);
+    QFETCH(int, position);
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    if (nullLast)
+        addPerson(r.file.conn(), {{Col::COMPANY, "Null Co"}});
+    if (emptyLast)
+        addPerson(r.file.conn(), {{Col::FIRST_NAME, "Empty"}, {Col::LAST_NAME, ""}});
+    QVERIFY2(r.open({"Adams", "Baker"}), r.error.constData());
+    if (!keyword.isEmpty())
+        r.useKeyword(keyword);
+    const int before = r.file.people();
+    r.nav.AddPerson();
+    const qint64 added = r.currentId();
+    QCOMPARE(r.file.people(), before + 1);
+    QCOMPARE(r.number("SELECT max(ID) FROM Data"), added);
+    QCOMPARE(r.nav.state().CurrentPosition, position);
+    QCOMPARE(r.view.sentence, QString("Person %1 of %2 persons.").arg(position + 1).arg(before + 1));
+    QCOMPARE(r.nav.state().NewPersonID, added);
+    // What is typed next goes to the new person.
+    r.rs().setField(Col::FIRST_NAME, "Newt");
+    r.nav.GoNext();
+    QCOMPARE(r.text("SELECT FIRST_NAME FROM Data WHERE ID = " + std::to_string(added)), QString("Newt"));
+    QCOMPARE(r.number("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Newt'"), 1);
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+}
+
+// All people read again: the group, the counts, the keyword box and the first person.
+void TestNavigator::allPeopleAgain() {
+    Rules r;
+    QVERIFY2(r.open({"Adams", "Baker", "Cole"}), r.error.constData());
+    r.useKeyword("ole");
+    QCOMPARE(r.last(), QString("Cole"));
+    addPerson(r.file.conn(), {{Col::LAST_NAME, "Aaron"}}); // read only when the people are read again
+    r.nav.reZINDOall();
+    QCOMPARE(r.nav.state().SearchPattern, QString("*"));
+    QCOMPARE(r.view.keyword, QString("<all>"));
+    QCOMPARE(r.last(), QString("Aaron"));
+    QCOMPARE(r.nav.state().GroupCount, 4);
+    QCOMPARE(r.nav.state().TotalCount, 4);
+    QCOMPARE(r.data1.recordset(), r.nav.state().GroupSet.get());
+    QCOMPARE(r.view.sentence, QString("Person 1 of 4 persons."));
+    QVERIFY(!r.view.prevShown && r.view.nextShown);
 }
 
 QTEST_GUILESS_MAIN(TestNavigator)

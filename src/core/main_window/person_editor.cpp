@@ -1,0 +1,188 @@
+#include "core/main_window/person_editor.h"
+
+#include "core/app/dialogs.h"
+#include "core/db/data_connection.h"
+#include "core/main_window/navigator.h"
+#include "core/records/record_source.h"
+#include "core/records/refer_source.h"
+#include "core/records/row_set.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+// A name in a menu caption: its own ampersands are shown, not taken for an access key.
+QString captionText(const QVariant& name) {
+    QString s = name.toString().trimmed();
+    s.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return s;
+}
+
+QString reason(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const DataError*>(&e))
+        return d->message();
+    return toDataError(e, QStringLiteral("The data file could not be written")).message();
+}
+} // namespace
+
+PersonEditor::PersonEditor(RecordSource& data1, ReferSource& data2, Navigator& nav, Dialogs& dialogs, EditorView& view)
+    : m_data1(data1), m_data2(data2), m_nav(nav), m_dialogs(dialogs), m_view(view) {}
+
+bool PersonEditor::Update() {
+    // A refused save is told (what was typed stays); recounting would only hide it.
+    if (!m_nav.storeOrTell())
+        return false;
+    if (m_view.lastNameEmpty())
+        return true;
+    RowSet* rs = m_data1.recordset();
+    const qint64 id = rs && rs->hasCurrent() ? rs->current().id() : 0;
+    m_nav.CalcRec();
+    // Inside a keyword group the recount makes the group's first person current; the user is still editing
+    // this one.
+    rs = m_data1.recordset();
+    if (id && rs && (!rs->hasCurrent() || rs->current().id() != id))
+        rs->FindFirstId(id);
+    m_nav.NextPrevCheck();
+    return true;
+}
+
+void PersonEditor::DelPerson() {
+    RowSet* rs = m_data1.recordset();
+    if (rs && !(rs->isBOF() && rs->isEOF()) && rs->hasCurrent() && !rs->isAdding()) {
+        // The person as the user sees it, typed changes included: that is what putting back restores.
+        const PersonRecord shown = rs->current();
+        const qint64 id = shown.id();
+        if (!removeCurrent(id))
+            return;
+        m_deleted = shown;
+        m_marker = QStringLiteral("delete ") + m_deleted.text(Col::FIRST_NAME);
+        m_caption = QStringLiteral("&Paste back ") + captionText(m_deleted[Col::FIRST_NAME]) + QLatin1Char(' ') +
+                    captionText(m_deleted[Col::LAST_NAME]);
+        m_view.showPasteBack(m_caption, true);
+        m_putBack = false;
+        if (m_nav.state().NewPersonID == id)
+            m_nav.state().NewPersonID = 0;
+        // Asks nothing after removing the only person of the group: it still sees the group counted before.
+        m_nav.Rec_Check();
+        rs = m_data1.recordset();
+        rs->MoveNext();
+        if (rs->isEOF())
+            rs->MovePrevious();
+    }
+    // A keyword group the removal emptied is counted as empty, so that the recount shows all people instead of
+    // a group of one that is no longer there.
+    EditState& st = m_nav.state();
+    if (st.SearchPattern != QLatin1String("*") && m_data1.recordset())
+        st.GroupCount = m_data1.recordset()->RecordCount();
+    m_nav.CalcRec();
+    m_nav.NextPrevCheck();
+}
+
+bool PersonEditor::removeCurrent(qint64 id) {
+    SQLite::Database& db = m_data1.connection()->db();
+    std::vector<qint64> links;
+    bool deleted = false;
+    try {
+        // The links and the person go together or not at all. On Data1's own connection, so that the row set and
+        // the referred-by list follow the delete as their own write (no full read of the list).
+        SQLite::Transaction tx(db);
+        {
+            SQLite::Statement q(db, "SELECT ID FROM Data WHERE REFERRED = ? AND ID <> ?");
+            q.bind(1, static_cast<int64_t>(id));
+            q.bind(2, static_cast<int64_t>(id));
+            while (q.executeStep())
+                links.push_back(q.getColumn(0).getInt64());
+        }
+        {
+            SQLite::Statement clear(db, "UPDATE Data SET REFERRED = 0 WHERE REFERRED = ?");
+            clear.bind(1, static_cast<int64_t>(id));
+            clear.exec();
+        }
+        m_data1.recordset()->Delete();
+        deleted = true;
+        tx.commit();
+    } catch (const std::exception& e) {
+        // The transaction is rolled back: the person and every link are as they were.
+        m_dialogs.message(QStringLiteral("This person could not be removed; nothing was changed.") + CR + reason(e));
+        if (deleted)
+            showAsStored(id);
+        return false;
+    }
+    m_links = std::move(links);
+    return true;
+}
+
+void PersonEditor::RedoPerson() {
+    // Once put back, the person is not put back a second time (the menu entry is unavailable until the next
+    // removal, and so is this).
+    if (m_marker.isEmpty() || m_putBack)
+        return;
+    m_view.showPasteBack(m_caption, false);
+    const qint64 id = Update() ? restore() : 0;
+    if (!id) {
+        m_view.showPasteBack(m_caption, true);
+        return;
+    }
+    m_putBack = true;
+    m_nav.reZINDOall();
+    m_nav.CalcRec();
+    // The restored person by its new ID, not the first person whose last name begins the same way.
+    m_data1.recordset()->FindFirstId(id);
+    m_nav.NextPrevCheck();
+}
+
+qint64 PersonEditor::restore() {
+    RowSet* rs = m_data1.recordset();
+    SQLite::Database& db = m_data1.connection()->db();
+    qint64 id = 0;
+    try {
+        // The person and the links to it come back together or not at all.
+        SQLite::Transaction tx(db);
+        rs->AddNew();
+        bool anySet = false;
+        for (int i = 1; i < kColumnCount; ++i) {
+            const QVariant& v = m_deleted.values[i];
+            // Null and empty values stay null.
+            if (!v.isNull() && !v.toString().isEmpty()) {
+                rs->setField(static_cast<Col>(i), v);
+                anySet = true;
+            }
+        }
+        // A person without any value is still a person: stored as a row of nulls.
+        if (!anySet)
+            rs->setField(Col::LAST_NAME, QVariant());
+        id = rs->Update();
+        {
+            // Only the links nobody has set again since.
+            SQLite::Statement back(db, "UPDATE Data SET REFERRED = ? WHERE ID = ? AND REFERRED = 0");
+            for (qint64 link : m_links) {
+                back.bind(1, static_cast<int64_t>(id));
+                back.bind(2, static_cast<int64_t>(link));
+                back.exec();
+                back.reset();
+            }
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        m_dialogs.message(QStringLiteral("This person could not be put back; nothing was changed.") + CR + reason(e));
+        if (rs->isAdding())
+            rs->CancelUpdate();
+        if (id)
+            showAsStored(0);
+        return 0;
+    }
+    return id;
+}
+
+void PersonEditor::showAsStored(qint64 id) {
+    try {
+        RowSet* rs = m_data1.recordset();
+        rs->reload();
+        if (id)
+            rs->FindFirstId(id);
+        m_data2.Refresh();
+    } catch (const DataError& e) {
+        m_dialogs.message(e.message());
+    }
+}
