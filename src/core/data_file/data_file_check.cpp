@@ -56,6 +56,11 @@ Probe probe(const QString& path, bool thorough) {
         // A file that lacks part of the schema counts as damaged: the repair builds what is missing.
         if (!testF(db, QStringLiteral("Data")) || !readSchemaShape(db).complete())
             return Probe::Damaged;
+        // A file that ends inside a page was cut short in the middle of a write: SQLite reads the missing part
+        // as zeros, and zeros in a leaf page read as people without a name.
+        const qint64 pageSize = db.execAndGet("PRAGMA page_size").getInt64();
+        if (pageSize <= 0 || QFileInfo(path).size() % pageSize != 0)
+            return Probe::Damaged;
         // The indexes are read here only when asked: otherwise the compaction reads them right after.
         return !thorough || db.execAndGet("PRAGMA quick_check").getString() == "ok" ? Probe::Good : Probe::Damaged;
     } catch (const SQLite::Exception& e) {
@@ -103,7 +108,7 @@ DataFileHealth checkDataFile(const QString& path) {
     return (p == Probe::Good || p == Probe::Busy) ? DataFileHealth::Good : DataFileHealth::Damaged;
 }
 
-bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
+bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outcome, const QString& backup) {
     FileCheckOutcome local;
     FileCheckOutcome& out = outcome ? *outcome : local;
     out = FileCheckOutcome();
@@ -123,7 +128,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         out.detail = folderWritable(F) ? e.message() : QFileInfo(F).absolutePath();
         return false;
     }
-    const RepairResult r = repairDataFile(F);
+    const RepairResult r = repairDataFile(F, backup);
     if (r.obstacle != RepairResult::Obstacle::None) {
         // Not the damage but the disk stopped the repair, which never wrote to the file: it stays, with every
         // person in it, for a start with room to repair it.
@@ -133,11 +138,16 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         return false;
     }
     if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
-        out.kind = r.lossy || r.cut > 0 ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
+        // Fewer people than the backup holds, or some of them from the backup, is always told.
+        const bool told = r.lossy || r.cut > 0 || r.fromBackup > 0 || r.saved < r.backupPeople;
+        out.kind = told ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
         out.unread = r.lossy;
         out.cut = r.cut;
         out.saved = r.saved;
         out.lost = r.lost;
+        out.fromBackup = r.fromBackup;
+        out.fromBackupAll = r.fromBackupAll;
+        out.backupPeople = r.backupPeople;
         return true;
     }
     // It cannot be repaired: its copy stays, and the file itself makes way as if it were missing.
@@ -148,7 +158,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
     return false;
 }
 
-bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
+bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome, const QString& backup) {
     FileCheckOutcome local;
     FileCheckOutcome& out = outcome ? *outcome : local;
     out = FileCheckOutcome();
@@ -177,5 +187,5 @@ bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome) {
         out.kind = FileCheckOutcome::Kind::Good;
         return true;
     }
-    return repairFoundDamage(F, mayRepair, &out);
+    return repairFoundDamage(F, mayRepair, &out, backup);
 }

@@ -39,12 +39,15 @@ struct FileCheckOutcome {
         Missing,          // no file
     };
     Kind kind = Kind::Missing;
-    QString keptCopy;    // the damaged file as it was, kept aside (when it was damaged)
-    qint64 saved = 0;    // people in the repaired file
-    qint64 lost = -1;    // people known to be lost; -1 when not known
-    qint64 cut = 0;      // people saved with part of their details (a broken long note) left empty
-    bool unread = false; // some people could not be read at all (RepairedWithLoss)
-    QString detail;      // why a copy or a repair failed
+    QString keptCopy;           // the damaged file as it was, kept aside (when it was damaged)
+    qint64 saved = 0;           // people in the repaired file
+    qint64 lost = -1;           // people known to be lost; -1 when not known
+    qint64 cut = 0;             // people saved with part of their details (a broken long note) left empty
+    bool unread = false;        // some people could not be read at all (RepairedWithLoss)
+    qint64 fromBackup = 0;      // of those saved, the people taken from the automatic backup
+    bool fromBackupAll = false; // not known who was lost: the backup gave everyone the repaired file lacked
+    qint64 backupPeople = -1;   // people in the automatic backup, when the repair looked at it
+    QString detail;             // why a copy or a repair failed
 };
 
 // True when the data file F opens, its table Data can be read and it has the program's schema, possibly after a
@@ -52,9 +55,11 @@ struct FileCheckOutcome {
 // file, the columns it lacks left empty). A damaged file is first kept aside unchanged
 // (roster.damaged-<date>-<time>.mdb), then repaired; one that cannot be repaired is taken away (its copy stays),
 // so the caller goes on as for a missing file. mayRepair is false when another copy of the program holds the
-// data folder: then nothing is changed. False when there is no usable file.
-bool FileOK(const QString& F, bool mayRepair = true, FileCheckOutcome* outcome = nullptr);
+// data folder: then nothing is changed. False when there is no usable file. People a repair cannot read are taken
+// from backup (the automatic backup) by ID, where it holds them.
+bool FileOK(const QString& F, bool mayRepair = true, FileCheckOutcome* outcome = nullptr,
+            const QString& backup = QString());
 
 // Keeps F aside and repairs it, as FileOK does for a damaged file; for damage found later (the compaction reads
 // every page, the check does not).
-bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outcome);
+bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outcome, const QString& backup = QString());

@@ -156,8 +156,8 @@ private:
         // Each turn either ends or uses up one way out (repair, restore), so three turns are always enough.
         for (int turn = 0; turn < 3; ++turn) {
             FileCheckOutcome outcome;
-            const bool ok = repairFirst && turn == 0 ? repairFoundDamage(m_data, m_mayChange, &outcome)
-                                                     : FileOK(m_data, m_mayChange, &outcome);
+            const bool ok = repairFirst && turn == 0 ? repairFoundDamage(m_data, m_mayChange, &outcome, m_backup)
+                                                     : FileOK(m_data, m_mayChange, &outcome, m_backup);
             if (!tell(outcome))
                 return false;
             if (ok) {
@@ -205,6 +205,18 @@ private:
             } else {
                 text += QStringLiteral(": all %1 people were saved.").arg(o.saved);
             }
+            if (o.fromBackup > 0)
+                text += CR +
+                        QStringLiteral("%1 of them could not be read from the damaged file and were taken from the "
+                                       "automatic backup of the previous start, as they were then.")
+                            .arg(o.fromBackup) +
+                        (o.fromBackupAll ? QStringLiteral(" People deleted since that start may be among them.")
+                                         : QString());
+            if (o.backupPeople > o.saved)
+                text += CR + QStringLiteral("The automatic backup of the previous start holds %1 people, %2 more than "
+                                            "the repaired file.")
+                                 .arg(o.backupPeople)
+                                 .arg(o.backupPeople - o.saved);
             if (o.cut > 0)
                 text += CR + QStringLiteral("For %1 of them part of their details could not be read (a long note, "
                                             "for example); what could not be read was left empty.")

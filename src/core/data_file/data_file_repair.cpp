@@ -1,7 +1,9 @@
 #include "core/data_file/data_file_repair.h"
 
 #include "core/app/paths.h"
+#include "core/data_file/file_header.h"
 #include "core/data_file/file_moves.h"
+#include "core/data_file/people_from_backup.h"
 #include "core/data_file/repair_obstacles.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
@@ -165,9 +167,7 @@ MendResult mendInPlace(const QString& path) {
     }
 }
 
-} // namespace
-
-RepairResult repairDataFile(const QString& path) {
+RepairResult repairMended(const QString& path, const QString& backup) {
     RepairResult r;
     const MendResult mend = mendInPlace(path);
     if (mend.kind == MendResult::NoTable) {
@@ -211,11 +211,30 @@ RepairResult repairDataFile(const QString& path) {
         r.detail = QStringLiteral("none of its people could be read");
         return r;
     }
+    // The people that did not read come from the backup, where it holds them: by the IDs the indexes know of, or,
+    // when no index lists everyone, every person of the backup that the salvaged file lacks.
+    const bool unknownLoss = s.unreadableRuns > 0 && !s.knownComplete;
+    if (!backup.isEmpty()) {
+        try {
+            const BackupFill fill = takePeopleFromBackup(backup, salvage, unknownLoss ? nullptr : &s.missing);
+            r.fromBackup = fill.taken;
+            r.backupPeople = fill.backupPeople;
+            r.fromBackupAll = unknownLoss && fill.taken > 0;
+        } catch (const DataError& e) {
+            // The additions are one transaction: when they fail, the salvaged file holds what it held.
+            r.obstacle = obstacleOf(e.sqliteCode(), 0, path);
+            if (r.obstacle != RepairResult::Obstacle::None) {
+                QFile::remove(salvage);
+                r.detail = e.message();
+                return r;
+            }
+        }
+    }
     // The salvaged file is checked before it takes the damaged file's place.
     bool sound = false;
     try {
         SQLite::Database db(nativePath(salvage), SQLite::OPEN_READONLY, 5000);
-        sound = integrityOk(db) && db.execAndGet("SELECT count(*) FROM Data").getInt64() == s.saved;
+        sound = integrityOk(db) && db.execAndGet("SELECT count(*) FROM Data").getInt64() == s.saved + r.fromBackup;
     } catch (const SQLite::Exception&) {
         sound = false;
     }
@@ -229,11 +248,23 @@ RepairResult repairDataFile(const QString& path) {
     syncFolder(QFileInfo(path).absolutePath());
     r.repaired = true;
     r.method = RepairResult::Method::Salvage;
-    r.saved = s.saved;
+    r.saved = s.saved + r.fromBackup;
     // The number lost is only known when an index that lists everyone read to its end; without one, any part of
-    // the table that did not read may have held people.
-    r.lost = s.knownComplete ? s.lost : -1;
-    r.lossy = s.lost > 0 || (s.unreadableRuns > 0 && !s.knownComplete);
+    // the table that did not read may have held people (also people added since the backup was made).
+    r.lost = s.knownComplete ? s.lost - r.fromBackup : -1;
+    r.lossy = r.lost > 0 || unknownLoss;
     r.cut = s.cut;
+    return r;
+}
+
+} // namespace
+
+RepairResult repairDataFile(const QString& path, const QString& backup) {
+    // A header that lies (its opening words, page size or page count) hides every page from SQLite: it is mended
+    // from the pages first. A repair that does not succeed leaves the file as it was, header and all.
+    const HeaderMend header = mendFileHeader(path);
+    RepairResult r = repairMended(path, backup);
+    if (!r.repaired && QFileInfo::exists(path))
+        restoreHeader(path, header);
     return r;
 }

@@ -349,7 +349,10 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
     }
     result.saved = static_cast<qint64>(saved.size());
     result.knownIds = static_cast<qint64>(known.size());
-    for (qint64 id : known)
-        result.lost += saved.count(id) ? 0 : 1;
+    for (qint64 id : known) {
+        if (!saved.count(id))
+            result.missing.insert(id);
+    }
+    result.lost = static_cast<qint64>(result.missing.size());
     return result;
 }

@@ -1,5 +1,8 @@
 #include "core/data_file/leaf_pages.h"
 
+#include "core/data_file/file_header.h"
+
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -40,16 +43,18 @@ public:
         if (!m_file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray header = m_file.read(100);
-        if (header.size() < 100 || !header.startsWith("SQLite format 3"))
+        if (header.size() < 100)
             return false;
         const auto* h = reinterpret_cast<const unsigned char*>(header.constData());
-        m_pageSize = be(h + 16, 2) == 1 ? 65536 : be(h + 16, 2);
-        if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)) != 0 || h[20] >= m_pageSize)
+        // The page size the pages show: a header that lies about it is not believed.
+        m_pageSize = pageSizeFromPages(m_file.fileName());
+        if (m_pageSize == 0 || h[20] >= m_pageSize)
             return false;
         m_usable = m_pageSize - h[20];
         if (m_usable < 480 || be(h + 56, 4) > 1) // 0 (not yet set) or 1: UTF-8
             return false;
-        m_pages = m_file.size() / m_pageSize;
+        // A last page cut short still counts: what it holds up to the cut is read.
+        m_pages = (m_file.size() + m_pageSize - 1) / m_pageSize;
         m_firstTrunk = be(h + 32, 4);
         return true;
     }
@@ -57,12 +62,12 @@ public:
     qint64 usable() const { return m_usable; }
     qint64 firstTrunk() const { return m_firstTrunk; }
 
-    // Page pageNo (1-based), empty when it does not read in full.
+    // Page pageNo (1-based), as far as the file holds it (shorter than a page only for a last page cut short);
+    // empty when it does not read.
     QByteArray page(qint64 pageNo) {
         if (pageNo < 1 || pageNo > m_pages || !m_file.seek((pageNo - 1) * m_pageSize))
             return QByteArray();
-        QByteArray bytes = m_file.read(m_pageSize);
-        return bytes.size() == m_pageSize ? bytes : QByteArray();
+        return m_file.read(m_pageSize);
     }
 
 private:
@@ -92,9 +97,9 @@ std::optional<QByteArray> payload(PageFile& file, const unsigned char* p, const 
         if (guard > file.pages())
             return std::nullopt;
         const QByteArray over = file.page(next);
-        if (over.isEmpty())
-            return std::nullopt;
         const qint64 want = std::min<qint64>(u - 4, static_cast<qint64>(size) - out.size());
+        if (over.size() < 4 + want)
+            return std::nullopt;
         out.append(over.constData() + 4, static_cast<int>(want));
         next = be(reinterpret_cast<const unsigned char*>(over.constData()), 4);
     }
@@ -164,11 +169,11 @@ std::set<qint64> freePages(PageFile& file) {
     std::set<qint64> pages;
     for (qint64 trunk = file.firstTrunk(); trunk != 0 && !pages.count(trunk);) {
         const QByteArray page = file.page(trunk);
-        if (page.isEmpty())
+        if (page.size() < 8)
             break;
         pages.insert(trunk);
         const auto* p = reinterpret_cast<const unsigned char*>(page.constData());
-        const qint64 leaves = std::min<qint64>(be(p + 4, 4), (file.usable() - 8) / 4);
+        const qint64 leaves = std::min<qint64>(be(p + 4, 4), (std::min<qint64>(file.usable(), page.size()) - 8) / 4);
         for (qint64 i = 0; i < leaves; ++i)
             pages.insert(be(p + 8 + 4 * i, 4));
         trunk = be(p, 4);
@@ -187,18 +192,20 @@ bool readLeafRows(const QString& path, const std::set<qint64>& skip, const std::
         if (skip.count(pageNo) || free.count(pageNo))
             continue;
         const QByteArray page = file.page(pageNo);
-        if (page.isEmpty())
+        // Only what the file holds of the page is read: a cell that reaches past a cut is left out.
+        const qint64 held = std::min<qint64>(file.usable(), page.size());
+        if (held < 8)
             continue;
         const auto* base = reinterpret_cast<const unsigned char*>(page.constData());
-        const unsigned char* end = base + file.usable();
+        const unsigned char* end = base + held;
         if (base[0] != kTableLeaf)
             continue;
         const quint32 cells = be(base + 3, 2);
-        if (8 + 2 * static_cast<qint64>(cells) > file.usable())
+        if (8 + 2 * static_cast<qint64>(cells) > held)
             continue;
         for (quint32 i = 0; i < cells; ++i) {
             const quint32 at = be(base + 8 + 2 * i, 2);
-            if (at < 8 + 2 * cells || at >= file.usable())
+            if (at < 8 + 2 * cells || at >= held)
                 continue;
             const unsigned char* p = base + at;
             const auto size = varint(p, end);

@@ -159,6 +159,64 @@ bool truncateFile(const QString& path, double share) {
            failed(QStringLiteral("%1 was not cut: %2").arg(path, f.errorString()));
 }
 
+bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset))
+        return failed(QStringLiteral("%1 cannot be written at %2: %3").arg(path).arg(offset).arg(f.errorString()));
+    return writeAll(f, bytes);
+}
+
+bool growUntilLastPageIsDataLeaf(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE);
+        SQLite::Statement last(db, "SELECT name, pagetype, ncell FROM dbstat ORDER BY pageno DESC LIMIT 1");
+        SQLite::Statement add(db, "INSERT INTO Data (FIRST_NAME, LAST_NAME, NOTES) VALUES ('Grown', 'Grown' || "
+                                  "(SELECT max(ID) + 1 FROM Data), 'Added one at a time until a leaf of Data ends "
+                                  "the file.')");
+        for (int i = 0; i < 500; ++i) {
+            last.reset();
+            if (last.executeStep() && last.getColumn(0).getString() == "Data" &&
+                last.getColumn(1).getString() == "leaf" && last.getColumn(2).getInt() >= 4)
+                return true;
+            add.reset();
+            add.exec();
+        }
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("%1 was not grown: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    return failed(QStringLiteral("no leaf of Data came to end %1").arg(path));
+}
+
+int pageCount(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        return db.execAndGet("PRAGMA page_count").getInt();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int cellAreaStart(const QString& path, int pageNo) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek((pageNo - 1) * kPageSize + (pageNo == 1 ? 100 : 0) + 5))
+        return -1;
+    const QByteArray at = f.read(2);
+    return at.size() == 2 ? (static_cast<unsigned char>(at[0]) << 8 | static_cast<unsigned char>(at[1])) : -1;
+}
+
+bool deletePeople(const QString& path, qint64 first, qint64 last) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE);
+        SQLite::Statement q(db, "DELETE FROM Data WHERE ID BETWEEN ? AND ?");
+        q.bind(1, static_cast<int64_t>(first));
+        q.bind(2, static_cast<int64_t>(last));
+        q.exec();
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("people were not deleted from %1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+
 bool makeInterruptedWrite(const QString& path, int n) {
     const QString work = path + QStringLiteral(".work");
     if (!makePeopleFile(work, n))

@@ -31,6 +31,17 @@ QList<int> pagesOf(const QString& path, const QString& name, const QString& page
 [[nodiscard]] bool alterKeysOnPage(const QString& path, int pageNo, const QByteArray& from, const QByteArray& to);
 // The file cut to the given share of its size.
 [[nodiscard]] bool truncateFile(const QString& path, double share);
+// Writes bytes at offset into the file (a field of its header, say).
+[[nodiscard]] bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes);
+// Adds people (IDs after the highest) one at a time until the file's last page is a leaf page of table Data
+// with a few people on it.
+[[nodiscard]] bool growUntilLastPageIsDataLeaf(const QString& path);
+// The number of pages of a sound file, and where the cells of one of its b-tree pages begin (the cell content area
+// its page header gives); -1 when it does not read.
+int pageCount(const QString& path);
+int cellAreaStart(const QString& path, int pageNo);
+// Deletes the people with IDs in [first, last].
+[[nodiscard]] bool deletePeople(const QString& path, qint64 first, qint64 last);
 // A data file as a crash in the middle of a write leaves it: part of an update written, with its journal.
 [[nodiscard]] bool makeInterruptedWrite(const QString& path, int n);
 
