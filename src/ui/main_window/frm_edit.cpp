@@ -5,6 +5,8 @@
 #include "core/app/dialogs.h"
 #include "core/app/maker_info.h"
 #include "core/db/data_error.h"
+#include "core/exchange/file_names.h"
+#include "core/exchange/people_export.h"
 #include "core/records/record_source.h"
 #include "core/records/refer_list.h"
 #include "core/records/refer_source.h"
@@ -12,6 +14,7 @@
 #include "ui/app/busy_pointer.h"
 #include "ui/app/click_label.h"
 #include "ui/app/program_end.h"
+#include "ui/exchange/import_data.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/field_binder.h"
 #include "ui/main_window/main_window_look.h"
@@ -66,6 +69,9 @@ void frmEdit::connectActions() {
     connect(ui->Picture6, &ClickLabel::clicked, this, [this] { ExitEdit(); });
     connect(ui->mnuadd, &QAction::triggered, this, [this] { guarded([this] { AddPerson(); }); });
     connect(ui->mabout, &QAction::triggered, this, [this] { AboutMessage(); });
+    connect(ui->mexport, &QAction::triggered, this,
+            [this] { guarded([this] { PrintToFile(state().SearchPattern); }); });
+    connect(ui->mimport, &QAction::triggered, this, [this] { guarded([this] { ImportData(); }); });
     connect(m_data1, &RecordSource::editDropped, this,
             [this](qint64, const QString& reason) { m_app.dialogs.message(reason); });
 }
@@ -192,6 +198,24 @@ void frmEdit::AboutMessage() {
                          QString::fromUtf8(maker::city) + CR + CR + QString::fromUtf8(maker::phone) + CR + CR +
                          QString::fromUtf8(maker::email) + CR + CR + QString::fromUtf8(maker::web);
     m_app.dialogs.message(text, QStringLiteral("Zindo"));
+}
+
+void frmEdit::PrintToFile(const QString& pattern) {
+    const QString name = FileNames::askExportName(m_app.dialogs);
+    if (name.isEmpty())
+        return;
+    BusyPointer busy;
+    PeopleExport::writeFile(m_app.dataFile(), pattern, name);
+}
+
+void frmEdit::ImportData() {
+    // What is typed is stored first, so the import's people join a file that holds it.
+    m_data1->UpdateRecord();
+    ::ImportData(m_app.dialogs, *this, *m_data1->connection(), [this] {
+        showAllPeople();
+        m_nav->open(m_app.dataFile());
+        NextPrevCheck();
+    });
 }
 
 void frmEdit::ExitEdit() {

@@ -49,6 +49,10 @@ public:
     void Activate();
     // The maker's name and address.
     void AboutMessage();
+    // Writes the people the pattern finds to a comma-separated file the user names.
+    void PrintToFile(const QString& pattern);
+    // Adds people from a comma-separated file the user names, then shows everybody.
+    void ImportData();
 
     // Outer height in twips, as stored; setting it changes the client area below the menu bar.
     int outerHeight() const;

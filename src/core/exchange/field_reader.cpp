@@ -1,0 +1,191 @@
+#include "core/exchange/field_reader.h"
+
+#include <cstring>
+
+#include <QIODevice>
+
+namespace {
+constexpr qsizetype kPiece = 64 * 1024;
+// How far past a quote and a line end the reader looks for the next field's start; beyond that, blanks and blank
+// lines count as the end of the file.
+constexpr qsizetype kLookAhead = 4096;
+
+bool blank(int c) {
+    return c == ' ' || c == '\t';
+}
+bool lineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
+} // namespace
+
+FieldReader::FieldReader(QIODevice& in) : m_in(in) {}
+
+bool FieldReader::fill(qsizetype wanted) {
+    while (m_buf.size() - m_pos < wanted && !m_deviceEnd) {
+        if (m_pos > 0 && m_pos >= m_buf.size() / 2) {
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+        }
+        const qsizetype old = m_buf.size();
+        m_buf.resize(old + kPiece);
+        const qint64 n = m_in.read(m_buf.data() + old, kPiece);
+        m_buf.resize(old + qMax<qint64>(n, 0));
+        if (n < 0) {
+            m_failed = true;
+            m_deviceEnd = true;
+        } else if (n == 0) {
+            // A sequential device with nothing more to give now has ended, as a file has.
+            m_deviceEnd = true;
+        }
+        m_taken += qMax<qint64>(n, 0);
+    }
+    return m_buf.size() - m_pos >= wanted;
+}
+
+int FieldReader::peek(qsizetype ahead) {
+    if (m_pos + ahead >= m_buf.size() && !fill(ahead + 1))
+        return -1;
+    return static_cast<unsigned char>(m_buf[m_pos + ahead]);
+}
+
+bool FieldReader::atEnd() {
+    for (;;) {
+        const int c = peek(0);
+        if (c < 0)
+            return true;
+        if (!blank(c) && !lineEnd(c))
+            return false;
+        ++m_pos;
+        m_afterComma = false;
+    }
+}
+
+bool FieldReader::closesField(qsizetype at) {
+    qsizetype i = at + 1;
+    while (blank(peek(i)) && i - at < kLookAhead)
+        ++i;
+    int c = peek(i);
+    if (c < 0)
+        return true;
+    if (m_quotes == Quotes::Loose)
+        return c == ',' || lineEnd(c);
+    if (c == ',') {
+        ++i;
+        while (blank(peek(i)) && i - at < kLookAhead)
+            ++i;
+        c = peek(i);
+        return c < 0 || c == '"' || c == ',' || lineEnd(c) || i - at >= kLookAhead;
+    }
+    if (lineEnd(c)) {
+        while ((blank(peek(i)) || lineEnd(peek(i))) && i - at < kLookAhead)
+            ++i;
+        c = peek(i);
+        return c < 0 || c == '"' || c == ',' || i - at >= kLookAhead;
+    }
+    return false;
+}
+
+void FieldReader::append(QByteArray& field, const char* from, qsizetype n) {
+    if (m_tooLong)
+        return;
+    if (field.size() + n > kMaxField) {
+        m_tooLong = true;
+        field.clear();
+        return;
+    }
+    field.append(from, n);
+}
+
+void FieldReader::skipToTerminator() {
+    for (;;) {
+        const int c = peek(0);
+        if (c < 0) {
+            m_afterComma = false;
+            return;
+        }
+        ++m_pos;
+        if (c == ',') {
+            m_afterComma = true;
+            return;
+        }
+        if (lineEnd(c)) {
+            if (c == '\r' && peek(0) == '\n')
+                ++m_pos;
+            m_afterComma = false;
+            return;
+        }
+    }
+}
+
+FieldReader::Status FieldReader::read(QByteArray& field) {
+    field.clear();
+    m_tooLong = false;
+    m_lastQuoted = false;
+    int c = peek(0);
+    while (blank(c)) {
+        ++m_pos;
+        c = peek(0);
+    }
+    if (c < 0) {
+        // A comma just before the end of the file still promises a field: an empty one.
+        const bool promised = m_afterComma;
+        m_afterComma = false;
+        if (m_failed)
+            return Status::ReadError;
+        return promised ? Status::Ok : Status::PastEnd;
+    }
+    if (c == '"') {
+        m_lastQuoted = true;
+        ++m_pos;
+        for (;;) {
+            if (m_pos >= m_buf.size() && !fill(1)) {
+                m_afterComma = false; // the file ends inside the quotes: the field is what came before
+                break;
+            }
+            const char* start = m_buf.constData() + m_pos;
+            const qsizetype left = m_buf.size() - m_pos;
+            const auto* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(left)));
+            if (!quote) {
+                append(field, start, left);
+                m_pos = m_buf.size();
+                continue;
+            }
+            const qsizetype run = quote - start;
+            append(field, start, run);
+            m_pos += run;
+            // m_pos is at the quote; the look-ahead may move the buffer, so positions are offsets from m_pos.
+            if (closesField(0)) {
+                ++m_pos;
+                skipToTerminator();
+                break;
+            }
+            append(field, "\"", 1);
+            ++m_pos;
+        }
+    } else {
+        for (;;) {
+            if (m_pos >= m_buf.size() && !fill(1)) {
+                m_afterComma = false;
+                break;
+            }
+            const char* start = m_buf.constData() + m_pos;
+            const char* end = m_buf.constData() + m_buf.size();
+            const char* p = start;
+            while (p < end && *p != ',' && *p != '\r' && *p != '\n')
+                ++p;
+            append(field, start, p - start);
+            m_pos += p - start;
+            if (p < end) {
+                skipToTerminator();
+                break;
+            }
+        }
+        qsizetype n = field.size();
+        while (n > 0 && blank(field[n - 1]))
+            --n;
+        field.truncate(n);
+    }
+    if (m_failed)
+        return Status::ReadError;
+    return m_tooLong ? Status::TooLong : Status::Ok;
+}

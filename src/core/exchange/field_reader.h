@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class QIODevice;
+
+// Reads the comma-separated person file as a stream of fields, without regard to lines: a record with too few
+// fields on its line takes the rest from the next one. Fields come back as the file's bytes (the syntax is plain
+// ASCII in both encodings the file may have).
+//
+// - Blanks and tabs before a field are skipped.
+// - A field that begins with a double quote runs to its closing quote; commas and line breaks inside belong to
+//   it, and so does a quote that is not a closing one (see Quotes). Whatever follows the closing quote up to
+//   the next comma or line end is skipped.
+// - Any other field ends at the next comma or line end; trailing blanks are dropped.
+// - A line end (CR LF, CR or LF) ends a field as a comma does.
+//
+// Memory stays bounded whatever the input: the device is read in pieces and a field keeps at most kMaxField
+// bytes (the rest is read past and the field reported TooLong).
+class FieldReader {
+public:
+    // Which quote inside a quoted field closes it: one followed, after blanks, by
+    // - Loose: a comma, a line end or the end of the file;
+    // - Strict (for files whose every field is quoted, as the export writes them): the end of the file, a comma
+    //   that is followed by a quote, another comma, a line end or the end of the file, or a line end after which
+    //   (past blank lines) the next field begins with a quote or a comma, or the file ends.
+    // So a note such as He said "no", then left. reads back whole from an exported file.
+    enum class Quotes { Loose, Strict };
+    enum class Status {
+        Ok,
+        PastEnd,  // no field left: a read beyond the end of the file
+        TooLong,  // the field was longer than kMaxField bytes; it has been read past
+        ReadError // the device failed; the reader then stands at its end
+    };
+    static constexpr qsizetype kMaxField = 1 << 20;
+
+    // The device must be open for reading and outlive the reader; reading starts where it stands.
+    explicit FieldReader(QIODevice& in);
+
+    void setQuotes(Quotes q) { m_quotes = q; }
+    // Skips blanks and line ends; true when nothing else is left (so blank lines at the end add nobody).
+    bool atEnd();
+    // The next field into field (cleared first).
+    Status read(QByteArray& field);
+    // Whether the field read last began with a quote.
+    bool lastQuoted() const { return m_lastQuoted; }
+    // Bytes of the device taken so far.
+    qint64 consumed() const { return m_taken - (m_buf.size() - m_pos); }
+
+private:
+    // Byte at m_pos + ahead, reading more of the device when needed; -1 at the end.
+    int peek(qsizetype ahead);
+    bool fill(qsizetype wanted);
+    bool closesField(qsizetype quoteAt);
+    // Consumes the rest of a field up to and including its comma or line end.
+    void skipToTerminator();
+    void append(QByteArray& field, const char* from, qsizetype n);
+
+    QIODevice& m_in;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    qint64 m_taken = 0;
+    bool m_deviceEnd = false;
+    bool m_failed = false;
+    bool m_afterComma = false; // the last field ended at a comma, so one more field follows it
+    bool m_lastQuoted = false;
+    bool m_tooLong = false;
+    Quotes m_quotes = Quotes::Loose;
+};

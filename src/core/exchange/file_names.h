@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class Dialogs;
+
+// The file-name rules of the export and the import, and the questions that ask for the names.
+namespace FileNames {
+
+// The name as typed, with ".CSV" added when it holds no dot anywhere (a dot in a folder's name counts).
+QString withDefaultExtension(const QString& answer);
+
+// True when the export can write a file of this name: not a folder, not a read-only file, and a new file can be
+// made in its folder (the export writes beside the name and renames). Nothing on disk changes, and an existing
+// file of the name stays as it is.
+bool CanWriteFile(const QString& name);
+
+// Asks until the answer names a file the export can write; empty when the user gave an empty answer or cancelled.
+QString askExportName(Dialogs& dialogs);
+// Asks until the answer names an existing file; empty when the user gave an empty answer or cancelled.
+QString askImportName(Dialogs& dialogs);
+
+} // namespace FileNames

@@ -1,0 +1,69 @@
+#include "core/exchange/people_export.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "core/exchange/person_file_layout.h"
+#include "core/exchange/record_writer.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+using Layout = decltype(PersonFileLayout::kFull);
+
+QString selectSql() {
+    QStringList names;
+    for (Col c : PersonFileLayout::kFull)
+        names << QLatin1String(columnInfo(c).name);
+    return QStringLiteral("SELECT %1 FROM ZindoIT ORDER BY %2")
+        .arg(names.join(QStringLiteral(", ")), QLatin1String(kPersonOrder));
+}
+
+enum class Outcome { Written, NeedsUtf8 };
+
+Outcome writeAll(DataConnection& conn, const QString& target, RecordWriter::Encoding encoding) {
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DataError(QStringLiteral("The file %1 could not be written: %2.").arg(target, file.errorString()));
+    RecordWriter writer(file, encoding);
+    constexpr int n = int(std::tuple_size_v<Layout>);
+    std::array<QByteArrayView, n> values;
+    for (int i = 0; i < n; ++i)
+        values[i] = QByteArrayView(PersonFileLayout::kFullHeader[i]);
+    writer.write(values.data(), n);
+    try {
+        SQLite::Statement q(conn.db(), selectSql().toStdString());
+        while (q.executeStep()) {
+            for (int i = 0; i < n; ++i) {
+                const SQLite::Column c = q.getColumn(i);
+                // A null column is an empty field; the text is asked for before its length, as SQLite wants it.
+                const char* text = c.getText("");
+                values[i] = QByteArrayView(text, c.getBytes());
+            }
+            if (!writer.write(values.data(), n))
+                return Outcome::NeedsUtf8; // the file is dropped unwritten when `file` goes
+        }
+    } catch (const SQLite::Exception& e) {
+        throw toDataError(e, QStringLiteral("The people could not be read from %1").arg(conn.path()));
+    }
+    if (!writer.finish() || !file.commit())
+        throw DataError(QStringLiteral("The file %1 could not be written: %2. The file of that name, if there was "
+                                       "one, is as it was.")
+                            .arg(target, file.errorString()));
+    return Outcome::Written;
+}
+} // namespace
+
+namespace PeopleExport {
+
+void writeFile(const QString& dataFile, const QString& pattern, const QString& target) {
+    DataConnection conn(dataFile, DataConnection::Mode::ReadOnly);
+    conn.setParameter(QStringLiteral("f"), pattern);
+    if (writeAll(conn, target, RecordWriter::Encoding::Cp1252) == Outcome::NeedsUtf8)
+        writeAll(conn, target, RecordWriter::Encoding::Utf8);
+}
+
+} // namespace PeopleExport

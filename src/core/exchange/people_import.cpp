@@ -1,0 +1,223 @@
+#include "core/exchange/people_import.h"
+
+#include "core/app/dialogs.h"
+#include "core/db/data_connection.h"
+#include "core/db/person_statements.h"
+#include "core/exchange/code_page.h"
+#include "core/exchange/field_reader.h"
+#include "core/exchange/person_file_layout.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <span>
+
+#include <QFile>
+
+namespace {
+constexpr qint64 kShowEveryMs = 33; // about 30 times a second
+const QString kHeaderName = QStringLiteral("Import file header");
+
+enum class Encoding { Cp1252, Utf8 };
+
+// UTF-8 when the file starts with the byte-order mark (which is then passed over) or is valid UTF-8 throughout.
+// A device that cannot go back is judged by its first piece.
+Encoding readingEncoding(QIODevice& in) {
+    const QByteArray start = in.peek(3);
+    if (start == QByteArrayView(CodePage::kUtf8Bom)) {
+        in.read(3);
+        return Encoding::Utf8;
+    }
+    constexpr qint64 kPiece = 256 * 1024;
+    if (in.isSequential())
+        return CodePage::validUtf8Prefix(in.peek(kPiece)) >= 0 ? Encoding::Utf8 : Encoding::Cp1252;
+    const qint64 from = in.pos();
+    Encoding result = Encoding::Utf8;
+    QByteArray carry;
+    for (;;) {
+        QByteArray piece = carry + in.read(kPiece);
+        if (piece.size() == carry.size()) {
+            if (!carry.isEmpty())
+                result = Encoding::Cp1252; // a character cut off by the end of the file
+            break;
+        }
+        const qsizetype good = CodePage::validUtf8Prefix(piece);
+        if (good < 0) {
+            result = Encoding::Cp1252;
+            break;
+        }
+        carry = piece.mid(good);
+    }
+    in.seek(from);
+    return result;
+}
+
+// One record's values by column, each slot starting empty.
+struct Slots {
+    PersonRecord person;
+    void clear() {
+        for (QVariant& v : person.values)
+            v = QString();
+    }
+};
+} // namespace
+
+PeopleImport::PeopleImport(DataConnection& conn, Dialogs& dialogs) : m_conn(conn), m_dialogs(dialogs) {}
+
+bool PeopleImport::abortAsked() {
+    return YesNo(m_dialogs,
+                 QStringLiteral("Error loading at ") + m_progressName + CR + QStringLiteral("Abort the import?"),
+                 QStringLiteral("IMPORT ERROR"));
+}
+
+void PeopleImport::report(double share, bool now) {
+    if (!progress)
+        return;
+    if (now || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= kShowEveryMs) {
+        progress(m_progressName, share);
+        m_sinceShown.start();
+    }
+}
+
+PeopleImport::Result PeopleImport::importFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return run(nullptr);
+    return run(&file);
+}
+
+PeopleImport::Result PeopleImport::importFrom(QIODevice& in) {
+    return run(&in);
+}
+
+PeopleImport::Result PeopleImport::run(QIODevice* in) {
+    m_progressName = kHeaderName;
+    m_sinceShown.invalidate();
+    Result result;
+    SQLite::Database& db = m_conn.db();
+    try {
+        db.exec("BEGIN IMMEDIATE");
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The people could not be added to %1").arg(m_conn.path()));
+    }
+    // Whatever ends the import early, nothing is left half done: the people stored stay, in one commit.
+    struct Commit {
+        SQLite::Database& db;
+        bool done = false;
+        ~Commit() {
+            if (!done) {
+                try {
+                    db.exec("ROLLBACK");
+                } catch (const std::exception&) {
+                    // Nothing more can be done here: the transaction ends with the connection.
+                }
+            }
+        }
+    } commit{db};
+
+    if (!in) {
+        // The file does not open: there is nothing to read, whatever the answer.
+        abortAsked();
+    } else {
+        const Encoding encoding = readingEncoding(*in);
+        const qint64 size = in->isSequential() ? 0 : in->size();
+        FieldReader reader(*in);
+        PersonStatements people(m_conn);
+        QByteArray field, utf8;
+
+        auto share = [&] { return size > 0 ? double(reader.consumed()) / double(size) : 0.0; };
+        auto decoded = [&](const QByteArray& bytes) {
+            if (encoding == Encoding::Utf8)
+                return QString::fromUtf8(bytes);
+            utf8.clear();
+            CodePage::appendCp1252AsUtf8(utf8, bytes);
+            return QString::fromUtf8(utf8);
+        };
+        // Reads fields into the slots of the columns given; false when any of them failed (the record is read
+        // to its end all the same, so the next one starts where it should).
+        Slots row;
+        auto readInto = [&](std::span<const Col> columns) {
+            bool ok = true;
+            for (Col c : columns) {
+                const FieldReader::Status s = reader.read(field);
+                if (s == FieldReader::Status::PastEnd || s == FieldReader::Status::ReadError)
+                    return false;
+                if (s == FieldReader::Status::TooLong)
+                    ok = false;
+                else
+                    row.person[c] = decoded(field);
+            }
+            return ok;
+        };
+
+        // The header: 13 fields, then 2 more unless it is the short layout's.
+        bool quotedHeader = true;
+        row.clear();
+        bool headerRead = true;
+        for (Col c : std::span(PersonFileLayout::kFull).first(13)) {
+            const FieldReader::Status s = reader.read(field);
+            quotedHeader = quotedHeader && reader.lastQuoted();
+            if (s != FieldReader::Status::Ok) {
+                headerRead = false;
+                break;
+            }
+            row.person[c] = decoded(field);
+        }
+        const bool shortLayout = headerRead && row.person.text(Col::PREFIX).left(5).toUpper() == QLatin1String("FIRST");
+        if (headerRead && !shortLayout) {
+            for (int i = 0; i < 2; ++i) {
+                const FieldReader::Status s = reader.read(field);
+                quotedHeader = quotedHeader && reader.lastQuoted();
+                if (s != FieldReader::Status::Ok)
+                    headerRead = false;
+            }
+        }
+        // A file whose header is quoted throughout has its every field quoted, as the export writes them.
+        reader.setQuotes(headerRead && quotedHeader ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose);
+        bool aborted = !headerRead && abortAsked();
+
+        const std::span<const Col> layout = shortLayout ? std::span<const Col>(PersonFileLayout::kShort)
+                                                        : std::span<const Col>(PersonFileLayout::kFull);
+        constexpr ColumnMask kStoredColumns = kAllColumns & ~columnBit(Col::ID);
+        bool first = true;
+        qint64 packOwner = 0;
+        while (!aborted && !reader.atEnd()) {
+            row.clear();
+            const bool wasFirst = first;
+            first = false;
+            bool ok = readInto(layout);
+            if (ok) {
+                try {
+                    if (wasFirst) {
+                        // Only what the first person has: its empty fields keep their columns' defaults.
+                        ColumnMask columns = 0;
+                        for (Col c : layout)
+                            if (!row.person.text(c).isEmpty())
+                                columns |= columnBit(c);
+                        const qint64 id = people.insert(columns, row.person);
+                        if (row.person.text(Col::TITLE).toUpper() == QLatin1String("DATA PACK"))
+                            packOwner = id;
+                    } else {
+                        row.person[Col::REFERRED] = packOwner;
+                        people.insert(kStoredColumns, row.person);
+                    }
+                    ++result.stored;
+                    m_progressName =
+                        row.person.text(Col::FIRST_NAME) + QLatin1Char(' ') + row.person.text(Col::LAST_NAME);
+                    report(share(), wasFirst);
+                } catch (const DataError&) {
+                    ok = false;
+                }
+            }
+            if (!ok)
+                aborted = abortAsked();
+        }
+        result.aborted = aborted;
+    }
+    try {
+        db.exec("COMMIT");
+        commit.done = true;
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The imported people could not be stored in %1").arg(m_conn.path()));
+    }
+    return result;
+}

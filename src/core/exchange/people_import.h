@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QString>
+
+class DataConnection;
+class Dialogs;
+class QIODevice;
+
+// The import of people from a comma-separated file into table Data, in either layout: the full one the export
+// writes (15 fields, header "PRE" ...) or the short one of other programs (13 fields without prefix and suffix,
+// header beginning with "FIRST"). The first line is always a header and never stored.
+//
+// A data pack: when the first person's title reads "DATA PACK" (any letter case), every further person is stored
+// as referred by that first person; without a pack they are stored with REFERRED 0. The first person's empty
+// fields keep their columns' defaults; a later person's empty fields are stored as empty text.
+//
+// Every failure (the file does not open, a read beyond its end, a value too long for its column or the reader,
+// a store the file refuses) asks "Error loading at <person>" / "Abort the import?", naming the person stored
+// last ("Import file header" before the first). Yes ends the import; No goes on with the next person. Either way
+// the people stored so far stay stored: the import runs in one transaction, committed at its end or when the user
+// aborts it, so a crash on the way leaves the data file as it was before the import.
+//
+// The file is read as UTF-8 when it starts with a byte-order mark or is valid UTF-8 throughout, otherwise as code
+// page 1252.
+class PeopleImport {
+public:
+    // The connection (the main window's) must outlive this, and must not be inside a transaction.
+    PeopleImport(DataConnection& conn, Dialogs& dialogs);
+
+    // Called with the name of the person stored last and the share of the file read (0 to 1), at most about
+    // 30 times a second; the window shows it there and lets pending events through.
+    std::function<void(const QString& name, double share)> progress;
+
+    struct Result {
+        int stored = 0;
+        bool aborted = false;
+    };
+    // Imports the file at path. Throws DataError when the transaction itself cannot be begun or committed (the
+    // people of this import are then not stored).
+    Result importFile(const QString& path);
+    // The same from an open device, read from where it stands.
+    Result importFrom(QIODevice& in);
+
+    // The progress name the error question uses.
+    const QString& progressName() const { return m_progressName; }
+
+private:
+    // Asks the error question; true when the user chose to abort.
+    bool abortAsked();
+    void report(double share, bool now);
+    Result run(QIODevice* in);
+
+    DataConnection& m_conn;
+    Dialogs& m_dialogs;
+    QString m_progressName;
+    QElapsedTimer m_sinceShown;
+};

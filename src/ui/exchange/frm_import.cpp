@@ -1,0 +1,42 @@
+#include "ui/exchange/frm_import.h"
+
+#include "ui_frm_import.h"
+
+#include "ui/app/twips.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+
+frmIMPORT::frmIMPORT(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmIMPORT) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    setFont(classicFont());
+    ui->whatIMP->setFont(classicFont(13.5, false));
+    // The load step centres the window on the screen.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.center().x() - width() / 2, area.center().y() - height() / 2);
+    }
+}
+
+frmIMPORT::~frmIMPORT() = default;
+
+void frmIMPORT::showPerson(const QString& name, double share) {
+    ui->whatIMP->setText(name);
+    ui->progress->setValue(qBound(0, qRound(share * ui->progress->maximum()), ui->progress->maximum()));
+    repaint();
+}
+
+QLabel* frmIMPORT::whatIMP() const {
+    return ui->whatIMP;
+}
+
+int frmIMPORT::progressValue() const {
+    return ui->progress->value();
+}
+
+void frmIMPORT::closeEvent(QCloseEvent* e) {
+    // Only the import ends the window, when it is done.
+    e->ignore();
+}

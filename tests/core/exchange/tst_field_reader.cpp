@@ -1,0 +1,135 @@
+// The field reader: where fields begin and end, quotes inside quoted fields in both modes, line ends, the end
+// of the file, and the bounds on what a field may hold.
+#include "core/exchange/field_reader.h"
+
+#include <QBuffer>
+#include <QTest>
+
+namespace {
+// Every field until the reader runs past the end, as text; a field too long for the reader reads "<too long>".
+QStringList readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool* endedCleanly = nullptr) {
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    FieldReader reader(in);
+    reader.setQuotes(quotes);
+    QStringList fields;
+    QByteArray field;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const FieldReader::Status s = reader.read(field);
+        if (s == FieldReader::Status::PastEnd) {
+            if (endedCleanly)
+                *endedCleanly = reader.consumed() == bytes.size();
+            return fields;
+        }
+        fields << (s == FieldReader::Status::TooLong ? QStringLiteral("<too long>") : QString::fromLatin1(field));
+    }
+    fields << QStringLiteral("<no end>");
+    return fields;
+}
+} // namespace
+
+class TestFieldReader : public QObject {
+    Q_OBJECT
+private slots:
+    void fields_data();
+    void fields();
+    void longFieldsStayBounded();
+    void blankLinesAtTheEnd();
+};
+
+void TestFieldReader::fields_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QStringList>("expected");
+    struct Row {
+        const char* tag;
+        QByteArray bytes;
+        int modes; // 1 loose, 2 strict, 3 both
+        QStringList expected;
+    };
+    const QString bud = QStringLiteral("Goes by \"Chip\" at the office, ext. 719.");
+    const Row rows[] = {
+        {"quoted comma stays", "\"a,b\",\"c\"", 3, {"a,b", "c"}},
+        {"unquoted comma splits", "Acme, Inc,x", 3, {"Acme", "Inc", "x"}},
+        {"blanks before skipped, trailing dropped", "  a  ,\tb \t", 3, {"a", "b"}},
+        {"blanks inside quotes kept", "\" a \",\"\tb\"", 3, {" a ", "\tb"}},
+        {"blanks after the closing quote skipped", "\"a\"  ,\"b\"  \r\n", 3, {"a", "b"}},
+        {"line break inside quotes", "\"x\r\ny\",\"z\"\r\n\"w\"", 3, {"x\r\ny", "z", "w"}},
+        {"line end ends a field", "a\r\nb\nc\rd", 3, {"a", "b", "c", "d"}},
+        {"empty fields", "\"\",,\"\"\r\n,", 3, {"", "", "", "", ""}},
+        {"comma before the end promises a field", "a,", 3, {"a", ""}},
+        {"comma before a line end", "a,\r\nb", 3, {"a", "", "b"}},
+        {"nothing at all", "", 3, {}},
+        {"lone quote at the end", "a,\"", 3, {"a", ""}},
+        {"quote never closed", "\"abc,def", 3, {"abc,def"}},
+        {"NUL bytes are bytes", QByteArray("a\0b,c", 5), 3, {QString::fromLatin1("a\0b", 3), "c"}},
+        {"inner quotes before a word stay", "\"" + bud.toLatin1() + "\",\"x\"", 3, {bud, "x"}},
+        {"value that is one quote", "\"\"\",\"a\"", 3, {"\"", "a"}},
+        {"value ending in a quote", "\"12\" Pipe\"\",\"a\"", 3, {"12\" Pipe\"", "a"}},
+        {"doubled quotes kept as written", "\"Say \"\"Cheese\"\" Photo\"", 3, {"Say \"\"Cheese\"\" Photo"}},
+        {"quote and comma in prose: loose splits",
+         "\"He said \"no\", then left.\",\"x\"",
+         1,
+         {"He said \"no", "then left.\"", "x"}},
+        {"quote and comma in prose: strict keeps",
+         "\"He said \"no\", then left.\",\"x\"",
+         2,
+         {"He said \"no\", then left.", "x"}},
+        {"quote at a line break in prose: loose splits",
+         "\"said \"ok\"\r\nthen\",\"x\"",
+         1,
+         {"said \"ok", "then\"", "x"}},
+        {"quote at a line break in prose: strict keeps",
+         "\"said \"ok\"\r\nthen\",\"x\"\r\n\"y\"",
+         2,
+         {"said \"ok\"\r\nthen", "x", "y"}},
+        {"strict: quote before an empty field closes", "\"a\",,\"b\"", 2, {"a", "", "b"}},
+        {"strict: quote before a line end and an empty field", "\"a\"\r\n,\"b\"", 2, {"a", "", "b"}},
+        {"strict: quote before blank lines and the end", "\"a\"\r\n\r\n  \r\n", 2, {"a", "", ""}},
+    };
+    for (const Row& r : rows)
+        for (int mode : {1, 2})
+            if (r.modes & mode)
+                QTest::addRow("%s%s", r.tag, r.modes == 3 ? (mode == 1 ? ", loose" : ", strict") : "")
+                    << r.bytes << (mode == 2) << r.expected;
+}
+
+void TestFieldReader::fields() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, strict);
+    QFETCH(QStringList, expected);
+    bool clean = false;
+    QCOMPARE(readAll(bytes, strict ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose, &clean), expected);
+    QVERIFY2(clean, "the reader did not take the whole input");
+}
+
+// A field longer than the reader keeps, quoted or not and with or without a line break, is read past whole, so
+// the next field is found where it is.
+void TestFieldReader::longFieldsStayBounded() {
+    const QByteArray huge(FieldReader::kMaxField + 10, 'x');
+    for (FieldReader::Quotes quotes : {FieldReader::Quotes::Loose, FieldReader::Quotes::Strict}) {
+        QCOMPARE(readAll("\"" + huge + "\",\"b\"", quotes), QStringList({"<too long>", "b"}));
+        QCOMPARE(readAll(huge + ",b", quotes), QStringList({"<too long>", "b"}));
+        QCOMPARE(readAll("a," + huge, quotes), QStringList({"a", "<too long>"}));
+    }
+    const QByteArray justFits(FieldReader::kMaxField, 'y');
+    QCOMPARE(readAll(justFits + ",b", FieldReader::Quotes::Loose), QStringList({QString::fromLatin1(justFits), "b"}));
+}
+
+void TestFieldReader::blankLinesAtTheEnd() {
+    QBuffer in;
+    in.setData("\"a\"\r\n \r\n\t\r\n\r\n");
+    in.open(QIODevice::ReadOnly);
+    FieldReader reader(in);
+    QVERIFY(!reader.atEnd());
+    QByteArray field;
+    QCOMPARE(reader.read(field), FieldReader::Status::Ok);
+    QCOMPARE(field, QByteArray("a"));
+    QVERIFY(reader.atEnd());
+    QCOMPARE(reader.consumed(), in.size());
+    QCOMPARE(reader.read(field), FieldReader::Status::PastEnd);
+}
+
+QTEST_GUILESS_MAIN(TestFieldReader)
+#include "tst_field_reader.moc"

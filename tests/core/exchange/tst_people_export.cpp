@@ -1,0 +1,212 @@
+// The export: the exact layout, the pattern, the file-name rules, an existing file kept through a failure, the
+// encoding rule, and files that read back through the import as they were written.
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+#include "core/db/person_statements.h"
+#include "core/exchange/code_page.h"
+#include "core/exchange/file_names.h"
+#include "core/exchange/people_export.h"
+#include "core/exchange/people_import.h"
+#include "core/exchange/person_file_layout.h"
+#include "exchange_fixture.h"
+#include "support/file_fixture.h"
+#include "support/people_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_data_file.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+const QByteArray kHeader =
+    "\"PRE\",\"FNAME\",\"LNAME\",\"SUF\",\"ORG\",\"ADR\",\"CTY\",\"ST\",\"ZIP\",\"PH\",\"FAX\",\"HM\","
+    "\"EMAIL\",\"TITLE\",\"NOTE\"\r\n";
+const QString kBadName = QStringLiteral("Bad file name\rEnter a valid filename for export file");
+
+// The 15 exported columns of a person as text, joined by "|".
+QString exported(const PersonRecord& p) {
+    QStringList out;
+    for (int c = int(Col::PREFIX); c <= int(Col::NOTES); ++c)
+        if (c != int(Col::REFERRED))
+            out << p.values[c].toString();
+    return out.join(QLatin1Char('|'));
+}
+} // namespace
+
+class TestPeopleExport : public DataFileTest {
+    Q_OBJECT
+private slots:
+    void layout();
+    void patternNarrows();
+    void roundTrip_data();
+    void roundTrip();
+    void fileNames_data();
+    void fileNames();
+    void badNamesAskAgain();
+    void existingFileSurvivesAFailure();
+};
+
+void TestPeopleExport::layout() {
+    addPerson(*m_conn, {{Col::PREFIX, "Dr"},
+                        {Col::FIRST_NAME, "Ann"},
+                        {Col::LAST_NAME, "Lee"},
+                        {Col::CITY, "Boston, MA"},
+                        {Col::REFERRED, 7},
+                        {Col::NOTES, "Goes by \"Chip\" at the office, ext. 719.\r\nSecond line"}});
+    PersonRecord empty;
+    ColumnMask all = 0;
+    for (int c = int(Col::PREFIX); c <= int(Col::NOTES); ++c)
+        if (c != int(Col::REFERRED)) {
+            empty.values[c] = QString("");
+            all |= columnBit(Col(c));
+        }
+    PersonStatements(*m_conn).insert(all, empty);
+    const QString out = m_file->folder() + "/out.csv";
+    PeopleExport::writeFile(m_path, "*", out);
+    // Person order: the empty last name before "Lee"; null columns are empty fields.
+    QCOMPARE(readFile(out), kHeader +
+                                "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                                "\"Dr\",\"Ann\",\"Lee\",\"\",\"\",\"\",\"Boston, MA\",\"\",\"\",\"\",\"\",\"\",\"\","
+                                "\"\",\"Goes by \"Chip\" at the office, ext. 719.\r\nSecond line\"\r\n");
+}
+
+void TestPeopleExport::patternNarrows() {
+    addPerson(*m_conn, {{Col::LAST_NAME, "Lee"}, {Col::COMPANY, "Acme Tools"}});
+    addPerson(*m_conn, {{Col::LAST_NAME, "Ray"}, {Col::COMPANY, "Other"}});
+    const QString out = m_file->folder() + "/out.csv";
+    PeopleExport::writeFile(m_path, "*acme*", out);
+    QCOMPARE(readFile(out),
+             kHeader + "\"\",\"\",\"Lee\",\"\",\"Acme Tools\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    PeopleExport::writeFile(m_path, "*nobody*", out);
+    QCOMPARE(readFile(out), kHeader);
+}
+
+void TestPeopleExport::roundTrip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("code page 1252 letters stay one byte") << QString::fromUtf8("René Müller €") << false;
+    QTest::newRow("a control character stays one byte") << QString::fromUtf8("a\u0081b") << false;
+    QTest::newRow("a letter outside the code page makes it UTF-8") << QString::fromUtf8("Łucja") << true;
+}
+
+// Exported people read back through the import exactly, in either encoding; notes with quotes, commas and line
+// breaks included.
+void TestPeopleExport::roundTrip() {
+    QFETCH(QString, name);
+    QFETCH(bool, utf8);
+    addPerson(*m_conn, {{Col::PREFIX, "Mr"},
+                        {Col::FIRST_NAME, name},
+                        {Col::LAST_NAME, "O'Brien"},
+                        {Col::SUFFIX, "Jr"},
+                        {Col::COMPANY, "Smith, Jones & \"Co\""},
+                        {Col::ADDR, "1 Main St"},
+                        {Col::CITY, "Boston"},
+                        {Col::STATE, "MA"},
+                        {Col::ZIP, "02134"},
+                        {Col::PHONE, "555-1234"},
+                        {Col::FAX_PHONE, "555-1235"},
+                        {Col::HOME_PHONE, "555-1236"},
+                        {Col::E_MAIL, "a@example.com"},
+                        {Col::TITLE, "12\" Pipe Fitter\""},
+                        {Col::NOTES, "He said \"no\", then left.\r\nsaid \"ok\"\r\nthen\r\n,,\r\n"}});
+    addPerson(*m_conn, {{Col::LAST_NAME, "Zed"}, {Col::NOTES, "\"quoted\""}});
+    addPerson(*m_conn, {{Col::LAST_NAME, "Able"}, {Col::TITLE, "\""}, {Col::NOTES, "x"}});
+    const QString out = m_file->folder() + "/out.csv";
+    PeopleExport::writeFile(m_path, "*", out);
+    const QByteArray bytes = readFile(out);
+    QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), utf8);
+    QByteArray nameBytes;
+    if (utf8)
+        nameBytes = name.toUtf8();
+    else
+        QVERIFY(CodePage::appendUtf8AsCp1252(nameBytes, name.toUtf8()));
+    QCOMPARE(nameBytes.size(), utf8 ? name.toUtf8().size() : name.size());
+    QVERIFY(bytes.contains(nameBytes));
+
+    TempDataFile second;
+    QVERIFY2(second.ok(), second.error());
+    ScriptedDialogs dialogs;
+    PeopleImport(second.conn(), dialogs).importFile(out);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QStringList before, after;
+    for (const PersonRecord& p : storedPeople(*m_conn))
+        before << exported(p);
+    for (const PersonRecord& p : storedPeople(second.conn()))
+        after << exported(p);
+    before.sort();
+    after.sort();
+    QCOMPARE(after, before);
+}
+
+void TestPeopleExport::fileNames_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no dot: .CSV added") << "OUT"
+                                        << "OUT.CSV";
+    QTest::newRow("as typed") << "OUT.TXT"
+                              << "OUT.TXT";
+    QTest::newRow("a dot in the folder's name") << "MY.DIR/OUT"
+                                                << "MY.DIR/OUT";
+}
+
+void TestPeopleExport::fileNames() {
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+    const QString folder = m_file->folder();
+    QVERIFY(QDir(folder).mkdir("MY.DIR"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("Enter filename for export file"), answer);
+    const QString name = FileNames::askExportName(dialogs);
+    QCOMPARE(name, written);
+    PeopleExport::writeFile(m_path, "*", name);
+    QDir::setCurrent(before);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(readFile(folder + '/' + written), kHeader);
+}
+
+// A name that cannot be written is asked again, and asking never empties a file that is there.
+void TestPeopleExport::badNamesAskAgain() {
+    const QString folder = m_file->folder();
+    QVERIFY(QDir(folder).mkdir("sub.dir"));
+    QVERIFY(writeFile(folder + "/locked.csv", "keep"));
+    QVERIFY(QFile::setPermissions(folder + "/locked.csv", QFile::ReadOwner));
+    QVERIFY(writeFile(folder + "/there.csv", "mine"));
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("Enter filename for export file"), folder + "/missing/OUT");
+    dialogs.expectInput(kBadName, folder + "/sub.dir");
+    // A read-only file is a bad name, except for a user who may write to it all the same (root).
+    if (!QFileInfo(folder + "/locked.csv").isWritable())
+        dialogs.expectInput(kBadName, folder + "/locked.csv");
+    dialogs.expectInput(kBadName, folder + "/there.csv");
+    QCOMPARE(FileNames::askExportName(dialogs), folder + "/there.csv");
+    dialogs.expectInput(QStringLiteral("Enter filename for export file"), QString());
+    QCOMPARE(FileNames::askExportName(dialogs), QString());
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(readFile(folder + "/there.csv"), QByteArray("mine"));
+    QCOMPARE(readFile(folder + "/locked.csv"), QByteArray("keep"));
+}
+
+// The people cannot be read (a data file without the saved query): the export fails in plain words and the file
+// of the chosen name is as it was, with nothing left beside it.
+void TestPeopleExport::existingFileSurvivesAFailure() {
+    const QString folder = m_file->folder() + "/out";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + "/OUT.CSV", "the user's own file"));
+    m_conn->db().exec("DROP VIEW ZindoIT");
+    try {
+        PeopleExport::writeFile(m_path, "*", folder + "/OUT.CSV");
+        QFAIL("the export did not fail");
+    } catch (const DataError& e) {
+        QVERIFY2(e.message().startsWith("The people could not be read from"), qPrintable(e.message()));
+    }
+    QCOMPARE(readFile(folder + "/OUT.CSV"), QByteArray("the user's own file"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"OUT.CSV"});
+}
+
+QTEST_GUILESS_MAIN(TestPeopleExport)
+#include "tst_people_export.moc"

@@ -1,0 +1,338 @@
+// The import: both layouts, the header, data packs, empty fields, the error question and its answers, the one
+// transaction, the two encodings, bad input of every kind, and the files gen_people.py makes.
+#include "core/db/data_connection.h"
+#include "core/db/person_statements.h"
+#include "core/exchange/file_names.h"
+#include "core/exchange/people_import.h"
+#include "core/exchange/person_file_layout.h"
+#include "exchange_fixture.h"
+#include "support/file_fixture.h"
+#include "support/people_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_data_file.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+// A person as "PREFIX|FIRST_NAME|...|TITLE|REFERRED|NOTES", a null as "~".
+QString shown(const PersonRecord& p) {
+    QStringList out;
+    for (int c = int(Col::PREFIX); c <= int(Col::NOTES); ++c)
+        out << (p.values[c].isNull() ? QStringLiteral("~") : p.values[c].toString());
+    return out.join(QLatin1Char('|'));
+}
+
+QStringList shownPeople(DataConnection& conn) {
+    QStringList out;
+    for (const PersonRecord& p : storedPeople(conn))
+        out << shown(p);
+    return out;
+}
+
+PeopleImport::Result importBytes(DataConnection& conn, Dialogs& dialogs, const QByteArray& bytes) {
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    return PeopleImport(conn, dialogs).importFrom(in);
+}
+
+const QString kAbort = QStringLiteral("\rAbort the import?");
+} // namespace
+
+class TestPeopleImport : public DataFileTest {
+    Q_OBJECT
+private slots:
+    void layouts_data();
+    void layouts();
+    void errorQuestion_data();
+    void errorQuestion();
+    void packOwnerAbove32767();
+    void oneTransaction();
+    void encodings_data();
+    void encodings();
+    void badInput_data();
+    void badInput();
+    void fileNames();
+    void generatedFiles_data();
+    void generatedFiles();
+};
+
+void TestPeopleImport::layouts_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("people"); // "#ID" stands for the first person's ID
+    const QByteArray full = fullLayoutFile({});
+    const QByteArray shortHeader = "\"First Name\",\"LAST NAME\",\"COMPANY\",\"ADDRESS\",\"CITY\",\"STATE\",\"ZIP\","
+                                   "\"PHONE\",\"FAX\",\"HOME PHONE\",\"E-MAIL\",\"TITLE\",\"NOTES\"\r\n";
+    QTest::newRow("full layout, empty fields first and later")
+        << fullLayoutFile({{"Dr", "Ann", "Lee", "", "Acme", "1 Main St", "Boston", "MA", "02134", "555-1234", "",
+                            "555-9999", "ann@example.com", "Owner", "Met at the fair"},
+                           {"", "Bob", "Ray", "", "", "", "", "", "", "", "", "", "", "", ""}})
+        << QStringList{"Dr|Ann|Lee|~|Acme|1 Main St|Boston|MA|02134|555-1234|~|555-9999|ann@example.com|Owner|~|"
+                       "Met at the fair",
+                       "|Bob|Ray||||||||||||0|"};
+    QTest::newRow("header only") << full << QStringList{};
+    QTest::newRow("blank lines after the last person")
+        << fullLayoutFile({{"", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "", "x"}}) + "\r\n\r\n  \r\n"
+        << QStringList{"~|Ann|Lee|~|~|~|~|~|~|~|~|~|~|~|~|x"};
+    QTest::newRow("short layout, any case of First")
+        << shortHeader +
+               "\"Ann\",\"Lee\",\"Acme\",\"1 Main St\",\"Boston\",\"MA\",\"02134\",\"1\",\"2\",\"3\",\"a@b.c\","
+               "\"Owner\",\"Note\"\r\n\"Bob\",\"Ray\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+        << QStringList{"~|Ann|Lee|~|Acme|1 Main St|Boston|MA|02134|1|2|3|a@b.c|Owner|~|Note", "|Bob|Ray||||||||||||0|"};
+    QTest::newRow("data pack in mixed case")
+        << fullLayoutFile({{"", "Club", "List", "", "", "", "", "", "", "", "", "", "", "Data Pack", ""},
+                           {"", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "", ""},
+                           {"", "Bob", "Ray", "", "", "", "", "", "", "", "", "", "", "", ""}})
+        << QStringList{"~|Club|List|~|~|~|~|~|~|~|~|~|~|Data Pack|~|~", "|Ann|Lee||||||||||||#ID|",
+                       "|Bob|Ray||||||||||||#ID|"};
+    QTest::newRow("no data pack")
+        << fullLayoutFile({{"", "Club", "List", "", "", "", "", "", "", "", "", "", "", "Data Packs", ""},
+                           {"", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "", ""}})
+        << QStringList{"~|Club|List|~|~|~|~|~|~|~|~|~|~|Data Packs|~|~", "|Ann|Lee||||||||||||0|"};
+    QTest::newRow("quoted comma kept") << fullLayoutFile({{"", "Ann", "Lee", "", "Smith, Jones & Co", "", "", "", "",
+                                                           "", "", "", "", "", ""}})
+                                       << QStringList{"~|Ann|Lee|~|Smith, Jones & Co|~|~|~|~|~|~|~|~|~|~|~"};
+    QTest::newRow("unquoted comma splits")
+        << QByteArray("FIRST,LAST,ORG,ADR,CTY,ST,ZIP,PH,FAX,HM,EMAIL,TITLE,NOTES\r\n"
+                      "Ann,Lee,Smith, Jones,Boston,MA,02134,1,2,3,a@b.c,Owner,Note\r\n")
+        << QStringList{"~|Ann|Lee|~|Smith|Jones|Boston|MA|02134|1|2|3|a@b.c|Owner|~|Note"};
+    QTest::newRow("a line with too few fields takes the rest from the next")
+        << QByteArray("FIRST,LAST,ORG,ADR,CTY,ST,ZIP,PH,FAX,HM,EMAIL,TITLE,NOTES\r\n"
+                      "Ann,Lee,Acme\r\n1 Main St,Boston,MA,02134,1,2,3,a@b.c,Owner,Note\r\n")
+        << QStringList{"~|Ann|Lee|~|Acme|1 Main St|Boston|MA|02134|1|2|3|a@b.c|Owner|~|Note"};
+    QTest::newRow("notes with quotes and line breaks")
+        << fullLayoutFile({{"", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "",
+                            "Goes by \"Chip\" at the office, ext. 719.\r\nHe said \"no\", then left."},
+                           {"", "Bob", "Ray", "", "", "", "", "", "", "", "", "", "", "", "said \"ok\"\r\nthen"}})
+        << QStringList{"~|Ann|Lee|~|~|~|~|~|~|~|~|~|~|~|~|Goes by \"Chip\" at the office, ext. 719.\r\nHe said "
+                       "\"no\", then left.",
+                       "|Bob|Ray||||||||||||0|said \"ok\"\r\nthen"};
+}
+
+void TestPeopleImport::layouts() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, people);
+    ScriptedDialogs dialogs;
+    const PeopleImport::Result r = importBytes(*m_conn, dialogs, file);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    const QStringList stored = shownPeople(*m_conn);
+    if (!stored.isEmpty())
+        people.replaceInStrings(QStringLiteral("#ID"), QString::number(storedPeople(*m_conn).front().id()));
+    QCOMPARE(stored, people);
+    QCOMPARE(r.stored, int(people.size()));
+    QVERIFY(!r.aborted);
+}
+
+void TestPeopleImport::errorQuestion_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("Yes ends the import") << true << QStringList{"Ann First", "Ann Second"};
+    QTest::newRow("No goes on") << false << QStringList{"Ann First", "Ann Second", "Ann Fourth"};
+}
+
+// The third person has a state too long for its column: the question names the second, the person stored last.
+void TestPeopleImport::errorQuestion() {
+    QFETCH(bool, abort);
+    QFETCH(QStringList, names);
+    auto person = [](const char* last, const char* state) {
+        return QStringList{"", "Ann", last, "", "", "", "", state, "", "", "", "", "", "", ""};
+    };
+    ScriptedDialogs dialogs;
+    dialogs.expectYesNo(QStringLiteral("Error loading at Ann Second") + kAbort, abort);
+    const PeopleImport::Result r = importBytes(
+        *m_conn, dialogs,
+        fullLayoutFile({person("First", "MA"), person("Second", "NY"), person("Third", "NYC"), person("Fourth", "")}));
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(dialogs.shown, QStringList{QStringLiteral("yesno|IMPORT ERROR|Error loading at Ann Second") + kAbort});
+    QStringList stored;
+    for (const PersonRecord& p : storedPeople(*m_conn))
+        stored << p.text(Col::FIRST_NAME) + ' ' + p.text(Col::LAST_NAME);
+    QCOMPARE(stored, names);
+    QCOMPARE(r.aborted, abort);
+}
+
+void TestPeopleImport::packOwnerAbove32767() {
+    PersonRecord high;
+    high[Col::ID] = 40000;
+    PersonStatements(*m_conn).insert(columnBit(Col::ID), high);
+    PersonStatements(*m_conn).remove(40000);
+    ScriptedDialogs dialogs;
+    importBytes(*m_conn, dialogs,
+                fullLayoutFile({{"", "Club", "", "", "", "", "", "", "", "", "", "", "", "DATA PACK", ""},
+                                {"", "Ann", "", "", "", "", "", "", "", "", "", "", "", "", ""}}));
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    const std::vector<PersonRecord> people = storedPeople(*m_conn);
+    QCOMPARE(int(people.size()), 2);
+    QVERIFY(people[0].id() > 32767);
+    QCOMPARE(people[1][Col::REFERRED].toLongLong(), people[0].id());
+}
+
+// Until the import ends nobody else sees its people, and what it stored before an error stays after it.
+void TestPeopleImport::oneTransaction() {
+    AnsweringDialogs dialogs;
+    int seenDuring = -1;
+    dialogs.whileAsked = [&] {
+        DataConnection other(m_path, DataConnection::Mode::ReadOnly);
+        seenDuring = other.db().execAndGet("SELECT count(*) FROM Data").getInt();
+    };
+    QStringList tooLong{"", "Bob", "", "", "", "", "", "NYC", "", "", "", "", "", "", ""};
+    QStringList fine{"", "Ann", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    importBytes(*m_conn, dialogs, fullLayoutFile({fine, fine, tooLong, fine}));
+    QCOMPARE(dialogs.questions.size(), 1);
+    QCOMPARE(seenDuring, 0);
+    QCOMPARE(m_file->people(), 3);
+}
+
+void TestPeopleImport::encodings_data() {
+    QTest::addColumn<QByteArray>("name"); // the first name as the file has it
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("code page 1252") << QByteArray("Ren\xE9 \x80\x96") << QString::fromUtf8("René €–");
+    QTest::newRow("undefined byte reads as its control character")
+        << QByteArray("a\x81z") << QString::fromUtf8("a\u0081z");
+    QTest::newRow("UTF-8") << QByteArray("\xC5\x81ucja Ren\xC3\xA9") << QString::fromUtf8("Łucja René");
+    QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString();
+}
+
+void TestPeopleImport::encodings() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, expected);
+    QByteArray file = fullLayoutFile({{"", "@", "Lee", "", "", "", "", "", "", "", "", "", "", "", ""}});
+    if (expected.isEmpty()) {
+        // The mark before the header, and a UTF-8 name after it.
+        file = name + file.replace('@', "Zo\xC3\xAB");
+        expected = QString::fromUtf8("Zoë");
+    } else {
+        file.replace('@', name);
+    }
+    ScriptedDialogs dialogs;
+    importBytes(*m_conn, dialogs, file);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    const std::vector<PersonRecord> people = storedPeople(*m_conn);
+    QCOMPARE(int(people.size()), 1);
+    QCOMPARE(people[0].text(Col::FIRST_NAME), expected);
+}
+
+void TestPeopleImport::badInput_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("questions"); // -1: at least one
+    QRandomGenerator rng(7);
+    QByteArray binary(200000, '\0');
+    for (char& c : binary)
+        c = char(rng.bounded(256));
+    QTest::newRow("empty file") << QByteArray() << 1;
+    QTest::newRow("header cut short") << QByteArray("\"PRE\",\"FNAME\",\"LNAME\"") << 1;
+    QTest::newRow("binary") << binary << -1;
+    QTest::newRow("NUL bytes") << QByteArray(5000, '\0') << 1;
+    QTest::newRow("a long line without a line break")
+        << fullLayoutFile({}) + "\"" + QByteArray(3 << 20, 'x') + "\"" << 1;
+    QTest::newRow("a person cut short") << fullLayoutFile({}) + "\"Mr\",\"Ann\"" << 1;
+    QTest::newRow("a lone quote at the end") << fullLayoutFile({}) + "\"" << 1;
+}
+
+// Whatever the file holds, the import ends, asks only its own question, and leaves a sound data file.
+void TestPeopleImport::badInput() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, questions);
+    AnsweringDialogs dialogs;
+    importBytes(*m_conn, dialogs, file);
+    if (questions >= 0)
+        QCOMPARE(dialogs.questions.size(), questions);
+    QVERIFY(!dialogs.questions.isEmpty());
+    for (const QString& q : dialogs.questions)
+        QVERIFY2(q.startsWith(QStringLiteral("IMPORT ERROR|Error loading at ")) && q.endsWith(kAbort), qPrintable(q));
+    QCOMPARE(m_conn->db().execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
+}
+
+// The name rules: ".CSV" added without a dot, a name that is no file asked again; a folder is no file, and a
+// file that does not open gets the error question.
+void TestPeopleImport::fileNames() {
+    const QString folder = m_file->folder();
+    QVERIFY(writeFile(folder + "/OUT.CSV", fullLayoutFile({})));
+    QVERIFY(QDir(folder).mkdir("sub.dir"));
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("file to import"), folder + "/missing");
+    dialogs.expectInput(QStringLiteral("Bad file name\rEnter a valid filename for import file"), folder + "/sub.dir");
+    dialogs.expectInput(QStringLiteral("Bad file name\rEnter a valid filename for import file"), folder + "/OUT");
+    QCOMPARE(FileNames::askImportName(dialogs), folder + "/OUT.CSV");
+    dialogs.expectInput(QStringLiteral("file to import"), QString());
+    QCOMPARE(FileNames::askImportName(dialogs), QString());
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+
+    dialogs.expectYesNo(QStringLiteral("Error loading at Import file header") + kAbort, false);
+    PeopleImport(*m_conn, dialogs).importFile(folder + "/sub.dir");
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(m_file->people(), 0);
+}
+
+void TestPeopleImport::generatedFiles_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("count");
+    QTest::newRow("default") << QStringList{} << 32767;
+    QTest::newRow("short") << QStringList{"--short"} << 3000;
+    QTest::newRow("UTF-8") << QStringList{"--encoding", "utf-8"} << 3000;
+    QTest::newRow("hostile") << QStringList{"--hostile"} << 3000;
+    QTest::newRow("hostile, short, UTF-8") << QStringList{"--hostile", "--short", "--encoding", "utf-8"} << 3000;
+}
+
+// Every person of gen_people.py's files arrives with every field as the generator meant it. Of its edge cases,
+// each value longer than its column gets the error question, naming the person before, and is not stored.
+void TestPeopleImport::generatedFiles() {
+    QFETCH(QStringList, options);
+    QFETCH(int, count);
+    if (genPeopleScript().isEmpty())
+        QSKIP("gen_people.py is not on this machine");
+    const bool hostile = options.contains("--hostile");
+    const bool shortLayout = options.contains("--short");
+    const QString csv = m_file->folder() + "/people.csv";
+    QVERIFY(runGenPeople(options + QStringList{"--count", QString::number(count), "--seed", "1"}, csv));
+    const std::vector<GeneratedPerson> expected = generatedPeople(count, 1, hostile);
+    QCOMPARE(int(expected.size()), count);
+
+    AnsweringDialogs dialogs;
+    const PeopleImport::Result r = PeopleImport(*m_conn, dialogs).importFile(csv);
+    QVERIFY(!r.aborted);
+
+    // Which people should be refused: a value over its column's limit (the notes have none).
+    QStringList wanted;
+    QString lastStored = QStringLiteral("Import file header");
+    std::vector<const GeneratedPerson*> kept;
+    for (const GeneratedPerson& g : expected) {
+        bool tooLong = false;
+        for (int f = 0; f < 14; ++f) {
+            const bool inFile = !shortLayout || (f != 0 && f != 3);
+            tooLong = tooLong || (inFile && g.values[f].size() > columnInfo(PersonFileLayout::kFull[f]).size);
+        }
+        if (tooLong) {
+            wanted << QStringLiteral("IMPORT ERROR|Error loading at ") + lastStored + kAbort;
+        } else {
+            kept.push_back(&g);
+            lastStored = g.values[1] + ' ' + g.values[2];
+        }
+    }
+    // Every column with a limit has its case one over it (prefix and suffix are not in the short layout).
+    if (hostile)
+        QVERIFY(wanted.size() >= (shortLayout ? 12 : 14));
+    QCOMPARE(dialogs.questions, wanted);
+
+    const std::vector<PersonRecord> people = storedPeople(*m_conn);
+    QCOMPARE(int(people.size()), int(kept.size()));
+    QCOMPARE(r.stored, int(kept.size()));
+    for (size_t i = 0; i < people.size(); ++i) {
+        for (int f = 0; f < 15; ++f) {
+            const QString want = shortLayout && (f == 0 || f == 3) ? QString() : kept[i]->values[f];
+            if (people[i].text(PersonFileLayout::kFull[f]) != want)
+                QFAIL(qPrintable(QStringLiteral("person %1 (%2), field %3: \"%4\", not \"%5\"")
+                                     .arg(i + 1)
+                                     .arg(kept[i]->edgeCase)
+                                     .arg(QLatin1String(PersonFileLayout::kFullHeader[f]),
+                                          people[i].text(PersonFileLayout::kFull[f]), want)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPeopleImport)
+#include "tst_people_import.moc"
