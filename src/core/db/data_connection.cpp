@@ -43,6 +43,22 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, cache->pattern->matches(value) ? 1 : 0);
 }
 
+// How many written IDs a connection keeps for its readers: far more than a session of editing writes; an import
+// of more simply has them read everything again.
+constexpr size_t kKeptChanges = 1 << 16;
+
+// Every row written to table Data through the connection, by rowid (which is the ID).
+void rowWritten(void* log, int, const char* database, const char* table, sqlite3_int64 rowid) {
+    if (qstrcmp(database, "main") != 0 || qstricmp(table, "Data") != 0)
+        return;
+    auto* changes = static_cast<DataConnection::ChangeLog*>(log);
+    changes->ids.push_back(rowid);
+    if (changes->ids.size() > kKeptChanges) {
+        changes->ids.pop_front();
+        ++changes->first;
+    }
+}
+
 // zindo_param(name): the value of a saved query's parameter on this connection.
 void paramFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* params = static_cast<const QHash<QString, QVariant>*>(sqlite3_user_data(ctx));
@@ -113,6 +129,7 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m
                                    nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "zindo_param", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &m_parameters,
                                    paramFunction, nullptr, nullptr, nullptr);
+        sqlite3_update_hook(h, rowWritten, &m_changes);
         if (mode != Mode::ReadOnly) {
             m_db->exec("PRAGMA journal_mode=DELETE");
             m_db->exec("PRAGMA synchronous=FULL");
@@ -130,6 +147,12 @@ qint64 DataConnection::dataVersion() {
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The data file %1 could not be read").arg(m_path));
     }
+}
+
+std::optional<std::vector<qint64>> DataConnection::rowsChangedSince(qint64 n) const {
+    if (n < m_changes.first || n > rowChanges())
+        return std::nullopt;
+    return std::vector<qint64>(m_changes.ids.begin() + (n - m_changes.first), m_changes.ids.end());
 }
 
 LikeCache::~LikeCache() = default;

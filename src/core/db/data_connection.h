@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,24 @@ public:
     // (this connection's own writes leave it alone). Throws DataError.
     qint64 dataVersion();
 
+    // The IDs of table Data's rows written through this connection (added, changed or removed, whichever row set
+    // or statement did it), so that a copy kept in memory can follow them; other connections' changes show in
+    // dataVersion() instead. rowChanges() is a running count of such writes; rowsChangedSince(n) gives the IDs
+    // written since the count stood at n (an ID may repeat), or nullopt when those are no longer all kept.
+    qint64 rowChanges() const { return m_changes.first + static_cast<qint64>(m_changes.ids.size()); }
+    std::optional<std::vector<qint64>> rowsChangedSince(qint64 n) const;
+
+    struct ChangeLog {
+        std::deque<qint64> ids;
+        qint64 first = 0; // the running count of ids.front()
+    };
+
 private:
     QString m_path;
-    // The functions registered on m_db point at these two, so m_db is closed first.
+    // The functions and the hook registered on m_db point at these, so m_db is closed first.
     QHash<QString, QVariant> m_parameters;
     std::unique_ptr<LikeCache> m_like;
+    ChangeLog m_changes;
     std::unique_ptr<SQLite::Database> m_db;
 };
 

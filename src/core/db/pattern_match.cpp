@@ -1,13 +1,16 @@
 #include "core/db/pattern_match.h"
 
-namespace {
-QChar fold(QChar c) {
+#include <utility>
+
+QChar likeFold(QChar c) {
     // Most text is plain ASCII, which folds without the Unicode tables.
     const char16_t u = c.unicode();
     if (u < 128)
         return QChar(u >= 'A' && u <= 'Z' ? u + 32 : u);
     return c.toCaseFolded();
 }
+
+namespace {
 bool inRange(QChar c, QChar lo, QChar hi) {
     return c >= lo && c <= hi;
 }
@@ -65,24 +68,24 @@ LikePattern::LikePattern(const QString& pattern) {
             }
             // Falls through: the bracket is an ordinary character.
         }
-        m_tokens.push_back({Token::Literal, fold(c), false, {}});
+        m_tokens.push_back({Token::Literal, likeFold(c), false, {}});
     }
 }
 
 bool LikePattern::tokenMatches(const Token& t, QChar c) const {
     switch (t.kind) {
     case Token::Literal:
-        return fold(c) == t.ch;
+        return likeFold(c) == t.ch;
     case Token::AnyOne:
         return true;
     case Token::Digit:
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
     case Token::Set: {
         bool hit = false;
-        const QChar lower = c.toLower(), upper = c.toUpper(), folded = fold(c);
+        const QChar lower = c.toLower(), upper = c.toUpper(), folded = likeFold(c);
         for (const auto& [lo, hi] : t.ranges) {
             if (lo == hi) {
-                if (fold(lo) == folded) {
+                if (likeFold(lo) == folded) {
                     hit = true;
                     break;
                 }
@@ -125,6 +128,23 @@ bool LikePattern::matches(QStringView text) const {
     while (p < m && m_tokens[p].kind == Token::AnyRun)
         ++p;
     return p == m;
+}
+
+LikePattern::LiteralRuns LikePattern::literalRuns() const {
+    LiteralRuns out;
+    QString run;
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        if (m_tokens[i].kind == Token::Literal) {
+            if (run.isEmpty() && i == 0)
+                out.anchored = true;
+            run += m_tokens[i].ch;
+        } else if (!run.isEmpty()) {
+            out.runs.push_back(std::exchange(run, QString()));
+        }
+    }
+    if (!run.isEmpty())
+        out.runs.push_back(run);
+    return out;
 }
 
 bool likeMatch(const QString& text, const QString& pattern) {

@@ -13,6 +13,15 @@ public:
     explicit LikePattern(const QString& pattern);
     bool matches(QStringView text) const;
 
+    // The runs of plain characters the pattern holds, case folded (likeFold), in pattern order. Every text the
+    // pattern matches holds each run, folded, as an unbroken piece; anchored: the first run is where the pattern
+    // starts, so a matching text starts with it. Searches look for these first and test the pattern only there.
+    struct LiteralRuns {
+        std::vector<QString> runs;
+        bool anchored = false;
+    };
+    LiteralRuns literalRuns() const;
+
 private:
     struct Token {
         enum Kind { Literal, AnyRun, AnyOne, Digit, Set } kind;
@@ -24,6 +33,10 @@ private:
 
     std::vector<Token> m_tokens;
 };
+
+// How the pattern match folds letter case, one character at a time: a text folded this way holds a pattern's
+// literal runs exactly where the pattern's literals match.
+QChar likeFold(QChar c);
 
 // One-off match of a text against a Like pattern.
 bool likeMatch(const QString& text, const QString& pattern);

@@ -58,6 +58,12 @@ std::shared_ptr<RowSet> RecordSource::openRowSet(const QString& source, const QH
     return std::make_shared<RowSet>(m_conn, source, params);
 }
 
+std::shared_ptr<RowSet> RecordSource::openRowSet(const QString& source, const QHash<QString, QVariant>& params,
+                                                 RowSet::KeyFinder keys) {
+    ensureConnection();
+    return std::make_shared<RowSet>(m_conn, source, params, std::move(keys));
+}
+
 qint64 RecordSource::UpdateRecord() {
     return m_set ? m_set->Update() : 0;
 }

@@ -35,6 +35,9 @@ public:
     void setRecordset(std::shared_ptr<RowSet> set);
     // A new row set over a row source on this source's connection (opened first if need be), not yet in force.
     std::shared_ptr<RowSet> openRowSet(const QString& source, const QHash<QString, QVariant>& params = {});
+    // The same with its keys found by keys() (see RowSet::KeyFinder).
+    std::shared_ptr<RowSet> openRowSet(const QString& source, const QHash<QString, QVariant>& params,
+                                       RowSet::KeyFinder keys);
     // Stores the pending edit of the current row (update-record) and returns the ID of the row written, 0 when
     // nothing was pending. Throws DataError.
     qint64 UpdateRecord();

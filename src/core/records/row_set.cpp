@@ -21,15 +21,16 @@ const PersonRecord& emptyRecord() {
 // here is what ties them: what is pending is stored before the row changes, and the keys follow the file.
 struct RowSet::Impl {
     Impl(RowSet* owner, std::shared_ptr<DataConnection> connection, QString rowSource,
-         QHash<QString, QVariant> parameters)
+         QHash<QString, QVariant> parameters, KeyFinder keyFinder)
         : q(owner), conn(std::move(connection)), source(std::move(rowSource)), params(std::move(parameters)),
-          statements(*conn) {}
+          finder(std::move(keyFinder)), statements(*conn) {}
 
     RowSet* q;
     // Declared before the statements so that they are finalised before the connection can close.
     std::shared_ptr<DataConnection> conn;
     QString source;
     QHash<QString, QVariant> params;
+    KeyFinder finder; // when set, finds the keys instead of the row source's SQL
     PersonStatements statements;
 
     KeyCursor cursor;
@@ -198,7 +199,7 @@ struct RowSet::Impl {
     }
 
     void openKeys() {
-        cursor.reset(rowSourceKeys(*conn, source, params));
+        cursor.reset(finder ? finder() : rowSourceKeys(*conn, source, params));
         noMatch = false;
         pending.clearRow();
         // The keys were read just now: changes up to here are in them.
@@ -208,8 +209,12 @@ struct RowSet::Impl {
 };
 
 RowSet::RowSet(std::shared_ptr<DataConnection> conn, QString source, QHash<QString, QVariant> params, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>(this, conn, source, std::move(params))), m_conn(std::move(conn)),
-      m_source(std::move(source)) {
+    : RowSet(std::move(conn), std::move(source), std::move(params), KeyFinder(), parent) {}
+
+RowSet::RowSet(std::shared_ptr<DataConnection> conn, QString source, QHash<QString, QVariant> params, KeyFinder keys,
+               QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, conn, source, std::move(params), std::move(keys))),
+      m_conn(std::move(conn)), m_source(std::move(source)) {
     d->openKeys();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,12 @@ public:
     // Opens the row source: the table "Data" or a saved query ("ZindoIT" with parameter "f").
     // Throws DataError.
     RowSet(std::shared_ptr<DataConnection> conn, QString source, QHash<QString, QVariant> params = {},
+           QObject* parent = nullptr);
+    // The keys of a row source as found by other means than its SQL (the keyword search's copy in memory); they
+    // must be the ones the row source delivers, in its order.
+    using KeyFinder = std::function<std::vector<qint64>()>;
+    // Opens the row source with the keys that keys() finds, now and at every reload. Throws DataError.
+    RowSet(std::shared_ptr<DataConnection> conn, QString source, QHash<QString, QVariant> params, KeyFinder keys,
            QObject* parent = nullptr);
     ~RowSet() override;
 

@@ -1,0 +1,62 @@
+#include "core/search/keyword_query.h"
+
+#include "core/db/pattern_match.h"
+#include "core/search/people_index.h"
+#include "core/search/run_search.h"
+
+#include <algorithm>
+
+std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
+    index.catchUp();
+    const LikePattern like(f);
+    const std::vector<PeopleIndex::Person>& people = index.people();
+    const auto matches = [&](const PeopleIndex::Person& p) {
+        for (int c = 0; c < Searched::kCount; ++c)
+            if (!p.isNull(c) && like.matches(index.text(p, c)))
+                return true;
+        return false;
+    };
+
+    std::vector<qint64> keys;
+    const LikePattern::LiteralRuns literals = like.literalRuns();
+    if (literals.runs.empty()) {
+        for (int i : index.personOrder())
+            if (matches(people[static_cast<size_t>(i)]))
+                keys.push_back(people[static_cast<size_t>(i)].id);
+        return keys;
+    }
+
+    // The longest run is the rarest as a rule; every match holds it.
+    const QString& run = *std::max_element(literals.runs.begin(), literals.runs.end(),
+                                           [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    const RunSearch search(std::u16string_view(reinterpret_cast<const char16_t*>(run.utf16()), run.size()));
+    const std::u16string_view all = index.foldedAll();
+    std::vector<int> found;
+    for (size_t from = 0;;) {
+        const size_t hit = search.find(all, from);
+        if (hit == std::u16string_view::npos)
+            break;
+        const int i = index.personAt(static_cast<qint64>(hit));
+        const PeopleIndex::Person& p = people[static_cast<size_t>(i)];
+        if (p.alive && matches(p))
+            found.push_back(i);
+        // One look per person: on to the texts of the next one.
+        from = static_cast<size_t>(p.start + p.at[Searched::kCount]);
+    }
+
+    if (found.size() > people.size() / 8) {
+        // Many found: picking them out of the kept order is cheaper than sorting them.
+        std::vector<bool> isFound(people.size());
+        for (int i : found)
+            isFound[static_cast<size_t>(i)] = true;
+        for (int i : index.personOrder())
+            if (isFound[static_cast<size_t>(i)])
+                keys.push_back(people[static_cast<size_t>(i)].id);
+        return keys;
+    }
+    std::sort(found.begin(), found.end(), [&](int a, int b) { return comparePersonOrder(index, a, b) < 0; });
+    keys.reserve(found.size());
+    for (int i : found)
+        keys.push_back(people[static_cast<size_t>(i)].id);
+    return keys;
+}

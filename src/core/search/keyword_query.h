@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+class PeopleIndex;
+
+// The keys of the keyword group, exactly as the saved query ZindoIT delivers them for the Like pattern f (every
+// person with a searched column that matches it), in the file's person order: the literal runs of the pattern
+// are looked for in the folded copy of all people at once, and the pattern itself is tested only on the people
+// where the longest run was found. A pattern without literals (a lone "*", "?" or "#") is tested on everybody.
+// Brings the copy up to date first. Throws DataError.
+std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f);

@@ -1,0 +1,228 @@
+#include "core/search/people_index.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+#include "core/db/pattern_match.h"
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include <QStringDecoder>
+
+namespace {
+// The ID and the nine searched columns, in the order of Searched::Column.
+constexpr const char* kColumns =
+    "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY, CITY, STATE, ZIP, PHONE, TITLE, NOTES FROM Data";
+
+// A statement of our own on the connection's handle, finalised however we leave.
+struct Query {
+    sqlite3* db;
+    sqlite3_stmt* stmt = nullptr;
+    Query(sqlite3* handle, const QByteArray& sql) : db(handle) {
+        check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr));
+    }
+    ~Query() { sqlite3_finalize(stmt); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    bool step() {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            check(rc);
+        return false;
+    }
+    void check(int rc) const {
+        if (rc != SQLITE_OK)
+            throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+    }
+};
+
+const char16_t kSeparator = u'\n';
+} // namespace
+
+PeopleIndex::PeopleIndex(std::shared_ptr<DataConnection> conn) : m_conn(std::move(conn)) {}
+
+PeopleIndex::~PeopleIndex() = default;
+
+void PeopleIndex::catchUp() {
+    try {
+        // Changes by other connections since the last look; this connection's own writes leave it alone.
+        const qint64 version = m_conn->dataVersion();
+        std::optional<std::vector<qint64>> written = m_conn->rowsChangedSince(m_changes);
+        if (!m_read || version != m_version || !written) {
+            m_version = version;
+            readAll();
+        } else if (!written->empty()) {
+            m_changes = m_conn->rowChanges();
+            readAgain(*written);
+        }
+    } catch (const DataError& e) {
+        // The next search reads everything again, whatever this one got to.
+        m_read = false;
+        throw DataError(QStringLiteral("The people could not be searched in %1: %2").arg(m_conn->path(), e.message()),
+                        e.sqliteCode());
+    }
+}
+
+void PeopleIndex::readAll() {
+    m_read = false;
+    m_people.clear();
+    m_keys.clear();
+    m_raw.clear();
+    m_folded.clear();
+    m_live.clear();
+    m_deadChars = 0;
+    m_personOrderValid = m_finderOrderValid = false;
+    m_changes = m_conn->rowChanges();
+    Query q(m_conn->db().getHandle(), kColumns);
+    while (q.step())
+        append(q.stmt);
+    m_read = true;
+    ++m_fullReads;
+}
+
+void PeopleIndex::readAgain(const std::vector<qint64>& ids) {
+    std::vector<qint64> once = ids;
+    std::sort(once.begin(), once.end());
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    Query q(m_conn->db().getHandle(), QByteArray(kColumns) + " WHERE ID = ?");
+    for (qint64 id : once) {
+        remove(id);
+        sqlite3_reset(q.stmt);
+        sqlite3_bind_int64(q.stmt, 1, id);
+        if (q.step())
+            append(q.stmt);
+    }
+    compact();
+}
+
+void PeopleIndex::append(sqlite3_stmt* row) {
+    Person p;
+    p.id = sqlite3_column_int64(row, 0);
+    p.start = static_cast<qint64>(m_raw.size());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (int c = 0; c < Searched::kCount; ++c) {
+        const int column = c + 1;
+        p.at[c] = static_cast<qint32>(m_raw.size() - p.start);
+        if (sqlite3_column_type(row, column) == SQLITE_NULL) {
+            p.nulls |= 1u << c;
+        } else {
+            // Decoded as the pattern match decodes a value: each on its own, from its UTF-8 text.
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+            const int size = sqlite3_column_bytes(row, column);
+            const size_t from = m_raw.size();
+            m_raw.resize(from + static_cast<size_t>(size));
+            decoder.resetState();
+            QChar* begin = reinterpret_cast<QChar*>(m_raw.data() + from);
+            const QChar* end = decoder.appendToBuffer(begin, QByteArrayView(bytes, size));
+            m_raw.resize(from + static_cast<size_t>(end - begin));
+        }
+        m_raw.push_back(kSeparator);
+    }
+    p.at[Searched::kCount] = static_cast<qint32>(m_raw.size() - p.start);
+    m_folded.reserve(m_raw.capacity());
+    for (size_t i = static_cast<size_t>(p.start); i < m_raw.size(); ++i)
+        m_folded.push_back(likeFold(QChar(m_raw[i])).unicode());
+    m_keys.push_back({OrderKey::ofColumn(row, 1 + Searched::LAST_NAME),
+                      OrderKey::ofColumn(row, 1 + Searched::FIRST_NAME),
+                      OrderKey::ofColumn(row, 1 + Searched::COMPANY)});
+    m_live[p.id] = static_cast<int>(m_people.size());
+    m_people.push_back(p);
+    m_personOrderValid = m_finderOrderValid = false;
+}
+
+void PeopleIndex::remove(qint64 id) {
+    const auto it = m_live.find(id);
+    if (it == m_live.end())
+        return;
+    Person& p = m_people[static_cast<size_t>(it->second)];
+    p.alive = false;
+    m_deadChars += p.at[Searched::kCount];
+    m_live.erase(it);
+    m_personOrderValid = m_finderOrderValid = false;
+}
+
+void PeopleIndex::compact() {
+    if (m_deadChars * 2 < static_cast<qint64>(m_raw.size()))
+        return;
+    std::vector<Person> kept;
+    std::vector<Keys> keptKeys;
+    std::u16string raw, folded;
+    kept.reserve(m_live.size());
+    keptKeys.reserve(m_live.size());
+    for (size_t i = 0; i < m_people.size(); ++i) {
+        Person& p = m_people[i];
+        if (!p.alive)
+            continue;
+        keptKeys.push_back(std::move(m_keys[i]));
+        const auto length = static_cast<size_t>(p.at[Searched::kCount]);
+        const qint64 start = static_cast<qint64>(raw.size());
+        raw.append(m_raw, static_cast<size_t>(p.start), length);
+        folded.append(m_folded, static_cast<size_t>(p.start), length);
+        p.start = start;
+        kept.push_back(p);
+    }
+    m_people = std::move(kept);
+    m_keys = std::move(keptKeys);
+    m_raw = std::move(raw);
+    m_folded = std::move(folded);
+    m_deadChars = 0;
+    m_live.clear();
+    for (size_t i = 0; i < m_people.size(); ++i)
+        m_live[m_people[i].id] = static_cast<int>(i);
+    m_personOrderValid = m_finderOrderValid = false;
+}
+
+int PeopleIndex::personAt(qint64 offset) const {
+    const auto it = std::upper_bound(m_people.begin(), m_people.end(), offset,
+                                     [](qint64 at, const Person& p) { return at < p.start; });
+    return static_cast<int>(it - m_people.begin()) - 1;
+}
+
+namespace {
+int compareIds(qint64 a, qint64 b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int compareFinderOrder(const PeopleIndex& index, int a, int b) {
+    const PeopleIndex::Keys &ka = index.keys(a), &kb = index.keys(b);
+    for (auto key : {&PeopleIndex::Keys::last, &PeopleIndex::Keys::first, &PeopleIndex::Keys::company})
+        if (const int r = compareKeys(ka.*key, kb.*key))
+            return r;
+    return compareIds(index.people()[static_cast<size_t>(a)].id, index.people()[static_cast<size_t>(b)].id);
+}
+
+template <class Compare> void sortLive(const PeopleIndex& index, std::vector<int>& order, Compare compare) {
+    order.clear();
+    for (size_t i = 0; i < index.people().size(); ++i)
+        if (index.people()[i].alive)
+            order.push_back(static_cast<int>(i));
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(index, a, b) < 0; });
+}
+} // namespace
+
+int comparePersonOrder(const PeopleIndex& index, int a, int b) {
+    if (const int r = compareKeys(index.keys(a).last, index.keys(b).last))
+        return r;
+    return compareIds(index.people()[static_cast<size_t>(a)].id, index.people()[static_cast<size_t>(b)].id);
+}
+
+const std::vector<int>& PeopleIndex::personOrder() {
+    if (!m_personOrderValid) {
+        sortLive(*this, m_personOrder, comparePersonOrder);
+        m_personOrderValid = true;
+    }
+    return m_personOrder;
+}
+
+const std::vector<int>& PeopleIndex::finderOrder() {
+    if (!m_finderOrderValid) {
+        sortLive(*this, m_finderOrder, compareFinderOrder);
+        m_finderOrderValid = true;
+    }
+    return m_finderOrder;
+}
