@@ -1,0 +1,69 @@
+#include "core/printing/envelope.h"
+
+#include "core/app/app_settings.h"
+#include "core/app/dialogs.h"
+#include "core/printing/print_device.h"
+#include "core/printing/prn_setup.h"
+
+namespace {
+// Leaves the printer on US Letter portrait whatever way the envelope job ends.
+struct BackToLetter {
+    PrintDevice& d;
+    ~BackToLetter() {
+        d.setPaperSize(PaperSize::Letter);
+        d.setOrientation(Orientation::Portrait);
+    }
+};
+} // namespace
+
+void printEnvelope(PrintDevice& d, const PersonRecord& p, const AppSettings& settings) {
+    BackToLetter after{d};
+    JobScope job(d);
+    d.setPaperSize(PaperSize::Envelope10);
+    d.setOrientation(Orientation::Landscape);
+    PrnSetup(d, kScaleCentimetres, QStringLiteral("Arial"), 12, false);
+    if (settings.PrintReturnAddress.toNumber() != 0) {
+        d.setCurrentX(0.5);
+        d.setCurrentY(0.5);
+        d.print(settings.ReturnName);
+        for (const QString& line : {settings.ReturnLine1, settings.ReturnLine2, settings.ReturnLine3}) {
+            d.setCurrentX(0.5);
+            d.print(line);
+        }
+    }
+    d.setCurrentX(10);
+    d.setCurrentY(4.5);
+    d.print(PrintText::rtrim(p.text(Col::FIRST_NAME)) + QLatin1Char(' ') + PrintText::ltrim(p.text(Col::LAST_NAME)));
+    if (p.text(Col::COMPANY).size() > 1) {
+        d.setCurrentX(10);
+        d.print(p.text(Col::COMPANY));
+    }
+    d.setCurrentX(10);
+    d.print(p.text(Col::ADDR));
+    d.setCurrentX(10);
+    d.print(PrintText::rtrim(p.text(Col::CITY)) + QStringLiteral(", ") + p.text(Col::STATE) + QLatin1Char(' ') +
+            p.text(Col::ZIP));
+    d.EndDoc();
+}
+
+bool askReturnAddress(AppSettings& s, Dialogs& dialogs) {
+    const QString title = QStringLiteral("Return address");
+    QString name;
+    for (int asked = 0; asked < 3; ++asked) {
+        name = dialogs.input(QStringLiteral("Enter your name for the return address"), title, s.ReturnName);
+        if (name.size() > 2)
+            break;
+    }
+    if (name.size() <= 2) {
+        dialogs.message(QStringLiteral("Name required. Aborting..."));
+        return false;
+    }
+    s.ReturnName = name;
+    s.ReturnLine1 = dialogs.input(QStringLiteral("Enter first line of address"),
+                                  QStringLiteral("Return address, first line"), s.ReturnLine1);
+    s.ReturnLine2 = dialogs.input(QStringLiteral("Enter second line of address"),
+                                  QStringLiteral("Return address, second line"), s.ReturnLine2);
+    s.ReturnLine3 = dialogs.input(QStringLiteral("Enter third line of address"),
+                                  QStringLiteral("Return address, third line"), s.ReturnLine3);
+    return true;
+}

@@ -1,0 +1,59 @@
+#include "core/printing/person_summary.h"
+
+#include "core/printing/print_device.h"
+#include "core/printing/prn_setup.h"
+
+namespace {
+void bold(PrintDevice& d) {
+    PrnSetup(d, kScaleCentimetres, QStringLiteral("Arial"), 12, true);
+}
+void regular(PrintDevice& d) {
+    PrnSetup(d, kScaleCentimetres, QStringLiteral("Arial"), 12, false);
+}
+} // namespace
+
+void printSummary(PrintDevice& d, const PersonRecord& p, const std::vector<ReportRows::Referred>& referred) {
+    const QString blank = QStringLiteral(" ");
+    bold(d);
+    d.print(p.text(Col::PREFIX) + blank + p.text(Col::FIRST_NAME) + blank + p.text(Col::LAST_NAME) + blank +
+            p.text(Col::SUFFIX));
+    regular(d);
+    d.print(p.text(Col::COMPANY));
+    d.print(p.text(Col::TITLE));
+    d.printLine();
+    d.print(p.text(Col::ADDR));
+    d.print(p.text(Col::CITY) + QStringLiteral(", ") + p.text(Col::STATE) + blank + p.text(Col::ZIP));
+    d.printLine();
+    d.print(QStringLiteral("Phone:  ") + p.text(Col::PHONE));
+    d.print(QStringLiteral("Fax:    ") + p.text(Col::FAX_PHONE));
+    d.print(QStringLiteral("Home:   ") + p.text(Col::HOME_PHONE));
+    d.print(QStringLiteral("E-mail: ") + p.text(Col::E_MAIL));
+    d.printLine();
+    d.print(p.text(Col::NOTES));
+    d.printLine();
+    d.printLine();
+
+    d.NewPage();
+    bold(d);
+    d.print((referred.empty() ? QStringLiteral("No clients referred by ") : QStringLiteral("Clients referred by ")) +
+            p.text(Col::FIRST_NAME));
+    regular(d);
+    int counter = 0;
+    for (const ReportRows::Referred& r : referred) {
+        // The next page is begun only when a line goes on it, so a full page is never followed by one holding
+        // only its heading.
+        if (counter == kReferredPerPage) {
+            d.NewPage();
+            bold(d);
+            d.print(QStringLiteral("Clients referred by ") + p.text(Col::FIRST_NAME) + blank + p.text(Col::LAST_NAME));
+            regular(d);
+            counter = 0;
+        }
+        QString line = PrintText::trim(r.name);
+        if (r.company && !r.company->isEmpty())
+            line += QStringLiteral(" of ") + *r.company;
+        d.print(line);
+        ++counter;
+    }
+    d.EndDoc();
+}

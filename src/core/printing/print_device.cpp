@@ -1,0 +1,96 @@
+#include "core/printing/print_device.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+
+PrintDevice::PrintDevice(const PrinterSettings& start) : m_settings(start) {}
+
+PrintDevice::~PrintDevice() = default;
+
+void PrintDevice::setScaleMode(int unit) {
+    // Every position of the program is in centimetres; no other unit is ever set.
+    Q_ASSERT(unit == kScaleCentimetres);
+    m_scaleMode = unit;
+}
+
+void PrintDevice::blankLine(double, double, const PrintFont&) {}
+
+void PrintDevice::ensurePage() {
+    if (!m_jobOpen) {
+        beginJob(m_settings);
+        m_jobOpen = true;
+        m_breakPending = false;
+        return;
+    }
+    if (m_breakPending) {
+        beginPage(m_settings);
+        m_breakPending = false;
+    }
+}
+
+void PrintDevice::print(const QList<PrintItem>& items) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    ensurePage();
+    bool lineEnds = true;
+    for (const PrintItem& item : items) {
+        const QStringList parts = item.text.split(lineBreak);
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                m_x = 0;
+                m_y += lineHeight();
+            }
+            drawText(m_x, m_y, parts[i], m_settings.font);
+            m_x += parts[i].isEmpty() ? 0 : textWidth(parts[i]);
+        }
+        if (item.commas > 0) {
+            const double zone = zoneWidth();
+            for (int c = 0; c < item.commas; ++c)
+                m_x = (std::floor(m_x / zone + 1e-9) + 1) * zone;
+        }
+        lineEnds = item.commas == 0 && !item.semicolon;
+    }
+    if (lineEnds) {
+        m_x = 0;
+        m_y += lineHeight();
+    }
+}
+
+void PrintDevice::printLine() {
+    ensurePage();
+    blankLine(m_x, m_y, m_settings.font);
+    m_x = 0;
+    m_y += lineHeight();
+}
+
+void PrintDevice::NewPage() {
+    if (!m_jobOpen)
+        ensurePage();
+    m_breakPending = true;
+    m_x = 0;
+    m_y = 0;
+}
+
+void PrintDevice::EndDoc() {
+    if (!m_jobOpen)
+        return;
+    m_jobOpen = false;
+    m_breakPending = false;
+    m_x = 0;
+    m_y = 0;
+    endJob();
+}
+
+void PrintDevice::AbandonJob() {
+    if (!m_jobOpen)
+        return;
+    m_jobOpen = false;
+    m_breakPending = false;
+    m_x = 0;
+    m_y = 0;
+    discardJob();
+}
+
+JobScope::~JobScope() {
+    m_device.AbandonJob();
+}

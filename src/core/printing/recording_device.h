@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vector>
+
+#include "core/printing/print_device.h"
+
+// A printer for tests: it keeps every text with its job, page, position in centimetres and font, every blank
+// line, and the paper of every page. Its metrics are fixed, so positions are exact: a line is size / 20 cm high,
+// every character size / 40 cm wide (Arial 12: lines of 0.6 cm, characters of 0.3 cm).
+class RecordingDevice : public PrintDevice {
+public:
+    struct Entry {
+        enum Kind { Text, Blank } kind;
+        int job;  // 1-based
+        int page; // 1-based within the job
+        double x;
+        double y;
+        QString text;
+        PrintFont font;
+    };
+    struct Page {
+        int job;
+        PrinterSettings paper;
+    };
+
+    explicit RecordingDevice(const PrinterSettings& start = {}) : PrintDevice(start) {}
+
+    static double lineHeightOf(const PrintFont& f) { return f.size / 20; }
+    static double charWidthOf(const PrintFont& f) { return f.size / 40; }
+
+    std::vector<Entry> entries;
+    std::vector<Page> pages; // every page begun, in order
+    int jobsEnded = 0;
+    int jobsAbandoned = 0;
+    // When set, the next job end is refused with this reason (a stopped queue, a full disk).
+    QString refuseWith;
+
+    // The texts only, in order.
+    std::vector<Entry> texts() const;
+    // Texts of one page of the last job.
+    std::vector<Entry> textsOnPage(int page) const;
+    // Pages of the last job.
+    int pageCount() const;
+
+protected:
+    double lineHeightCm(const PrintFont& font) override { return lineHeightOf(font); }
+    double averageCharWidthCm(const PrintFont& font) override { return charWidthOf(font); }
+    double textWidthCm(const QString& text, const PrintFont& font) override { return text.size() * charWidthOf(font); }
+    void beginJob(const PrinterSettings& page) override;
+    void beginPage(const PrinterSettings& page) override;
+    void drawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void blankLine(double x, double y, const PrintFont& font) override;
+    void endJob() override;
+    void discardJob() override { ++jobsAbandoned; }
+
+private:
+    int m_job = 0;
+    int m_page = 0;
+};

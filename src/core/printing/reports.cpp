@@ -1,0 +1,44 @@
+#include "core/printing/reports.h"
+
+#include "core/app/dialogs.h"
+#include "core/printing/best_referrals.h"
+#include "core/printing/labels.h"
+#include "core/printing/person_summary.h"
+#include "core/printing/print_device.h"
+#include "core/printing/report_rows.h"
+#include "core/printing/telephone_list.h"
+
+namespace Reports {
+
+void PrintMe(PrintDevice& device, const QString& dataFile, qint64 who) {
+    const std::optional<PersonRecord> person = ReportRows::person(dataFile, who);
+    if (!person)
+        throw PrintError(QStringLiteral("There is nobody to print a summary of: the person is not in the data file."));
+    const auto referred = ReportRows::referredBy(dataFile, who);
+    JobScope job(device);
+    printSummary(device, *person, referred);
+}
+
+void PrnBestReferal(PrintDevice& device, const QString& dataFile) {
+    const auto referrers = ReportRows::bestReferrers(dataFile);
+    JobScope job(device);
+    printBestReferrals(device, referrers);
+}
+
+void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern) {
+    dialogs.message(QStringLiteral("Load Avery 5160 labels in printer"));
+    JobScope job(device);
+    LabelSheets sheets(device);
+    ReportRows::forEachInGroup(dataFile, pattern, [&](const PersonRecord& p) { sheets.add(p); });
+    sheets.finish();
+}
+
+void PrintList(PrintDevice& device, const QString& dataFile, const QString& pattern,
+               const std::function<void()>& pageDone) {
+    JobScope job(device);
+    TelephoneList list(device, pageDone);
+    ReportRows::forEachInGroup(dataFile, pattern, [&](const PersonRecord& p) { list.add(p); });
+    list.finish();
+}
+
+} // namespace Reports
