@@ -2,6 +2,7 @@
 #include "ui/app/app_context.h"
 #include "ui/app/qt_dialogs.h"
 #include "ui/main_window/frm_edit.h"
+#include "ui/printing/system_printer_catalog.h"
 #include "ui/start_up/frm_splash.h"
 
 #include <QApplication>
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
 
     QtDialogs dialogs;
     AppContext context(dialogs, programFolder());
+    // The reports print on the system's default printer until the user chooses another.
+    SystemPrinterCatalog printers;
+    context.printerCatalog = &printers;
+    context.printer = CurrentPrinter::atStart(printers);
     frmSplash splash(context);
     std::unique_ptr<frmEdit> main;
     splash.startWhenShown([&] {

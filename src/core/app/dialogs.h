@@ -15,6 +15,12 @@ public:
     // A prompt with a pre-filled text; Cancel reads as the empty string.
     virtual QString input(const QString& prompt, const QString& title, const QString& initial) = 0;
     virtual void beep() = 0;
+    // The name of a file to write, suggested first; Cancel reads as the empty string. On screen a save-file
+    // dialog; elsewhere the input box.
+    virtual QString saveFileName(const QString& title, const QString& suggested, const QString& filter) {
+        Q_UNUSED(filter);
+        return input(title, title, suggested);
+    }
 };
 
 // The program-wide question: Yes/No, question icon, No as the default button.

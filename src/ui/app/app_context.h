@@ -3,8 +3,10 @@
 #include "core/app/app_settings.h"
 #include "core/app/settings_files.h"
 #include "core/data_file/data_file_lock.h"
+#include "core/printing/current_printer.h"
 
 class Dialogs;
+class PrinterCatalog;
 
 // What every window shares for the whole run: the settings, the settings files and the message boxes.
 struct AppContext {
@@ -16,6 +18,10 @@ struct AppContext {
     AppSettings settings;
     // The lock on roster.ldb beside the data file, taken by the data-file preparation and held for the run.
     DataFileLock dataLock;
+    // The printer every report prints on, and where the installed printers are listed (the system's print service
+    // unless a test sets its own).
+    CurrentPrinter printer;
+    const PrinterCatalog* printerCatalog = nullptr;
 
     QString dataFile() const;
 };

@@ -1,6 +1,7 @@
 #include "ui/app/qt_dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -52,4 +53,9 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
 
 void QtDialogs::beep() {
     QApplication::beep();
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter) {
+    NormalPointer normal;
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }

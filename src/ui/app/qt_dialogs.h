@@ -9,4 +9,5 @@ public:
     void message(const QString& text, const QString& title = QStringLiteral("Zindo")) override;
     QString input(const QString& prompt, const QString& title, const QString& initial) override;
     void beep() override;
+    QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
 };

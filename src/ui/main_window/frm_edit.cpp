@@ -20,6 +20,7 @@
 #include "ui/main_window/main_window_look.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/main_window/window_placement.h"
+#include "ui/printing/report_actions.h"
 
 #include <QCloseEvent>
 
@@ -37,6 +38,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     MainWindowLook::applyLook(*this, *ui);
     bindFields();
     connectActions();
+    connectReports();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();
 }

@@ -17,6 +17,7 @@ class ClickLabel;
 class FieldBinder;
 class RecordSource;
 class ReferSource;
+class ReportActions;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
@@ -65,6 +66,8 @@ public:
     RecordSource& Data1() { return *m_data1; }
     ReferSource& Data2() { return *m_data2; }
     Ui::frmEdit& controls() { return *ui; }
+    // The print menus' work (frm_edit_reports.cpp).
+    ReportActions& reports() { return *m_reports; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -82,6 +85,9 @@ private:
 
     void bindFields();
     void connectActions();
+    void connectReports();
+    // The pattern of the keyword group the group reports print.
+    QString reportPattern();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
     void guarded(const std::function<void()>& action);
     // A picture button's action: white while it runs, light grey after.
@@ -93,6 +99,7 @@ private:
     ReferSource* m_data2 = nullptr;
     FieldBinder* m_binder = nullptr;
     std::unique_ptr<Navigator> m_nav;
+    std::unique_ptr<ReportActions> m_reports;
     std::array<ClickLabel*, 26> m_jmp{};
     bool m_exiting = false;
     bool m_activating = false;

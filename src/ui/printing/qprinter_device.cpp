@@ -1,0 +1,198 @@
+#include "ui/printing/qprinter_device.h"
+
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+namespace {
+QPageSize pageSizeOf(PaperSize paper) {
+    return QPageSize(paper == PaperSize::Envelope10 ? QPageSize::Envelope10 : QPageSize::Letter);
+}
+
+QPageLayout::Orientation orientationOf(Orientation o) {
+    return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QString faceKey(const PrintFont& f) {
+    return f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QLatin1Char('b') : QLatin1Char('r'));
+}
+} // namespace
+
+QPrinterDevice::QPrinterDevice(const CurrentPrinter& printer, FileQuestion askPdfFile)
+    : PrintDevice(printer.settings), m_printerName(printer.name), m_askPdfFile(std::move(askPdfFile)) {}
+
+QPrinterDevice::~QPrinterDevice() {
+    AbandonJob();
+}
+
+void QPrinterDevice::applyPage(const PrinterSettings& page) {
+    const QPageSize size = pageSizeOf(page.paper);
+    const QPageLayout::Orientation orientation = orientationOf(page.orientation);
+    QMarginsF margins = pdfMargins();
+    if (!m_printerName.isEmpty()) {
+        // The printer's own printable area for this paper, as its driver tells it.
+        QPrinter native(QPrinterInfo::printerInfo(m_printerName), QPrinter::HighResolution);
+        native.setPageSize(size);
+        native.setPageOrientation(orientation);
+        margins = native.pageLayout().margins(QPageLayout::Point);
+    }
+    m_printer->setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point));
+    m_paper = page.paper;
+    m_orientation = page.orientation;
+}
+
+void QPrinterDevice::beginJob(const PrinterSettings& page) {
+    if (m_printerName.isEmpty()) {
+        m_file = m_askPdfFile ? m_askPdfFile() : QString();
+        if (m_file.isEmpty())
+            throw PrintCancelled();
+    } else {
+        QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("zindo-job-XXXXXX.pdf")));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw PrintError(QStringLiteral("The job for the printer %1 could not be made: there is no room for it "
+                                            "in the folder %2.")
+                                 .arg(m_printerName, QDir::toNativeSeparators(QDir::tempPath())));
+        m_file = temp.fileName();
+    }
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(m_file);
+    m_printer->setCreator(QStringLiteral("Zindo"));
+    m_printer->setDocName(QStringLiteral("Zindo"));
+    m_printer->setFullPage(false);
+    applyPage(page);
+    m_pxPerCm = m_printer->resolution() / 2.54;
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_printer.get())) {
+        m_painter.reset();
+        m_printer.reset();
+        if (m_printerName.isEmpty())
+            throw PrintError(QStringLiteral("The PDF file %1 could not be written. Choose a folder you may write in.")
+                                 .arg(QDir::toNativeSeparators(m_file)));
+        QFile::remove(m_file);
+        throw PrintError(QStringLiteral("The job for the printer %1 could not be made.").arg(m_printerName));
+    }
+    m_painterFace = nullptr;
+}
+
+void QPrinterDevice::beginPage(const PrinterSettings& page) {
+    if (page.paper != m_paper || page.orientation != m_orientation)
+        applyPage(page);
+    m_printer->newPage();
+}
+
+QPrinter& QPrinterDevice::measurer() {
+    if (!m_measure) {
+        m_measure = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_measure->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *m_measure;
+}
+
+const QPrinterDevice::Face& QPrinterDevice::face(const PrintFont& f) {
+    const QString key = faceKey(f);
+    auto it = m_faces.find(key);
+    if (it == m_faces.end()) {
+        QFont font(f.name);
+        font.setPointSizeF(f.size);
+        font.setBold(f.bold);
+        // Measured for the printer's resolution, the one every job is drawn at.
+        QPrinter& measure = measurer();
+        const double pxPerCm = measure.resolution() / 2.54;
+        const QFont printed(font, &measure);
+        const QFontMetricsF fm(printed, &measure);
+        it = m_faces.insert(key, Face{printed, QFontMetricsF(printed, &measure), fm.ascent(),
+                                      fm.lineSpacing() / pxPerCm, fm.averageCharWidth() / pxPerCm});
+    }
+    return it.value();
+}
+
+double QPrinterDevice::lineHeightCm(const PrintFont& font) {
+    return face(font).lineCm;
+}
+
+double QPrinterDevice::averageCharWidthCm(const PrintFont& font) {
+    return face(font).averageCm;
+}
+
+double QPrinterDevice::textWidthCm(const QString& text, const PrintFont& font) {
+    return face(font).metrics.horizontalAdvance(text) / (measurer().resolution() / 2.54);
+}
+
+void QPrinterDevice::drawText(double x, double y, const QString& text, const PrintFont& font) {
+    if (text.isEmpty())
+        return;
+    const Face& f = face(font);
+    if (m_painterFace != &f) {
+        m_painter->setFont(f.font);
+        m_painterFace = &f;
+    }
+    m_painter->drawText(QPointF(x * m_pxPerCm, y * m_pxPerCm + f.ascentPx), text);
+}
+
+void QPrinterDevice::closePainter() {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_painter.reset();
+    m_painterFace = nullptr;
+}
+
+void QPrinterDevice::endJob() {
+    closePainter();
+    const bool written = m_printer->printerState() != QPrinter::Error && QFileInfo(m_file).size() > 0;
+    m_printer.reset();
+    if (m_printerName.isEmpty()) {
+        if (!written)
+            throw PrintError(QStringLiteral("The PDF file %1 could not be written completely: the disk may be full.")
+                                 .arg(QDir::toNativeSeparators(m_file)));
+        return;
+    }
+    if (!written) {
+        QFile::remove(m_file);
+        throw PrintError(
+            QStringLiteral("The job for the printer %1 could not be made: the disk may be full.").arg(m_printerName));
+    }
+    submitToPrinter();
+}
+
+void QPrinterDevice::submitToPrinter() {
+    const QByteArray printer = m_printerName.toLocal8Bit();
+    const QByteArray file = QFile::encodeName(m_file);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(), file.constData(), "Zindo", 0, nullptr);
+    const ipp_status_t status = cupsLastError();
+    const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
+    QFile::remove(m_file);
+    if (job <= 0) {
+        if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+            throw PrintError(
+                QStringLiteral("Nothing was printed: the print service does not answer (%1).").arg(reason));
+        throw PrintError(QStringLiteral("Nothing was printed: the printer %1 did not take the job (%2).")
+                             .arg(m_printerName, reason));
+    }
+    // A stopped printer takes the job into its queue and prints nothing until it is started again.
+    const QPrinterInfo info = QPrinterInfo::printerInfo(m_printerName);
+    if (info.state() == QPrinter::Error || info.state() == QPrinter::Aborted)
+        throw PrintError(QStringLiteral("The printer %1 is stopped: the job waits in its queue and is printed when "
+                                        "the printer is started again.")
+                             .arg(m_printerName));
+}
+
+void QPrinterDevice::discardJob() {
+    if (m_painter && m_printer) {
+        m_printer->abort();
+        closePainter();
+    }
+    m_painter.reset();
+    m_printer.reset();
+    if (!m_file.isEmpty())
+        QFile::remove(m_file);
+}

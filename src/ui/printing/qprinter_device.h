@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMarginsF>
+
+#include "core/printing/current_printer.h"
+#include "core/printing/print_device.h"
+
+class QPainter;
+class QPrinter;
+
+// The printer output model on Qt Print Support. A job is drawn into a PDF file: for a PDF file the one the user
+// names at the job's start (no name: PrintCancelled), for an installed printer a temporary file with the
+// printer's own printable area, handed to the print service at the end of the job and then removed. A job the
+// service does not take, or a printer that is stopped, is a PrintError in plain words.
+class QPrinterDevice : public PrintDevice {
+public:
+    using FileQuestion = std::function<QString()>;
+    QPrinterDevice(const CurrentPrinter& printer, FileQuestion askPdfFile);
+    ~QPrinterDevice() override;
+
+    // The margins of a PDF file's pages, in points: its printable area starts there.
+    static QMarginsF pdfMargins() { return {18, 18, 18, 18}; }
+    // The file the last job was drawn into (the PDF file, or the temporary file for a printer).
+    const QString& outputFile() const { return m_file; }
+
+protected:
+    double lineHeightCm(const PrintFont& font) override;
+    double averageCharWidthCm(const PrintFont& font) override;
+    double textWidthCm(const QString& text, const PrintFont& font) override;
+    void beginJob(const PrinterSettings& page) override;
+    void beginPage(const PrinterSettings& page) override;
+    void drawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void endJob() override;
+    void discardJob() override;
+
+private:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+        double ascentPx;
+        double lineCm;
+        double averageCm;
+    };
+    const Face& face(const PrintFont& font);
+    QPrinter& measurer();
+    void applyPage(const PrinterSettings& page);
+    void submitToPrinter();
+    void closePainter();
+
+    QString m_printerName; // empty: a PDF file
+    FileQuestion m_askPdfFile;
+    std::unique_ptr<QPrinter> m_measure;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    QString m_file;
+    double m_pxPerCm = 0;
+    QHash<QString, Face> m_faces;
+    const Face* m_painterFace = nullptr;
+    PaperSize m_paper = PaperSize::Letter;
+    Orientation m_orientation = Orientation::Portrait;
+};
