@@ -2,16 +2,20 @@
 
 #include <QString>
 
-// The advisory lock on roster.ldb beside the data file, held for the whole run. A second running copy of the
-// program finds it taken and leaves the data files where they are: no compaction, no rotation, no repair and no
-// move. The lock is the operating system's (flock), so it goes away with the process, however that ends.
+// The advisory lock on the data folder, held for the whole run: on roster.ldb beside the data file, and on the
+// folder itself (its own descriptor). A second running copy of the program finds it taken and leaves the data files
+// where they are: no compaction, no rotation, no repair and no move. Where roster.ldb cannot be used (a folder of
+// that name, another user's read-only file, a folder that cannot be written), the lock on the folder alone keeps
+// the copies apart. The locks are the operating system's (flock), so they go away with the process, however that
+// ends.
 class DataFileLock {
 public:
     enum class State {
-        NotTried,    // acquire() has not been called
-        Held,        // this object holds the lock
-        HeldByOther, // another process (or another lock object) holds it
-        Unavailable, // roster.ldb could not be made or opened (missing or read-only folder)
+        NotTried,       // acquire() has not been called
+        Held,           // this object holds the lock on roster.ldb (and on the folder, where it can be had)
+        HeldFolderOnly, // roster.ldb cannot be used; this object holds the lock on the folder itself
+        HeldByOther,    // another process (or another lock object) holds it
+        Unavailable,    // neither roster.ldb nor the folder could be locked (see problem())
     };
 
     DataFileLock() = default;
@@ -19,8 +23,8 @@ public:
     DataFileLock(const DataFileLock&) = delete;
     DataFileLock& operator=(const DataFileLock&) = delete;
 
-    // Takes the lock on <dataFolder>/roster.ldb without waiting. A lock already held on another folder is
-    // released first; asking again for the folder already held changes nothing.
+    // Takes the lock on <dataFolder> without waiting. A lock already held on another folder is released first;
+    // asking again for the folder already held changes nothing.
     State acquire(const QString& dataFolder);
     // Gives the lock up and removes roster.ldb (only its holder removes it).
     void release();
@@ -29,12 +33,17 @@ public:
     void swap(DataFileLock& other) noexcept;
 
     State state() const { return m_state; }
-    bool held() const { return m_state == State::Held; }
+    // This object holds the data folder: nothing else of this program changes its files.
+    bool held() const { return m_state == State::Held || m_state == State::HeldFolderOnly; }
     // The lock file's path (empty before acquire()).
     const QString& path() const { return m_path; }
+    // Why the folder could not be locked, in plain words (Unavailable).
+    const QString& problem() const { return m_problem; }
 
 private:
-    int m_fd = -1;
+    int m_fd = -1;       // roster.ldb
+    int m_folderFd = -1; // the data folder
     QString m_path;
+    QString m_problem;
     State m_state = State::NotTried;
 };

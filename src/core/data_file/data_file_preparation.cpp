@@ -42,9 +42,11 @@ public:
     bool run() {
         m_lock.acquire(m_folder);
         followLink();
-        // Without the lock it is not known that no other copy is running, unless there is simply no lock file
-        // to be had (a missing or read-only folder), where nothing else could be changed either.
-        m_mayChange = m_lock.state() != DataFileLock::State::HeldByOther;
+        // Nothing changes the data files without the lock: without it, it is not known that no other copy of
+        // Zindo is running. Only where there is no folder at all is there nothing another copy could change
+        // (the file is then made, or its lack told, as for a missing file).
+        m_noLock = m_lock.state() == DataFileLock::State::Unavailable && QFileInfo(m_folder).isDir();
+        m_mayChange = m_lock.held() || !QFileInfo(m_folder).isDir();
         // Before any check, copy or rename: a log left by a program that used a file in WAL mode holds people of
         // that file. Only the holder of the lock merges it (another copy of Zindo may have the file open).
         if (m_lock.held()) {
@@ -276,6 +278,13 @@ private:
     }
 
     void tellInUse() {
+        if (m_noLock) {
+            m_dialogs.message(QStringLiteral("The data file %1 is missing or damaged, and Zindo could not lock its "
+                                             "folder %2 (%3), so it changed nothing.")
+                                  .arg(m_data, m_folder, m_lock.problem()) +
+                              CR + QStringLiteral("Let Zindo read that folder and start it again."));
+            return;
+        }
         m_dialogs.message(QStringLiteral("The data file %1 is missing or damaged, and another copy of Zindo is using "
                                          "its folder.")
                               .arg(m_data) +
@@ -314,8 +323,17 @@ private:
     // silently: the data file is only ever replaced by the compacted copy made and checked just now, and the old
     // backup only ever gives way to the file that becomes the new backup.
     Block compactAndRotate() {
-        if (!m_lock.held())
-            return Block::Skipped; // another copy of the program has the data file open
+        if (!m_lock.held()) {
+            // Another copy of the program has the data file open, or the folder could not be locked.
+            if (m_noLock)
+                m_dialogs.message(QStringLiteral("Zindo could not lock the data folder %1 (%2), so it cannot keep "
+                                                 "another copy of Zindo from changing the same files.")
+                                      .arg(m_folder, m_lock.problem()) +
+                                  CR +
+                                  QStringLiteral("The data file was not compacted, and no automatic backup "
+                                                 "was made at this start."));
+            return Block::Skipped;
+        }
         try {
             // A leftover of an interrupted start. It is a compaction of the data as it was then, so it is only
             // deleted when the data file is still the one found at this start; otherwise it is kept aside.
@@ -420,6 +438,7 @@ private:
     const PreparationSteps& m_steps;
     DataFileLock& m_lock;
     bool m_mayChange = true;
+    bool m_noLock = false;       // the data folder is there, but it could not be locked
     bool m_dataReplaced = false; // the data file is not the one the folder held at the start (restored, new...)
     bool m_windowPlaceRead = false;
     bool m_dataStayed = false; // the rotation copied the compacted copy to the backup (see dataToBackup)

@@ -29,7 +29,7 @@ struct PreparationSteps {
 };
 
 // Makes sure a usable roster.mdb exists in dataFolder (check, repair, restore from rostback.mdb, or create), then
-// compacts it into rosttemp.mdb and rotates the automatic backup. lock is taken on roster.ldb here and is meant to
+// compacts it into rosttemp.mdb and rotates the automatic backup. lock is taken on the data folder here and is meant to
 // be held for the whole run; when another copy of the program holds it, the data files are not compacted,
 // rotated, repaired or replaced. Nor are they compacted or rotated while another program has the data file open
 // (its changes would land in the backup). Returns false when the program must end (the user refused to replace a

@@ -9,8 +9,11 @@
 
 #include <optional>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +23,8 @@ private slots:
     void secondCopyLeavesFilesAlone();
     void damagedWhileAnotherCopyRuns();
     void lockIsExclusiveAndGivenUp();
+    void lockWithoutItsFile_data();
+    void lockWithoutItsFile();
 };
 
 void TestLock::secondCopyLeavesFilesAlone() {
@@ -89,6 +94,87 @@ void TestLock::lockIsExclusiveAndGivenUp() {
     QCOMPARE(b.acquire(dir.path()), DataFileLock::State::Held);
     QCOMPARE(a.acquire(dir.path()), DataFileLock::State::HeldByOther);
     QCOMPARE(a.acquire(dir.filePath("no-such-folder")), DataFileLock::State::Unavailable);
+}
+
+void TestLock::lockWithoutItsFile_data() {
+    QTest::addColumn<bool>("lockFileIsFolder"); // else another user's read-only file (the test's own as non-root)
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("damaged");
+    // The folder's own lock keeps the copies apart: the start compacts and rotates as always.
+    QTest::newRow("roster.ldb is a folder") << true << 0777 << false;
+    QTest::newRow("roster.ldb is another user's read-only file") << false << 0777 << false;
+    // Not even the folder can be locked (it cannot be read, only entered): nothing changes, and the user is told.
+    QTest::newRow("folder cannot be locked") << true << 0333 << false;
+    QTest::newRow("folder cannot be locked, data file damaged") << true << 0333 << true;
+}
+
+void TestLock::lockWithoutItsFile() {
+    QFETCH(bool, lockFileIsFolder);
+    QFETCH(int, folderMode);
+    QFETCH(bool, damaged);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data"), data = folder + "/roster.mdb", lockFile = folder + "/roster.ldb";
+    QVERIFY(QDir(dir.path()).mkdir("data"));
+    if (damaged)
+        QVERIFY(writeFile(data, randomBytes(8192, 5)));
+    else
+        QVERIFY(makePeopleFile(data, kPeople));
+    if (lockFileIsFolder) {
+        QVERIFY(QDir(folder).mkdir("roster.ldb"));
+    } else {
+        QVERIFY(writeFile(lockFile, QByteArray()));
+        QVERIFY(setFileMode(lockFile, 0444));
+    }
+    const QByteArray before = readFile(data);
+    const QString identity = fileIdentity(data);
+    // The start runs as a user who may not write to the lock file (see startHelperAsUnprivileged).
+    const auto restore =
+        qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    QVERIFY(setFileMode(data, 0666));
+    QVERIFY(setFileMode(dir.path(), 0711));
+    QVERIFY(setFileMode(folder, folderMode));
+
+    QProcess first;
+    first.setProcessEnvironment([] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZINDO_TEST_PAUSE_AFTER", "end");
+        return env;
+    }());
+    startHelperAsUnprivileged(first, folder);
+    QByteArray seen;
+    QVERIFY2(waitForOutput(first, "paused", seen), seen.constData());
+    const QString out = QString::fromLocal8Bit(seen);
+    if (folderMode == 0777) {
+        QVERIFY2(out == "prepared\npaused\n", qPrintable(out)); // nothing to tell
+        QVERIFY(QFile::exists(folder + "/rostback.mdb"));
+        QVERIFY(fileIdentity(data) != identity); // compacted
+        QCOMPARE(peopleIn(data), kPeople);
+        // A second copy finds the folder taken, also where it could use roster.ldb itself.
+        const QString compacted = fileIdentity(data);
+        const auto second = startUp(folder);
+        QVERIFY(second->ok);
+        QCOMPARE(second->lockState, DataFileLock::State::HeldByOther);
+        QCOMPARE(fileIdentity(data), compacted);
+    } else {
+        QCOMPARE(out.count("message:"), 1);
+        const QString because = "Zindo could not lock the data folder " + folder + " (Zindo may not read it)";
+        const QString told = damaged ? "message: The data file " + data +
+                                           " is missing or damaged, and Zindo could not lock its "
+                                           "folder " +
+                                           folder + " (Zindo may not read it), so it changed nothing."
+                                     : "message: " + because +
+                                           ", so it cannot keep another copy of Zindo from changing the same "
+                                           "files.\rThe data file was not compacted, and no automatic backup was made "
+                                           "at this start.";
+        QVERIFY2(out.contains(told), qPrintable(out));
+        QVERIFY2(out.contains(damaged ? "ended" : "prepared"), qPrintable(out));
+        QCOMPARE(fileIdentity(data), identity);
+        QCOMPARE(readFile(data), before);
+        QVERIFY(!QFile::exists(folder + "/rostback.mdb"));
+    }
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(QFileInfo(lockFile).isDir(), lockFileIsFolder); // never ours to remove
 }
 
 QTEST_GUILESS_MAIN(TestLock)
