@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
+#include "core/exchange/bulk_load.h"
 #include "core/exchange/code_page.h"
 #include "core/exchange/field_reader.h"
 #include "core/exchange/person_file_layout.h"
@@ -120,6 +121,8 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
     } else {
         const Encoding encoding = readingEncoding(*in);
         const qint64 size = in->isSequential() ? 0 : in->size();
+        // Exported people take about 200 bytes each.
+        BulkLoad bulk(m_conn, size / 200);
         FieldReader reader(*in);
         PersonStatements people(m_conn);
         QByteArray field, utf8;
@@ -212,6 +215,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
                 aborted = abortAsked();
         }
         result.aborted = aborted;
+        bulk.finish();
     }
     try {
         db.exec("COMMIT");

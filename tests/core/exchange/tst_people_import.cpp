@@ -2,6 +2,7 @@
 // transaction, the two encodings, bad input of every kind, and the files gen_people.py makes.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
+#include "core/db/schema.h"
 #include "core/exchange/file_names.h"
 #include "core/exchange/people_import.h"
 #include "core/exchange/person_file_layout.h"
@@ -52,6 +53,7 @@ private slots:
     void errorQuestion();
     void packOwnerAbove32767();
     void oneTransaction();
+    void indexesAfterwards();
     void encodings_data();
     void encodings();
     void badInput_data();
@@ -185,6 +187,23 @@ void TestPeopleImport::oneTransaction() {
     QCOMPARE(dialogs.questions.size(), 1);
     QCOMPARE(seenDuring, 0);
     QCOMPARE(m_file->people(), 3);
+}
+
+// An import into an empty file builds the indexes once at its end: afterwards, also after an abort, the file has
+// every index of its own, the user's own index as well, and they agree with the table.
+void TestPeopleImport::indexesAfterwards() {
+    m_conn->db().exec("CREATE INDEX MyOwn ON Data (E_MAIL)");
+    ScriptedDialogs dialogs;
+    dialogs.expectYesNo(QStringLiteral("Error loading at Ann Lee"), true);
+    QStringList fine{"", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "", ""};
+    QStringList tooLong{"", "Bob", "", "", "", "", "", "NYC", "", "", "", "", "", "", ""};
+    importBytes(*m_conn, dialogs, fullLayoutFile({fine, fine, tooLong, fine}));
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(m_file->people(), 2);
+    const SchemaShape shape = readSchemaShape(m_conn->db());
+    QVERIFY(shape.complete());
+    QVERIFY(shape.indexes.count("myown"));
+    QCOMPARE(m_conn->db().execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
 }
 
 void TestPeopleImport::encodings_data() {

@@ -1,0 +1,178 @@
+// The comma-separated person file at 32,767 people (gen_people.py --count 32767 --seed 1, code page 1252):
+// import and export, each timed beside sqlite3's own tool doing the same work in the same run (its .import into
+// the same schema, its .mode csv of the same rows), with the ratio and the resident memory at its peak.
+#include "core/app/dialogs.h"
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "core/exchange/people_export.h"
+#include "core/exchange/people_import.h"
+#include "core/exchange/person_file_layout.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SQLiteCpp/Database.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+constexpr int kPeople = 32767;
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The generated file, made once per run; empty when gen_people.py is not there.
+QString peopleFile() {
+    static const QString path = [] {
+        const QString out = folder().filePath(QStringLiteral("people.csv"));
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral(ZINDO_GEN_PEOPLE), QStringLiteral("--count"), QString::number(kPeople),
+                 QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), out});
+        p.waitForFinished(120000);
+        return p.exitCode() == 0 && QFile::exists(out) ? out : QString();
+    }();
+    return path;
+}
+
+QString freshDataFile(const QString& name) {
+    const QString path = folder().filePath(name);
+    QFile::remove(path);
+    createEmptyDataFile(path);
+    return path;
+}
+
+// The peak resident memory of this process since the last reset, in MB; the reset makes the peak the present.
+void resetPeakMemory() {
+    std::ofstream(std::string("/proc/self/clear_refs")) << "5";
+}
+double peakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double seconds(const std::chrono::steady_clock::time_point& since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double runSqlite3(const QStringList& args) {
+    const auto start = std::chrono::steady_clock::now();
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), args);
+    p.waitForFinished(120000);
+    return p.exitCode() == 0 ? seconds(start) : -1;
+}
+
+QString columnList() {
+    QStringList names;
+    for (Col c : PersonFileLayout::kFull)
+        names << QLatin1String(columnInfo(c).name);
+    return names.join(QStringLiteral(", "));
+}
+
+// The import never asks: gen_people.py's normal people all fit.
+struct NoQuestions : Dialogs {
+    int asked = 0;
+    bool yesNo(const QString&, const QString&) override { return ++asked, false; }
+    void message(const QString&, const QString&) override {}
+    QString input(const QString&, const QString&, const QString&) override { return {}; }
+    void beep() override {}
+};
+} // namespace
+
+static void BM_ImportPeople(benchmark::State& state) {
+    const QString csv = peopleFile();
+    if (csv.isEmpty()) {
+        state.SkipWithError("gen_people.py is not on this machine");
+        return;
+    }
+    double ours = 0, reference = 0, memory = 0;
+    int stored = 0, runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = freshDataFile(QStringLiteral("import.mdb"));
+        // sqlite3's .import into the same table, indexes and checks, through a view that takes the 15 fields.
+        const QString refPath = freshDataFile(QStringLiteral("reference.mdb"));
+        {
+            DataConnection conn(refPath);
+            conn.db().exec(
+                QStringLiteral("CREATE VIEW ImportRows AS SELECT %1 FROM Data; CREATE TRIGGER ImportRowsIn "
+                               "INSTEAD OF INSERT ON ImportRows BEGIN INSERT INTO Data (%1) VALUES (%2); END")
+                    .arg(columnList(),
+                         QStringLiteral("NEW.") + columnList().replace(QStringLiteral(", "), QStringLiteral(", NEW.")))
+                    .toStdString());
+        }
+        reference +=
+            runSqlite3({refPath, QStringLiteral(".import --csv --skip 1 ") + csv + QStringLiteral(" ImportRows")});
+        resetPeakMemory();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            DataConnection conn(path);
+            NoQuestions dialogs;
+            stored = PeopleImport(conn, dialogs).importFile(csv).stored;
+        }
+        ours += seconds(start);
+        state.PauseTiming();
+        memory = std::max(memory, peakMemoryMb());
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.counters["people"] = stored;
+    state.counters["ours_s"] = ours / runs;
+    state.counters["sqlite3_import_s"] = reference / runs;
+    state.counters["ratio"] = ours / reference;
+    state.counters["peak_rss_MB"] = memory;
+}
+BENCHMARK(BM_ImportPeople)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_ExportPeople(benchmark::State& state) {
+    const QString csv = peopleFile();
+    if (csv.isEmpty()) {
+        state.SkipWithError("gen_people.py is not on this machine");
+        return;
+    }
+    const QString path = freshDataFile(QStringLiteral("export.mdb"));
+    {
+        DataConnection conn(path);
+        NoQuestions dialogs;
+        PeopleImport(conn, dialogs).importFile(csv);
+    }
+    const QString out = folder().filePath(QStringLiteral("out.csv"));
+    const QString refOut = folder().filePath(QStringLiteral("reference.csv"));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM Data ORDER BY %2").arg(columnList(), QLatin1String(kPersonOrder));
+    double ours = 0, reference = 0, memory = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reference += runSqlite3({path, QStringLiteral(".mode csv"), QStringLiteral(".once ") + refOut, sql});
+        resetPeakMemory();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        PeopleExport::writeFile(path, QStringLiteral("*"), out);
+        ours += seconds(start);
+        state.PauseTiming();
+        memory = std::max(memory, peakMemoryMb());
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = double(QFile(out).size());
+    state.counters["ours_s"] = ours / runs;
+    state.counters["sqlite3_csv_s"] = reference / runs;
+    state.counters["ratio"] = ours / reference;
+    state.counters["peak_rss_MB"] = memory;
+}
+BENCHMARK(BM_ExportPeople)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,0 +1,34 @@
+#include "core/exchange/bulk_load.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <utility>
+
+BulkLoad::BulkLoad(DataConnection& conn, qint64 expectedPeople) : m_conn(conn) {
+    try {
+        SQLite::Database& db = conn.db();
+        if (db.execAndGet("SELECT count(*) FROM Data").getInt64() > expectedPeople)
+            return;
+        const SchemaShape shape = readSchemaShape(db);
+        for (const SchemaObject& o : schemaObjects()) {
+            if (o.view || !shape.has(o))
+                continue;
+            db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(o.name).toStdString());
+            m_dropped << o.statement;
+        }
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The people could not be added to %1").arg(conn.path()));
+    }
+}
+
+void BulkLoad::finish() {
+    try {
+        for (const QString& statement : std::exchange(m_dropped, {}))
+            m_conn.db().exec(statement.toStdString());
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The people could not be added to %1").arg(m_conn.path()));
+    }
+}
