@@ -236,13 +236,17 @@ void Navigator::Activate() {
     HlpRedo();
 }
 
+void Navigator::storeRecord() {
+    const RowSet* rs = m_data1.recordset();
+    const bool adding = rs && rs->isAdding();
+    const qint64 id = m_data1.UpdateRecord();
+    if (adding && id)
+        m_state.NewPersonID = id;
+}
+
 bool Navigator::storeOrTell() {
     try {
-        const RowSet* rs = m_data1.recordset();
-        const bool adding = rs && rs->isAdding();
-        const qint64 id = m_data1.UpdateRecord();
-        if (adding && id)
-            m_state.NewPersonID = id;
+        storeRecord();
         return true;
     } catch (const DataError& e) {
         m_dialogs.message(e.message());

@@ -45,8 +45,7 @@ public:
     // All people again, read afresh from the data file, the first of them current.
     void reZINDOall();
     // Stores the pending edit of the current person (update-record); false, after telling the user, when the data
-    // file refused it, and what was typed stays. A new person typed into an empty table and stored here becomes
-    // the new person of this run.
+    // file refused it. A new person typed into an empty table and stored here becomes the new person of this run.
     bool storeOrTell();
     // The activation's rule: with no people at all the fields stand for a new person.
     void Activate();
@@ -64,6 +63,8 @@ private:
     enum class NewPerson { None, Stored, Refused };
     NewPerson storeTypedNewPerson();
     void step(bool forward);
+    // storeOrTell() without the telling: throws DataError.
+    void storeRecord();
 
     RecordSource& m_data1;
     ReferSource& m_data2;

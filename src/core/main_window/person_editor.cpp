@@ -30,7 +30,8 @@ PersonEditor::PersonEditor(RecordSource& data1, ReferSource& data2, Navigator& n
     : m_data1(data1), m_data2(data2), m_nav(nav), m_dialogs(dialogs), m_view(view) {}
 
 bool PersonEditor::Update() {
-    // A refused save is told (what was typed stays); recounting would only hide it.
+    // A refused save is told: the text may have been dropped (the person was removed elsewhere) or stays, to be
+    // mended; recounting would only hide it.
     if (!m_nav.storeOrTell())
         return false;
     if (m_view.lastNameEmpty())
@@ -119,6 +120,7 @@ void PersonEditor::RedoPerson() {
     if (m_marker.isEmpty() || m_putBack)
         return;
     m_view.showPasteBack(m_caption, false);
+    // A refused save of the person shown is told, and nothing is put back.
     const qint64 id = Update() ? restore() : 0;
     if (!id) {
         m_view.showPasteBack(m_caption, true);

@@ -115,10 +115,21 @@ void FieldBinder::refill() {
             static_cast<QPlainTextEdit*>(b.editor.data())->setPlainText(notesForEditor(row.text(b.column)));
             break;
         case Binding::List:
+            // What clearReferrer() showed belongs to the person shown before.
+            static_cast<QComboBox*>(b.editor.data())->setPlaceholderText(QString());
             break;
         }
     }
     refillList();
+}
+
+void FieldBinder::clearReferrer(const QString& shown) {
+    if (!m_list)
+        return;
+    push(m_listColumn, QVariant());
+    FillGuard guard(m_filling);
+    m_list->setPlaceholderText(shown);
+    m_list->setCurrentIndex(-1);
 }
 
 PersonRecord FieldBinder::shown() const {

@@ -31,6 +31,9 @@ public:
 
     // Fills every bound editor from the current row (empty when there is none).
     void refill();
+    // The referred-by list names nobody: the current person's link is cleared (saved with the row) and the list
+    // shows the given text until another person is shown.
+    void clearReferrer(const QString& shown);
     // What the bound editors show, as the values they would store: text, or null for an empty field; the chosen
     // referrer's ID.
     PersonRecord shown() const;

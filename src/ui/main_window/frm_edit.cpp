@@ -7,6 +7,7 @@
 #include "core/db/data_error.h"
 #include "core/exchange/file_names.h"
 #include "core/exchange/people_export.h"
+#include "core/main_window/field_aids.h"
 #include "core/records/record_source.h"
 #include "core/records/refer_list.h"
 #include "core/records/refer_source.h"
@@ -16,6 +17,7 @@
 #include "ui/app/program_end.h"
 #include "ui/exchange/import_data.h"
 #include "ui/main_window/button_images.h"
+#include "ui/main_window/field_aids_filter.h"
 #include "ui/main_window/field_binder.h"
 #include "ui/main_window/main_window_look.h"
 #include "ui/main_window/window_geometry.h"
@@ -34,16 +36,22 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     m_data2->follow(*m_data1);
     MainWindowView& view = *this;
     m_nav = std::make_unique<Navigator>(*m_data1, *m_data2, m_app.dialogs, view);
+    EditorView& editorView = *this;
+    m_editor = std::make_unique<PersonEditor>(*m_data1, *m_data2, *m_nav, m_app.dialogs, editorView);
     m_jmp = MainWindowLook::buildLetterBar(ui->client);
     MainWindowLook::applyLook(*this, *ui);
     bindFields();
+    setUpFieldAids();
     connectActions();
     connectReports();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();
 }
 
-frmEdit::~frmEdit() = default;
+frmEdit::~frmEdit() {
+    // The fields lose the focus as they go: that is no leaving of a field.
+    m_aids->stop();
+}
 
 void frmEdit::bindFields() {
     m_binder = new FieldBinder(*m_data1, this);
@@ -64,12 +72,31 @@ void frmEdit::bindFields() {
     }
 }
 
+void frmEdit::setUpFieldAids() {
+    m_aids = new FieldAidsFilter(
+        ui->client, ui->hlp, [this] { return state().PositionText; }, this);
+    for (QWidget* w : ui->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* line = qobject_cast<QLineEdit*>(w);
+        const QVariant name = w->property("boundColumn");
+        if (line && name.isValid() && line != ui->IDtxt)
+            m_aids->addField(line, static_cast<Col>(columnIndex(name.toString())));
+    }
+    m_aids->onUpdate = [this] { guarded([this] { Update(); }); };
+    m_aids->setReferrerList(ui->DBCombo1, [this] { m_binder->clearReferrer(FieldAids::kNoReferrer); });
+}
+
 void frmEdit::connectActions() {
     connect(ui->Picture2, &ClickLabel::clicked, this, [this] { pictureAction(ui->Picture2, [this] { GoPrev(); }); });
     connect(ui->Picture3, &ClickLabel::clicked, this, [this] { pictureAction(ui->Picture3, [this] { GoNext(); }); });
     connect(ui->Picture4, &ClickLabel::clicked, this, [this] { pictureAction(ui->Picture4, [this] { AddPerson(); }); });
     connect(ui->Picture6, &ClickLabel::clicked, this, [this] { ExitEdit(); });
     connect(ui->mnuadd, &QAction::triggered, this, [this] { guarded([this] { AddPerson(); }); });
+    connect(ui->mdel, &QAction::triggered, this, [this] { guarded([this] { DelPerson(); }); });
+    connect(ui->mundo, &QAction::triggered, this, [this] { guarded([this] { RedoPerson(); }); });
+    using Clip = FieldAidsFilter::Clipboard;
+    connect(ui->mcut, &QAction::triggered, this, [this] { FieldAidsFilter::clipboard(focusWidget(), Clip::Cut); });
+    connect(ui->mcopy, &QAction::triggered, this, [this] { FieldAidsFilter::clipboard(focusWidget(), Clip::Copy); });
+    connect(ui->mpaste, &QAction::triggered, this, [this] { FieldAidsFilter::clipboard(focusWidget(), Clip::Paste); });
     connect(ui->mabout, &QAction::triggered, this, [this] { AboutMessage(); });
     connect(ui->mexport, &QAction::triggered, this,
             [this] { guarded([this] { PrintToFile(state().SearchPattern); }); });
@@ -151,10 +178,31 @@ bool frmEdit::Rec_Check() {
 void frmEdit::AddPerson() {
     BusyPointer busy;
     m_nav->AddPerson();
+    // The user types the new person at once.
+    ui->Text3->setFocus();
 }
 
 void frmEdit::Discardo() {
     m_nav->Discardo();
+}
+
+void frmEdit::reZINDOall() {
+    BusyPointer busy;
+    m_nav->reZINDOall();
+}
+
+void frmEdit::Update() {
+    m_editor->Update();
+}
+
+void frmEdit::DelPerson() {
+    BusyPointer busy;
+    m_editor->DelPerson();
+}
+
+void frmEdit::RedoPerson() {
+    BusyPointer busy;
+    m_editor->RedoPerson();
 }
 
 void frmEdit::Activate() {
@@ -193,6 +241,15 @@ void frmEdit::refillFields() {
 
 PersonRecord frmEdit::typedPerson() const {
     return m_binder->shown();
+}
+
+bool frmEdit::lastNameEmpty() const {
+    return ui->Text2->text().isEmpty();
+}
+
+void frmEdit::showPasteBack(const QString& caption, bool available) {
+    ui->mundo->setText(caption);
+    ui->mundo->setEnabled(available);
 }
 
 void frmEdit::AboutMessage() {

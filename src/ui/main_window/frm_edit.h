@@ -8,12 +8,14 @@
 
 #include "core/main_window/main_window_view.h"
 #include "core/main_window/navigator.h"
+#include "core/main_window/person_editor.h"
 
 namespace Ui {
 class frmEdit;
 }
 struct AppContext;
 class ClickLabel;
+class FieldAidsFilter;
 class FieldBinder;
 class RecordSource;
 class ReferSource;
@@ -22,8 +24,9 @@ class ReportActions;
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
 // its controls to classes of their own: the navigation rules (Navigator), the look (MainWindowLook) and the
-// placement (WindowPlacement); the methods below that name a rule hand it on.
-class frmEdit : public QMainWindow, private MainWindowView {
+// placement (WindowPlacement), editing (PersonEditor) and the field aids (FieldAidsFilter); the methods below that
+// name a rule hand it on.
+class frmEdit : public QMainWindow, private MainWindowView, private EditorView {
     Q_OBJECT
 public:
     explicit frmEdit(AppContext& app, QWidget* parent = nullptr);
@@ -46,6 +49,11 @@ public:
     bool Rec_Check();
     void AddPerson();
     void Discardo();
+    void reZINDOall();
+    // Saving, removing and putting back (see PersonEditor).
+    void Update();
+    void DelPerson();
+    void RedoPerson();
     // What the window does each time it becomes the active window.
     void Activate();
     // The maker's name and address.
@@ -82,8 +90,12 @@ private:
     void showArrows(bool previous, bool next) override;
     void refillFields() override;
     PersonRecord typedPerson() const override;
+    // EditorView, over the controls.
+    bool lastNameEmpty() const override;
+    void showPasteBack(const QString& caption, bool available) override;
 
     void bindFields();
+    void setUpFieldAids();
     void connectActions();
     void connectReports();
     // The pattern of the keyword group the group reports print.
@@ -100,6 +112,8 @@ private:
     FieldBinder* m_binder = nullptr;
     std::unique_ptr<Navigator> m_nav;
     std::unique_ptr<ReportActions> m_reports;
+    std::unique_ptr<PersonEditor> m_editor;
+    FieldAidsFilter* m_aids = nullptr;
     std::array<ClickLabel*, 26> m_jmp{};
     bool m_exiting = false;
     bool m_activating = false;

@@ -12,6 +12,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -28,6 +29,17 @@ struct Desk {
         createEmptyDataFile(app.dataFile());
     }
     DataConnection conn() const { return DataConnection(app.dataFile()); }
+    // The data file made again as another tool might have made it, with a text column that holds fewer
+    // characters than the window's field lets the user type.
+    void narrowColumn(Col column, int size) {
+        QFile::remove(app.dataFile());
+        DataConnection c(app.dataFile(), DataConnection::Mode::Create);
+        const QString check = QStringLiteral("length(%1) <= ").arg(QLatin1String(columnInfo(column).name));
+        for (QString statement : schemaStatements()) {
+            statement.replace(check + QString::number(columnInfo(column).size), check + QString::number(size));
+            c.db().exec(statement.toStdString());
+        }
+    }
     int stored(const char* sql) const {
         DataConnection c(app.dataFile(), DataConnection::Mode::ReadOnly);
         return c.db().execAndGet(sql).getInt();

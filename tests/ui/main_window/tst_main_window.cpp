@@ -275,22 +275,23 @@ void TestMainWindow::typedFirstPersonNeverLost() {
     QCOMPARE(d.last(), QString("Lee"));
 }
 
-// A first person the data file refuses (a value longer than its field) is told of once; what was typed stays,
-// nothing is stored and nothing asks about an empty table.
+// A first person the data file refuses (a value longer than its column in a file made elsewhere) is told of
+// once; what was typed stays, nothing is stored and nothing asks about an empty table.
 void TestMainWindow::typedFirstPersonRefusedStays() {
     Desk d;
+    d.narrowColumn(Col::ADDR, 5);
     QVERIFY(d.open());
     QTest::keyClicks(d.c("Text2"), "Lee");
-    const QString tooLong(51, QChar('x'));
-    QTest::keyClicks(d.c("Text5"), tooLong);
+    const QString tooLong("1 Main Street");
+    QTest::keyClicks(d.c("Text6"), tooLong);
     d.click("Picture3");
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
     QCOMPARE(d.dialogs.messages.size(), 1);
-    QVERIFY2(d.dialogs.messages[0].contains("organization is longer than the 50 characters"),
+    QVERIFY2(d.dialogs.messages[0].contains("address is longer than the 5 characters"),
              qPrintable(d.dialogs.messages[0]));
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
     QCOMPARE(d.last(), QString("Lee"));
-    QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
+    QCOMPARE(d.c<QLineEdit>("Text6")->text(), tooLong);
 }
 
 // What is typed before the window is first activated (a desktop without a window manager hands the keys over
@@ -402,24 +403,24 @@ void TestMainWindow::typedTextSavedOnMove() {
         addNamed(c, {"Adams", "Baker"});
     }
     QVERIFY(d.open());
-    QTest::mouseClick(d.c("Text5"), Qt::LeftButton);
-    QTest::keyClicks(d.c("Text5"), "Acme Tools");
+    QTest::mouseClick(d.c("Text6"), Qt::LeftButton);
+    QTest::keyClicks(d.c("Text6"), "1 Main St");
     QTest::mouseClick(d.c("Text15"), Qt::LeftButton);
     QTest::keyClicks(d.c("Text15"), "one");
     QTest::keyClick(d.c("Text15"), Qt::Key_Return);
     QTest::keyClicks(d.c("Text15"), "two");
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE COMPANY IS NOT NULL"), 0); // pending until saved
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE ADDR IS NOT NULL"), 0); // pending until saved
     d.click("Picture3");
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND COMPANY = 'Acme Tools' "
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND ADDR = '1 Main St' "
                       "AND NOTES = 'one' || char(13,10) || 'two'"),
              1);
-    QCOMPARE(d.c<QLineEdit>("Text5")->text(), QString());
+    QCOMPARE(d.c<QLineEdit>("Text6")->text(), QString());
     d.click("Picture2");
-    QCOMPARE(d.c<QLineEdit>("Text5")->text(), QString("Acme Tools"));
+    QCOMPARE(d.c<QLineEdit>("Text6")->text(), QString("1 Main St"));
     // Emptying a field makes the column null again.
-    d.c<QLineEdit>("Text5")->clear();
+    d.c<QLineEdit>("Text6")->clear();
     d.click("Picture3");
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND COMPANY IS NULL"), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND ADDR IS NULL"), 1);
     QVERIFY(d.dialogs.shown.isEmpty());
 }
 
@@ -575,37 +576,38 @@ void TestMainWindow::exitThroughPicture6() {
 }
 
 void TestMainWindow::refusedEditIsNeverDropped() {
-    // Typed text the data file refuses (longer than its column) stays on screen: moving, adding and leaving
-    // each tell the user instead of going on without it.
+    // Typed text the data file refuses (longer than its column in a file made elsewhere) stays on screen:
+    // moving, adding and leaving each tell the user instead of going on without it.
     Desk d;
+    d.narrowColumn(Col::ADDR, 5);
     {
         DataConnection c = d.conn();
         addNamed(c, {"Adams", "Baker"});
     }
     QVERIFY(d.open());
-    QTest::mouseClick(d.c("Text5"), Qt::LeftButton);
-    const QString tooLong(51, QChar('x'));
-    QTest::keyClicks(d.c("Text5"), tooLong);
+    QTest::mouseClick(d.c("Text6"), Qt::LeftButton);
+    const QString tooLong("1 Main Street");
+    QTest::keyClicks(d.c("Text6"), tooLong);
     d.click("Picture3");
     QCOMPARE(d.last(), QString("Adams"));
     d.click("Picture4");
     QCOMPARE(d.last(), QString("Adams"));
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
     QCOMPARE(d.dialogs.messages.size(), 2);
-    QVERIFY2(d.dialogs.messages[1].contains("organization is longer than the 50 characters"),
+    QVERIFY2(d.dialogs.messages[1].contains("address is longer than the 5 characters"),
              qPrintable(d.dialogs.messages[1]));
-    QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
+    QCOMPARE(d.c<QLineEdit>("Text6")->text(), tooLong);
 
     d.dialogs.expectYesNo("Leave Zindo without them?", false);
     d.click("Picture6");
     QVERIFY(!ProgramEnd::ended());
     // One sentence with the reason, then the question.
     QCOMPARE(d.dialogs.shown.last(),
-             QString("yesno|Zindo|The changes to this person could not be stored in %1: the organization is longer "
-                     "than the 50 characters it can hold.\rLeave Zindo without them?")
+             QString("yesno|Zindo|The changes to this person could not be stored in %1: the address is longer "
+                     "than the 5 characters it can hold.\rLeave Zindo without them?")
                  .arg(d.app.dataFile()));
     QVERIFY(d.w->isVisible());
-    QCOMPARE(d.c<QLineEdit>("Text5")->text(), tooLong);
+    QCOMPARE(d.c<QLineEdit>("Text6")->text(), tooLong);
     d.dialogs.expectYesNo("Leave Zindo without them?", true);
     d.click("Picture6");
     QVERIFY(ProgramEnd::ended());
@@ -621,8 +623,8 @@ void TestMainWindow::editOfPersonRemovedElsewhere() {
         addNamed(c, {"Baker", "Clark"});
     }
     QVERIFY(d.open());
-    QTest::mouseClick(d.c("Text5"), Qt::LeftButton);
-    QTest::keyClicks(d.c("Text5"), "Acme");
+    QTest::mouseClick(d.c("Text6"), Qt::LeftButton);
+    QTest::keyClicks(d.c("Text6"), "1 Main St");
     {
         DataConnection other = d.conn();
         SQLite::Statement del(other.db(), "DELETE FROM Data WHERE ID = ?");
@@ -642,7 +644,7 @@ void TestMainWindow::editOfPersonRemovedElsewhere() {
     QCOMPARE(d.hlp(), QString("Person 2 of 2 persons."));
     QVERIFY(!d.nextShown());
     QCOMPARE(d.dialogs.messages.size(), 1);
-    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE COMPANY IS NOT NULL"), 0);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE ADDR IS NOT NULL"), 0);
 }
 
 void TestMainWindow::aboutMessage() {

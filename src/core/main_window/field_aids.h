@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "core/db/person_record.h"
+
+// The small aids around the main window's person fields: how much each field holds, what leaving it does, the
+// referred-by list's Esc, and what the help line says for the control under the mouse pointer.
+namespace FieldAids {
+
+// The most characters a field of this column holds: the column's size in the data file, so that a field never
+// takes text the file would refuse. 0 for no limit (the notes, and the two number columns).
+int limit(Col column);
+// The text a field is left with: cut to its limit, a telephone number laid out by FormatPhone.
+QString leftText(Col column, const QString& text);
+// Leaving the field saves the person and recounts (first name, last name, organization).
+bool updatesOnLeave(Col column);
+
+// What the referred-by list shows after Esc: a text that names nobody, the person's link cleared.
+inline const QString kNoReferrer = QStringLiteral("<none>");
+
+struct HelpRule {
+    enum Kind {
+        Text,      // the control's own help text
+        Resting,   // the position sentence (PositionText) comes back
+        Unchanged, // the help line stays as it is
+    };
+    Kind kind = Unchanged;
+    QString text;
+};
+// The rule for the control of this object name; the window's background is the empty name.
+HelpRule helpRule(const QString& controlName);
+
+} // namespace FieldAids

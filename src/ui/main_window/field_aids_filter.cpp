@@ -1,0 +1,98 @@
+#include "ui/main_window/field_aids_filter.h"
+
+#include "core/main_window/field_aids.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+FieldAidsFilter::FieldAidsFilter(QWidget* client, QLabel* hlp, std::function<QString()> restingText, QObject* parent)
+    : QObject(parent), m_client(client), m_hlp(hlp), m_restingText(std::move(restingText)) {
+    // The pointer over a control: its Enter. Over the background (and over controls that take no mouse events,
+    // such as the disabled ID): the client area's own moves, which need tracking.
+    m_client->setMouseTracking(true);
+    m_client->installEventFilter(this);
+    for (QWidget* w : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->installEventFilter(this);
+}
+
+void FieldAidsFilter::addField(QLineEdit* edit, Col column) {
+    const int n = FieldAids::limit(column);
+    // Enforced while typing and pasting too (a paste is cut where it lands), so the field shows what it holds.
+    if (n > 0)
+        edit->setMaxLength(n);
+    m_fields.insert(edit, column);
+}
+
+void FieldAidsFilter::setReferrerList(QComboBox* list, std::function<void()> onEscape) {
+    m_list = list;
+    m_onEscape = std::move(onEscape);
+}
+
+void FieldAidsFilter::pointerOver(const QString& controlName) {
+    const FieldAids::HelpRule rule = FieldAids::helpRule(controlName);
+    if (rule.kind == FieldAids::HelpRule::Text)
+        m_hlp->setText(rule.text);
+    else if (rule.kind == FieldAids::HelpRule::Resting)
+        m_hlp->setText(m_restingText());
+}
+
+void FieldAidsFilter::left(QLineEdit* edit, Col column) {
+    const QString text = FieldAids::leftText(column, edit->text());
+    // Set only when it changed: a changed text is an edit of the person, saved with the row.
+    if (text != edit->text())
+        edit->setText(text);
+    if (FieldAids::updatesOnLeave(column) && onUpdate)
+        onUpdate();
+}
+
+bool FieldAidsFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (m_stopped)
+        return false;
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (watched != m_client)
+            pointerOver(watched->objectName());
+        break;
+    case QEvent::MouseMove:
+        if (watched == m_client) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            QWidget* child = m_client->childAt(me->position().toPoint());
+            while (child && child->parentWidget() != m_client)
+                child = child->parentWidget();
+            pointerOver(child ? child->objectName() : QString());
+        }
+        break;
+    case QEvent::FocusOut: {
+        // A menu opening or another window taking over is no leaving of the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            break;
+        if (const auto it = m_fields.constFind(watched); it != m_fields.constEnd())
+            left(static_cast<QLineEdit*>(watched), *it);
+        break;
+    }
+    case QEvent::KeyPress:
+        if (watched == m_list && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_onEscape) {
+            m_onEscape();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FieldAidsFilter::clipboard(QWidget* focused, Clipboard command) {
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+        // A paste longer than the field's limit is cut where it lands, as a typed one is.
+        command == Clipboard::Cut ? line->cut() : command == Clipboard::Copy ? line->copy() : line->paste();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) {
+        command == Clipboard::Cut ? plain->cut() : command == Clipboard::Copy ? plain->copy() : plain->paste();
+    }
+}
