@@ -1,8 +1,8 @@
 #include "core/app/program_folder.h"
 #include "ui/app/app_context.h"
 #include "ui/app/qt_dialogs.h"
-#include "ui/main_window/frm_edit.h"
 #include "ui/printing/system_printer_catalog.h"
+#include "ui/start_up/app_windows.h"
 #include "ui/start_up/frm_splash.h"
 
 #include <QApplication>
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     context.printerCatalog = &printers;
     context.printer = CurrentPrinter::atStart(printers);
     frmSplash splash(context);
-    std::unique_ptr<frmEdit> main;
+    std::unique_ptr<AppWindows> windows;
     splash.startWhenShown([&] {
         if (splash.StartUP())
-            main = splash.takeMainWindow();
+            windows = splash.takeWindows();
         else
             QCoreApplication::exit(0);
     });

@@ -7,6 +7,7 @@
 
 class Dialogs;
 class PrinterCatalog;
+class ProgramWindows;
 
 // What every window shares for the whole run: the settings, the settings files and the message boxes.
 struct AppContext {
@@ -22,6 +23,8 @@ struct AppContext {
     // unless a test sets its own).
     CurrentPrinter printer;
     const PrinterCatalog* printerCatalog = nullptr;
+    // The program's windows, once the start-up has made them (none in tests of a single window).
+    ProgramWindows* windows = nullptr;
 
     QString dataFile() const;
 };

@@ -15,6 +15,7 @@
 #include "ui/app/busy_pointer.h"
 #include "ui/app/click_label.h"
 #include "ui/app/program_end.h"
+#include "ui/app/program_windows.h"
 #include "ui/exchange/import_data.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/field_aids_filter.h"
@@ -101,6 +102,10 @@ void frmEdit::connectActions() {
     connect(ui->mexport, &QAction::triggered, this,
             [this] { guarded([this] { PrintToFile(state().SearchPattern); }); });
     connect(ui->mimport, &QAction::triggered, this, [this] { guarded([this] { ImportData(); }); });
+    connect(ui->mconfig, &QAction::triggered, this, [this] {
+        if (m_app.windows)
+            m_app.windows->showConfiguration();
+    });
     connect(m_data1, &RecordSource::editDropped, this,
             [this](qint64, const QString& reason) { m_app.dialogs.message(reason); });
 }
@@ -203,6 +208,18 @@ void frmEdit::DelPerson() {
 void frmEdit::RedoPerson() {
     BusyPointer busy;
     m_editor->RedoPerson();
+}
+
+bool frmEdit::storeBeforeUnload() {
+    BusyPointer busy;
+    try {
+        Discardo();
+        m_data1->UpdateRecord();
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message() + CR + QStringLiteral("The data folder was not changed."));
+        return false;
+    }
+    return true;
 }
 
 void frmEdit::Activate() {

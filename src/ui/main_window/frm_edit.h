@@ -54,6 +54,9 @@ public:
     void Update();
     void DelPerson();
     void RedoPerson();
+    // Before the window is closed for a change of the data folder: drops an unnamed person and stores the
+    // pending edit. False when it could not be stored (the user has been told), and the folder must not change.
+    bool storeBeforeUnload();
     // What the window does each time it becomes the active window.
     void Activate();
     // The maker's name and address.

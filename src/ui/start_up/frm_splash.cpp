@@ -12,6 +12,7 @@
 #include "ui/app/busy_pointer.h"
 #include "ui/app/twips.h"
 #include "ui/main_window/frm_edit.h"
+#include "ui/start_up/app_windows.h"
 #include "ui/start_up/splash_logo.h"
 
 #include <utility>
@@ -98,21 +99,22 @@ bool frmSplash::StartUP() {
             QStringLiteral("Both copies can change the same people, and the automatic backup is not "
                            "made while the other copy runs. Close one of them."));
 
-    m_main = std::make_unique<frmEdit>(m_app);
-    if (!m_main->load())
+    m_windows = std::make_unique<AppWindows>(m_app);
+    if (!m_windows->loadMain())
         return false;
     RefBar(85);
-    // The search window and the configuration window are made when first needed.
+    // The search window is made when first needed.
     RefBar(90);
     RefBar(95);
+    m_windows->loadConfiguration();
     RefBar(100);
     m_app.settings.PendingPersonID = -1;
     m_app.settings.PendingKeyword.clear();
-    m_main->show();
+    m_windows->main()->show();
     hide();
     return true;
 }
 
-std::unique_ptr<frmEdit> frmSplash::takeMainWindow() {
-    return std::move(m_main);
+std::unique_ptr<AppWindows> frmSplash::takeWindows() {
+    return std::move(m_windows);
 }

@@ -10,7 +10,7 @@ namespace Ui {
 class frmSplash;
 }
 struct AppContext;
-class frmEdit;
+class AppWindows;
 
 // The start-up window: the maker's details and a progress bar, shown while StartUP prepares everything.
 class frmSplash : public QWidget {
@@ -28,8 +28,8 @@ public:
     // The whole start-up: settings, data file, the main window. Returns false when the program ended on the way.
     bool StartUP();
 
-    // The main window StartUP made; the caller owns it from then on.
-    std::unique_ptr<frmEdit> takeMainWindow();
+    // The windows StartUP made (the main window shown); the caller owns them from then on.
+    std::unique_ptr<AppWindows> takeWindows();
     // Every progress value in the order reported, and the bar's right end in twips.
     const std::vector<int>& progressValues() const { return m_progress; }
     double barEndTwips() const { return m_x2; }
@@ -42,7 +42,7 @@ protected:
 private:
     std::unique_ptr<Ui::frmSplash> ui;
     AppContext& m_app;
-    std::unique_ptr<frmEdit> m_main;
+    std::unique_ptr<AppWindows> m_windows;
     std::vector<int> m_progress;
     double m_x2 = 255; // Prog1's right end, twips
     double m_paintedX2 = -1;

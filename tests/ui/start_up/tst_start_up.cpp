@@ -7,6 +7,7 @@
 #include "ui/app/program_end.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"
+#include "ui/start_up/app_windows.h"
 #include "ui/start_up/frm_splash.h"
 
 #include <SQLiteCpp/Database.h>
@@ -54,7 +55,8 @@ void TestStartUp::firstStartOnEmptyFolder() {
     QCOMPARE(splash.progressValues(), (std::vector<int>{2, 20, 25, 30, 35, 40, 50, 60, 70, 80, 85, 90, 95, 100}));
     QCOMPARE(splash.barEndTwips(), 5520.0);
     QVERIFY(!splash.isVisible());
-    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    frmEdit* main = windows->main();
     QVERIFY(main && main->isVisible());
     QCOMPARE(app.settings.PendingPersonID, -1);
     QCOMPARE(app.settings.PendingKeyword, QString());
@@ -116,10 +118,11 @@ void TestStartUp::exitEditWritesPlacement() {
     Start s;
     auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP());
-    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    frmEdit* main = windows->main();
     main->move(40, 60);
     main->setOuterHeight(MainGeometry::kFullHeight);
-    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(main));
     const int left = main->leftTwips(), top = main->topTwips();
     main->ExitEdit();
     QVERIFY(ProgramEnd::ended());
@@ -151,7 +154,8 @@ void TestStartUp::savedPlacementIsUsed() {
     if (!set.isEmpty())
         QVERIFY(writeFile(home.programFolder() + "/zindo.set", set));
     QVERIFY(splash.StartUP());
-    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    frmEdit* main = windows->main();
     QCOMPARE(main->outerHeight(), height);
     const QRect screen = main->screen()->geometry();
     const int expectedLeft = centred ? screen.width() * 15 / 2 - MainGeometry::kOuterWidth / 2 : 900;
@@ -169,7 +173,7 @@ void TestStartUp::damagedIniEndsStartUp() {
     QVERIFY(!splash.StartUP());
     QCOMPARE(dialogs.messages, QStringList{"ini file is corrupted.\rPlease restart"});
     QCOMPARE(splash.progressValues(), std::vector<int>{2});
-    QVERIFY(!splash.takeMainWindow());
+    QVERIFY(!splash.takeWindows());
     QVERIFY(!QFile::exists(home.programFolder() + "/zindo.ini"));
     QVERIFY(!QFile::exists(home.programFolder() + "/roster.mdb"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -183,7 +187,8 @@ void TestStartUp::unwritableSettingsDoNotStopStartUp() {
     QVERIFY(splash.StartUP());
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY(dialogs.messages[0].contains("could not save its settings"));
-    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    frmEdit* main = windows->main();
     QVERIFY(main->isVisible());
     main->ExitEdit(); // the placement cannot be written either: told, and the program still ends
     QCOMPARE(dialogs.messages.size(), 2);
@@ -197,7 +202,8 @@ void TestStartUp::closeWhileRelocatingDoesNotExit() {
     Start s;
     auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP());
-    std::unique_ptr<frmEdit> main = splash.takeMainWindow();
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    frmEdit* main = windows->main();
     app.settings.Relocating = -1;
     main->close();
     QVERIFY(!main->isVisible());
@@ -227,7 +233,8 @@ void TestStartUp::secondCopyIsToldOnce() {
                                  "the same people, and the automatic backup is not made while the other copy runs. "
                                  "Close one of them.")
                              .arg(second.dataFile())});
-    std::unique_ptr<frmEdit> main = secondSplash.takeMainWindow();
+    const std::unique_ptr<AppWindows> windows = secondSplash.takeWindows();
+    frmEdit* main = windows->main();
     QVERIFY(main && main->isVisible());
     QVERIFY2(secondDialogs.allDone(), qPrintable(secondDialogs.report()));
 }
@@ -239,7 +246,7 @@ void TestStartUp::readOnlyDataFolderIsToldOnce() {
     Start s;
     auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP()); // the first start makes the files
-    splash.takeMainWindow().reset();
+    splash.takeWindows().reset();
     app.dataLock.release();
     const QString folder = home.programFolder();
     QVERIFY(QFile::setPermissions(folder + "/roster.mdb", QFile::ReadOwner | QFile::ReadUser));
@@ -255,7 +262,7 @@ void TestStartUp::readOnlyDataFolderIsToldOnce() {
              QStringList{QString("The data folder %1 cannot be written, so Zindo shows the people but cannot keep any "
                                  "change to them.\rLet Zindo write to that folder and start it again to make changes.")
                              .arg(folder)});
-    QVERIFY(secondSplash.takeMainWindow()->isVisible());
+    QVERIFY(secondSplash.takeWindows()->main()->isVisible());
 }
 
 QTEST_MAIN(TestStartUp)

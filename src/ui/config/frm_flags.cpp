@@ -1,0 +1,172 @@
+#include "ui/config/frm_flags.h"
+
+#include "ui_frm_flags.h"
+
+#include "core/app/settings_files.h"
+#include "core/data_file/data_folder_change.h"
+#include "ui/app/app_context.h"
+#include "ui/app/busy_pointer.h"
+#include "ui/app/click_label.h"
+#include "ui/app/program_end.h"
+#include "ui/app/program_windows.h"
+#include "ui/app/twips.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QScreen>
+#include <QStorageInfo>
+
+frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmflags), m_app(app) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    setWindowIcon(icon);
+    setFont(classicFont());
+    // The desktop's button face behind every control.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    ui->Fpath->setFont(classicFont(8.25, false));
+    // The caption was laid out beside the small classic box; today's box is wider, so the caption is set a little
+    // narrower to stay whole within the designed width.
+    QFont narrow = classicFont();
+    narrow.setStretch(90);
+    ui->Check2->setFont(narrow);
+    ui->Picture6->setPixmap(exitImage);
+    ui->Picture6->setBackColor(QColor(192, 192, 192));
+
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_folders->setReadOnly(true);
+    ui->Dir1->setModel(m_folders);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        ui->Dir1->hideColumn(column);
+
+    connect(ui->Drive1, &QComboBox::activated, this, [this](int index) {
+        // The user chose a volume: its root is the folder to apply.
+        setDrive(ui->Drive1->itemData(index).toString());
+        showFolder(drive());
+        ui->Command1->setEnabled(true);
+    });
+    connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now) {
+        if (m_setting || !now.isValid())
+            return;
+        ui->Fpath->setText(m_folders->filePath(now));
+        ui->Command1->setEnabled(true);
+    });
+    // A typed path is never applied: only a folder picked in the lists is.
+    connect(ui->Fpath, &QLineEdit::textEdited, this, [this] { ui->Command1->setEnabled(false); });
+    connect(ui->Check2, &QCheckBox::clicked, this,
+            [this](bool checked) { m_app.settings.PrintReturnAddress = TextOrNumber::fromNumber(checked ? 1 : 0); });
+    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+    connect(ui->Picture6, &ClickLabel::clicked, this, [this] {
+        BusyPointer busy;
+        ExitArea();
+    });
+}
+
+frmflags::~frmflags() = default;
+
+void frmflags::fillDrives() {
+    ui->Drive1->clear();
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QFileInfo root(volume.rootPath());
+        if (volume.isValid() && volume.isReady() && root.isDir() && root.isReadable())
+            ui->Drive1->addItem(volume.rootPath(), volume.rootPath());
+    }
+}
+
+void frmflags::load() {
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.center().x() - width() / 2, area.center().y() - height() / 2);
+    }
+    ui->Check2->setChecked(m_app.settings.PrintReturnAddress.toNumber() != 0);
+    // A data folder the lists cannot show (it is gone) gives way to the program folder, which is saved when the
+    // window closes.
+    if (!QFileInfo(m_app.settings.DataFolder).isDir())
+        m_app.settings.DataFolder = m_app.programFolder;
+    fillDrives();
+    showFolder(m_app.settings.DataFolder);
+    m_loaded = true;
+}
+
+void frmflags::setDrive(const QString& root) {
+    m_setting = true;
+    int index = ui->Drive1->findData(root);
+    if (index < 0) {
+        ui->Drive1->addItem(root, root);
+        index = ui->Drive1->count() - 1;
+    }
+    ui->Drive1->setCurrentIndex(index);
+    m_folders->setRootPath(root);
+    ui->Dir1->setRootIndex(m_folders->index(root));
+    m_setting = false;
+}
+
+void frmflags::showFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    setDrive(QStorageInfo(clean).rootPath());
+    m_setting = true;
+    const QModelIndex index = m_folders->index(clean);
+    ui->Dir1->setCurrentIndex(index);
+    if (index.isValid())
+        ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_setting = false;
+    ui->Fpath->setText(folder);
+}
+
+QString frmflags::dirPath() const {
+    const QModelIndex current = ui->Dir1->currentIndex();
+    return current.isValid() ? m_folders->filePath(current) : drive();
+}
+
+QString frmflags::drive() const {
+    return ui->Drive1->currentData().toString();
+}
+
+void frmflags::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    ui->Command1->setEnabled(false);
+}
+
+void frmflags::Command1Click() {
+    LockMove();
+    showFolder(m_app.settings.DataFolder);
+    ui->Command1->setEnabled(false);
+}
+
+void frmflags::LockMove() {
+    BusyPointer busy;
+    const FolderChangeResult r = changeDataFolder(ui->Fpath->text(), m_app.settings, m_app.dataLock, m_app.dialogs,
+                                                  [this] { return !m_app.windows || m_app.windows->unloadForMove(); });
+    // The settings file names the folder the data file is in from the moment it is there: a program that ends
+    // before this window closes must not start on the old folder, which no longer holds it.
+    if (r.change != FolderChange::Unchanged)
+        m_app.files.SaveSettings(m_app.settings);
+    if (r.windowsClosed && m_app.windows && !m_app.windows->reloadMain()) {
+        ProgramEnd::end(1);
+        return;
+    }
+    show();
+    activateWindow();
+}
+
+void frmflags::ExitArea() {
+    m_app.files.SaveSettings(m_app.settings);
+    m_loaded = false;
+    hide();
+    if (m_app.windows)
+        m_app.windows->showMain();
+}
+
+void frmflags::closeEvent(QCloseEvent* e) {
+    if (m_loaded) {
+        BusyPointer busy;
+        ExitArea();
+    }
+    e->accept();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "ui/app/program_windows.h"
+
+struct AppContext;
+class frmEdit;
+class frmflags;
+
+// The program's windows: the one place that makes, closes and opens them again. The start-up loads them; a
+// change of the data folder closes and reopens the main window here (and every other window that has the data
+// file open).
+class AppWindows : public ProgramWindows {
+public:
+    explicit AppWindows(AppContext& app);
+    ~AppWindows() override;
+
+    // The main window's load step (hidden). False when the program must end.
+    bool loadMain();
+    // The configuration window's load step (hidden).
+    void loadConfiguration();
+
+    frmEdit* main() const { return m_main.get(); }
+    frmflags* configuration() const { return m_flags.get(); }
+
+    bool unloadForMove() override;
+    bool reloadMain() override;
+    void showMain() override;
+    void showConfiguration() override;
+
+private:
+    AppContext& m_app;
+    std::unique_ptr<frmEdit> m_main;
+    std::unique_ptr<frmflags> m_flags;
+};

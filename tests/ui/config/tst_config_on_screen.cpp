@@ -1,0 +1,54 @@
+// The configuration window on a real X server: a folder picked in Dir1 with the mouse, and the data file moved
+// there with a click on Command1. Run through xvfb-run (CTest does); without an X server it is skipped.
+#include "core/db/count_people.h"
+#include "core/records/record_source.h"
+#include "program.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+
+class TestConfigOnScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void pickAFolderAndMoveThere();
+};
+
+void TestConfigOnScreen::pickAFolderAndMoveThere() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run through xvfb-run");
+    Program p;
+    QVERIFY(p.start(7));
+    const QString program = p.home.programFolder();
+    const QString target = p.folderBeside("Moved here");
+    QVERIFY(QTest::qWaitForWindowExposed(p.main()));
+    p.main()->findChild<QAction*>("mconfig")->trigger();
+    frmflags* f = p.flags();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(!p.main()->isVisible());
+    QVERIFY(!p.c("Command1")->isEnabled());
+
+    QTRY_VERIFY(!p.placeInDir1(target).isEmpty());
+    QTest::mouseClick(p.dir1()->viewport(), Qt::LeftButton, {}, p.placeInDir1(target).center());
+    QTRY_VERIFY(p.c("Command1")->isEnabled());
+    QCOMPARE(p.c<QLineEdit>("Fpath")->text(), target);
+
+    p.dialogs.expectYesNo("Move current data files to the new location?", true);
+    QTest::mouseClick(p.c("Command1"), Qt::LeftButton);
+    QVERIFY2(p.dialogs.allDone(), qPrintable(p.dialogs.report()));
+    QCOMPARE(p.dialogs.messages, QStringList());
+    QCOMPARE(p.app.settings.DataFolder, target);
+    QVERIFY(!QFile::exists(program + "/roster.mdb"));
+    QCOMPARE(CountPeople(target + "/roster.mdb"), 7);
+    QCOMPARE(p.main()->Data1().databaseName(), target + "/roster.mdb");
+
+    QTest::mouseClick(p.c("Picture6"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main()));
+    QVERIFY(!f->isVisible());
+    QCOMPARE(p.main()->state().TotalCount, 7);
+}
+
+QTEST_MAIN(TestConfigOnScreen)
+#include "tst_config_on_screen.moc"
