@@ -30,17 +30,14 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
     }
     // Nothing in the new folder is touched before its lock is held: another running copy of Zindo may use it.
     DataFileLock newLock;
-    switch (newLock.acquire(newFolder)) {
-    case DataFileLock::State::Held:
-        break;
-    case DataFileLock::State::HeldByOther:
+    if (newLock.acquire(newFolder) == DataFileLock::State::HeldByOther) {
         dialogs.message(QStringLiteral("Another copy of Zindo is using the data file in %1.").arg(newFolder) + CR +
                         stays(oldFolder) + QStringLiteral(" Close the other copy and choose the folder again."));
         return result;
-    default:
-        dialogs.message(QStringLiteral("Zindo may not write to the folder %1, so it cannot keep its data file "
-                                       "there.")
-                            .arg(newFolder) +
+    }
+    if (!newLock.held()) {
+        dialogs.message(QStringLiteral("Zindo cannot lock the folder %1 (%2), so it cannot keep its data file there.")
+                            .arg(newFolder, newLock.problem()) +
                         CR + stays(oldFolder));
         return result;
     }
@@ -52,13 +49,15 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
     FolderChange change;
     if (move) {
         if (!lock.held() || !sameFolder(QFileInfo(lock.path()).path(), oldFolder)) {
-            dialogs.message(
-                (lock.state() == DataFileLock::State::HeldByOther
-                     ? QStringLiteral("Another copy of Zindo is using the data file in %1, so it cannot be moved now.")
-                     : QStringLiteral("Zindo cannot lock the data folder %1 (it may not write there), so it cannot "
-                                      "move the data file from it."))
-                    .arg(oldFolder) +
-                CR + stays(oldFolder));
+            QString why;
+            if (lock.state() == DataFileLock::State::HeldByOther)
+                why = QStringLiteral("Another copy of Zindo is using the data file in %1, so it cannot be moved now.")
+                          .arg(oldFolder);
+            else
+                why = QStringLiteral("Zindo could not lock the data folder %1%2, so it cannot move the data file from "
+                                     "it.")
+                          .arg(oldFolder, lock.problem().isEmpty() ? QString() : " (" + lock.problem() + ")");
+            dialogs.message(why + CR + stays(oldFolder));
             return result;
         }
         if (FileExists(newFile))

@@ -119,16 +119,21 @@ private slots:
 void TestDataFileMove::moveToFolderWithoutDataFile_data() {
     QTest::addColumn<bool>("trailingSlash");
     QTest::addColumn<bool>("strayBackup"); // the new folder holds a backup of a data file no longer there
-    QTest::newRow("empty folder") << false << false;
-    QTest::newRow("picked with a trailing slash") << true << false;
-    QTest::newRow("a backup left there") << false << true;
+    QTest::addColumn<bool>("ldbFolder");   // a folder named roster.ldb there: only the folder itself is locked
+    QTest::newRow("empty folder") << false << false << false;
+    QTest::newRow("picked with a trailing slash") << true << false << false;
+    QTest::newRow("a backup left there") << false << true << false;
+    QTest::newRow("roster.ldb cannot be used there") << false << false << true;
 }
 
 void TestDataFileMove::moveToFolderWithoutDataFile() {
     QFETCH(bool, trailingSlash);
     QFETCH(bool, strayBackup);
+    QFETCH(bool, ldbFolder);
     Folders f;
     QVERIFY(f.make());
+    if (ldbFolder)
+        QVERIFY(QDir(f.newFolder).mkdir("roster.ldb"));
     if (strayBackup)
         QVERIFY(makePeopleFile(f.newFolder + "/rostback.mdb", 5, QStringLiteral("Stray")));
     const QStringList stray = dumpPeople(f.newFolder + "/rostback.mdb");
@@ -139,6 +144,7 @@ void TestDataFileMove::moveToFolderWithoutDataFile() {
     QCOMPARE(r.change, FolderChange::Moved);
     QVERIFY(r.windowsClosed);
     QCOMPARE(f.windowsClosed, 1);
+    QCOMPARE(f.lock.state(), ldbFolder ? DataFileLock::State::HeldFolderOnly : DataFileLock::State::Held);
     const QString wrong = f.onNewFolder();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(dumpPeople(f.newFolder + "/roster.mdb"), f.oldPeople);
