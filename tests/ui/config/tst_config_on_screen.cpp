@@ -3,10 +3,12 @@
 #include "core/db/count_people.h"
 #include "core/records/record_source.h"
 #include "program.h"
+#include "ui/app/twips.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 
 class TestConfigOnScreen : public QObject {
     Q_OBJECT
@@ -29,6 +31,16 @@ void TestConfigOnScreen::pickAFolderAndMoveThere() {
     QVERIFY(QTest::qWaitForWindowActive(f));
     QVERIFY(!p.main()->isVisible());
     QVERIFY(!p.c("Command1")->isEnabled());
+    // What the X server shows where the window is: the frames and the exit button where the layout puts them.
+    const QImage shot =
+        f->screen()
+            ->grabWindow(0, f->mapToGlobal(QPoint(0, 0)).x(), f->mapToGlobal(QPoint(0, 0)).y(), f->width(), f->height())
+            .toImage();
+    const int face = qGray(f->palette().color(QPalette::Button).rgb());
+    QVERIFY(qGray(shot.pixel(px(120), px(1200))) < face - 40);                    // Shape2's left side
+    QVERIFY(qGray(shot.pixel(px(1800), px(3135) - 1)) < face - 40);               // Shape3's bottom side
+    QCOMPARE(shot.pixelColor(px(3600) + 1, px(2760) + 1), QColor(192, 192, 192)); // Picture6's ground
+    QCOMPARE(qGray(shot.pixel(px(60), px(2580))), face);                          // between the frames
 
     QTRY_VERIFY(!p.placeInDir1(target).isEmpty());
     QTest::mouseClick(p.dir1()->viewport(), Qt::LeftButton, {}, p.placeInDir1(target).center());
