@@ -5,6 +5,7 @@
 #include "support/test_home.h"
 #include "ui/app/app_context.h"
 #include "ui/app/program_end.h"
+#include "ui/config/frm_flags.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/start_up/app_windows.h"
@@ -58,6 +59,9 @@ void TestStartUp::firstStartOnEmptyFolder() {
     const std::unique_ptr<AppWindows> windows = splash.takeWindows();
     frmEdit* main = windows->main();
     QVERIFY(main && main->isVisible());
+    // The configuration window is loaded on the way, and waits hidden.
+    QVERIFY(windows->configuration() && windows->configuration()->loaded());
+    QVERIFY(!windows->configuration()->isVisible());
     QCOMPARE(app.settings.PendingPersonID, -1);
     QCOMPARE(app.settings.PendingKeyword, QString());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr); // the busy pointer is gone
