@@ -139,7 +139,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
     }
     if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
         // Fewer people than the backup holds, or some of them from the backup, is always told.
-        const bool told = r.lossy || r.cut > 0 || r.fromBackup > 0 || r.saved < r.backupPeople;
+        const bool told = r.lossy || r.cut > 0 || r.fromBackup > 0 || r.saved < r.backupPeople || !r.notKept.isEmpty();
         out.kind = told ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
         out.unread = r.lossy;
         out.cut = r.cut;
@@ -148,6 +148,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         out.fromBackup = r.fromBackup;
         out.fromBackupAll = r.fromBackupAll;
         out.backupPeople = r.backupPeople;
+        out.notKept = r.notKept;
         return true;
     }
     // It cannot be repaired: its copy stays, and the file itself makes way as if it were missing.

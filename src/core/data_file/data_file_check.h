@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace SQLite {
 class Database;
@@ -47,6 +48,7 @@ struct FileCheckOutcome {
     qint64 fromBackup = 0;      // of those saved, the people taken from the automatic backup
     bool fromBackupAll = false; // not known who was lost: the backup gave everyone the repaired file lacked
     qint64 backupPeople = -1;   // people in the automatic backup, when the repair looked at it
+    QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
     QString detail;             // why a copy or a repair failed
 };
 

@@ -223,6 +223,10 @@ private:
                 text += CR + QStringLiteral("For %1 of them part of their details could not be read (a long note, "
                                             "for example); what could not be read was left empty.")
                                  .arg(o.cut);
+            if (!o.notKept.isEmpty())
+                text += CR + QStringLiteral("Of what was added to the file with another program, these could not be "
+                                            "kept, or not in full: %1.")
+                                 .arg(o.notKept.join(QStringLiteral(", ")));
             text += CR + QStringLiteral("The damaged file was kept unchanged as %1.").arg(o.keptCopy);
             // The backup still holds everyone as they were at the previous start; the rotation below would
             // replace it, so it is kept too.

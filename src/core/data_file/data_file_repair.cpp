@@ -5,13 +5,17 @@
 #include "core/data_file/file_moves.h"
 #include "core/data_file/people_from_backup.h"
 #include "core/data_file/repair_obstacles.h"
+#include "core/data_file/user_objects.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/schema.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -24,6 +28,17 @@
 #include <QRegularExpression>
 
 namespace {
+
+// An identifier as SQL text, in double quotes.
+std::string identifier(const QString& name) {
+    std::string q = "\"";
+    for (char c : name.toStdString()) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return q + "\"";
+}
 
 // Reads every row of table Data, all columns, overflow pages included.
 void readWholeTable(SQLite::Database& db) {
@@ -84,7 +99,8 @@ MendResult mendInPlace(const QString& path) {
         return failure(nullptr, e, path);
     }
     SQLite::Database& db = conn->db();
-    std::set<QString> brokenIndexes;
+    // Indexes whose pages are broken, with the statement that makes them again.
+    std::map<QString, std::pair<QString, bool>> brokenIndexes; // by name: statement, the program's own
     try {
         const SchemaShape shape = readSchemaShape(db);
         if (!shape.hasTable)
@@ -93,24 +109,35 @@ MendResult mendInPlace(const QString& path) {
             return {MendResult::NeedsSalvage};
         readWholeTable(db);
 
-        for (const QString& name : shape.indexes) {
+        // Every index there is, the program's and those the user added (an index SQLite makes for a constraint
+        // has no statement; the integrity check below reads it).
+        SQLite::Statement list(db, "SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS "
+                                   "NOT NULL");
+        std::vector<std::array<QString, 3>> indexes;
+        while (list.executeStep())
+            indexes.push_back({QString::fromStdString(list.getColumn(0).getString()),
+                               QString::fromStdString(list.getColumn(1).getString()),
+                               QString::fromStdString(list.getColumn(2).getString())});
+        for (const auto& [name, table, sql] : indexes) {
             const auto& objects = schemaObjects();
             const auto known = std::find_if(objects.begin(), objects.end(), [&](const SchemaObject& o) {
                 return !o.view && name.compare(o.name, Qt::CaseInsensitive) == 0;
             });
-            if (known == objects.end())
-                return {MendResult::NeedsSalvage}; // not one of ours: the salvage builds the schema afresh
+            const bool ours = known != objects.end() && table.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0;
             try {
-                // Read the index through, every entry, without touching the table. The names are the program's
-                // own, never one read from the file.
-                db.exec(QStringLiteral("SELECT count(%1) FROM Data INDEXED BY %2")
-                            .arg(known->column, known->name)
-                            .toStdString());
+                // Read the index through, every entry, without touching the table. The program's own are read by
+                // its own names; a user's index by its names as the file gives them, quoted.
+                db.exec(ours ? QStringLiteral("SELECT count(%1) FROM Data INDEXED BY %2")
+                                   .arg(known->column, known->name)
+                                   .toStdString()
+                             : "SELECT count(*) FROM " + identifier(table) + " INDEXED BY " + identifier(name));
             } catch (const SQLite::Exception& e) {
                 if (obstacleOf(e.getExtendedErrorCode(), sqlite3_system_errno(db.getHandle()), path) !=
                     RepairResult::Obstacle::None)
                     throw;
-                brokenIndexes.insert(name);
+                // An index that cannot be read this way (a partial one) but is not broken is left to the check.
+                if (e.getErrorCode() == SQLITE_CORRUPT || e.getErrorCode() == SQLITE_NOTADB)
+                    brokenIndexes[name] = {ours ? known->statement : sql, ours};
             }
         }
     } catch (const std::exception& e) {
@@ -124,7 +151,7 @@ MendResult mendInPlace(const QString& path) {
             // take it out of the schema by hand; it is built again below, and VACUUM drops its old pages.
             db.exec("PRAGMA writable_schema=ON");
             SQLite::Statement drop(db, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ? COLLATE NOCASE");
-            for (const QString& name : brokenIndexes) {
+            for (const auto& [name, made] : brokenIndexes) {
                 drop.bind(1, name.toStdString());
                 drop.exec();
                 drop.reset();
@@ -132,6 +159,11 @@ MendResult mendInPlace(const QString& path) {
             // The connection reads the schema as it now is.
             db.exec("PRAGMA writable_schema=RESET");
             db.exec("PRAGMA writable_schema=OFF");
+            // The user's own are made again from their own statements (the program's come with the rest below).
+            for (const auto& [name, made] : brokenIndexes) {
+                if (!made.second && !createFromStatement(db, QStringLiteral("index"), made.first))
+                    return {MendResult::NeedsSalvage};
+            }
         }
         const SchemaShape shape = readSchemaShape(db);
         for (const SchemaObject& o : schemaObjects()) {
@@ -254,6 +286,7 @@ RepairResult repairMended(const QString& path, const QString& backup) {
     r.lost = s.knownComplete ? s.lost - r.fromBackup : -1;
     r.lossy = r.lost > 0 || unknownLoss;
     r.cut = s.cut;
+    r.notKept = s.notKept;
     return r;
 }
 

@@ -28,6 +28,7 @@ struct RepairResult {
     qint64 fromBackup = 0;      // of those saved, the people taken from the backup (they did not read)
     bool fromBackupAll = false; // not known which people were lost: the backup gave everyone the file lacks
     qint64 backupPeople = -1;   // people in the backup the salvage looked at; -1 when none was looked at
+    QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
     QString detail;             // why it failed
     Obstacle obstacle = Obstacle::None;
 };
@@ -44,6 +45,7 @@ struct SalvageResult {
     bool knownComplete = false; // an index listing everyone (ID or PrimaryKey) read to its end
     qint64 cut = 0;             // people saved with a column that did not read (a broken long note) left empty
     std::set<qint64> missing;   // the IDs of the people the indexes know of that could not be read
+    QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
 };
 // Reads every readable person of table Data in from and writes them, with their IDs, into a new data file to
 // (which must not exist). New IDs will continue after the highest ID ever given out. Throws DataError when the

@@ -4,6 +4,7 @@
 #include "core/app/paths.h"
 #include "core/data_file/leaf_pages.h"
 #include "core/data_file/repair_obstacles.h"
+#include "core/data_file/user_objects.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/person_record.h"
@@ -336,6 +337,8 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
             add.bind(1, static_cast<int64_t>(highestId));
             add.exec();
         }
+        // What the user added to the file with another tool comes along, as far as it reads.
+        result.notKept = copyUserObjects(*src, dst.db(), to);
         tx.commit();
     } catch (const std::exception& e) {
         DataError error =

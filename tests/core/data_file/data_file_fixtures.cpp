@@ -402,6 +402,68 @@ bool leaveWalWriter(const QString& path, WalLeftover how, QStringList& everyone)
            failed(QStringLiteral("%1 was not removed").arg(shm));
 }
 
+bool addUserObjects(const QString& path) {
+    return runSqliteTool(path,
+                         "CREATE TABLE Visits (VisitID INTEGER PRIMARY KEY AUTOINCREMENT, PersonID INTEGER, Day TEXT, "
+                         "Note TEXT);\n"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO Visits (PersonID, Day, Note) SELECT i % 500 + 1, date('2020-01-01', '+' || i || "
+                         "' days'), 'Visit ' || i || ': talked about the new kitchen and the garden.' FROM n;\n"
+                         "DELETE FROM Visits WHERE VisitID > 2990;\n"
+                         "CREATE INDEX VisitsByDay ON Visits (Day);\n"
+                         "CREATE INDEX DataByCity ON Data (CITY, COMPANY);\n"
+                         "CREATE VIEW VisitCount AS SELECT PersonID, count(*) AS n FROM Visits GROUP BY PersonID;\n"
+                         "CREATE TRIGGER ForgetVisits AFTER DELETE ON Data BEGIN DELETE FROM Visits WHERE PersonID = "
+                         "old.ID; END;\n",
+                         false);
+}
+
+QStringList userSchema(const QString& path) {
+    QStringList objects;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE "
+                                "'sqlite\\_%' ESCAPE '\\' AND name <> 'Data' COLLATE NOCASE");
+        QStringList ours;
+        for (const SchemaObject& o : schemaObjects())
+            ours << o.name.toLower();
+        while (q.executeStep()) {
+            const QString name = QString::fromStdString(q.getColumn(1).getString());
+            if (!ours.contains(name.toLower()))
+                objects << QStringLiteral("%1|%2|%3")
+                               .arg(QString::fromStdString(q.getColumn(0).getString()), name,
+                                    QString::fromStdString(q.getColumn(2).getString()));
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    objects.sort();
+    return objects;
+}
+
+QStringList visitsOf(const QString& path) {
+    QStringList rows;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT VisitID || '|' || PersonID || '|' || Day || '|' || Note FROM Visits ORDER BY "
+                                "VisitID");
+        while (q.executeStep())
+            rows << QString::fromStdString(q.getColumn(0).getString());
+    } catch (const std::exception&) {
+        return {};
+    }
+    return rows;
+}
+
+qint64 visitsSequence(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT seq FROM sqlite_sequence WHERE name = 'Visits'").getInt64();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 QString headerJournalKind(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(18))

@@ -42,6 +42,15 @@ int pageCount(const QString& path);
 int cellAreaStart(const QString& path, int pageNo);
 // Deletes the people with IDs in [first, last].
 [[nodiscard]] bool deletePeople(const QString& path, qint64 first, qint64 last);
+// What a user adds to the data file with the sqlite3 tool: a table Visits (AUTOINCREMENT, a few thousand rows over
+// many pages) with an index VisitsByDay, an index DataByCity on table Data, a view VisitCount and a trigger
+// ForgetVisits that deletes a person's visits with them.
+[[nodiscard]] bool addUserObjects(const QString& path);
+// The objects of a file that are not the program's or SQLite's, one "type|name|sql" each, sorted.
+QStringList userSchema(const QString& path);
+// The rows of Visits, one line each, and the highest number it gave out ("" / -1 when they do not read).
+QStringList visitsOf(const QString& path);
+qint64 visitsSequence(const QString& path);
 // A data file as a crash in the middle of a write leaves it: part of an update written, with its journal.
 [[nodiscard]] bool makeInterruptedWrite(const QString& path, int n);
 

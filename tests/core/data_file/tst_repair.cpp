@@ -34,6 +34,8 @@ private slots:
     void salvageReachesEveryIntactLeaf();
     void incompleteSchema_data();
     void incompleteSchema();
+    void userObjectsAreKept_data();
+    void userObjectsAreKept();
 };
 
 void TestRepair::damagedFiles_data() {
@@ -418,6 +420,66 @@ void TestRepair::incompleteSchema() {
     QCOMPARE(next->dialogs.shown, QStringList{});
     QCOMPARE(folderListing(dir.path()), files);
     QCOMPARE(dumpPeople(data), expected);
+}
+
+void TestRepair::userObjectsAreKept_data() {
+    QTest::addColumn<QString>("broken"); // the table or index one of whose leaf pages is overwritten
+    QTest::addColumn<bool>("visitsCut"); // some rows of Visits do not read
+    // Mended in place: the broken index is built again from its own statement.
+    QTest::newRow("index of the program") << "LAST_NAME" << false;
+    QTest::newRow("the user's index on their table") << "VisitsByDay" << false;
+    QTest::newRow("the user's index on Data") << "DataByCity" << false;
+    // Salvaged into a new file: the user's objects are made there, with every row that reads.
+    QTest::newRow("leaf of Data") << "Data" << false;
+    QTest::newRow("leaf of the user's table") << "Visits" << true;
+}
+
+// A repair keeps the tables, views, triggers and indexes the user added with the sqlite3 tool.
+void TestRepair::userObjectsAreKept() {
+    QFETCH(QString, broken);
+    QFETCH(bool, visitsCut);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(addUserObjects(data));
+    const QStringList schema = userSchema(data);
+    QCOMPARE(schema.size(), 5);
+    const QStringList visits = visitsOf(data);
+    QCOMPARE(visits.size(), 2990);
+    const qint64 sequence = visitsSequence(data);
+    QCOMPARE(sequence, qint64(3000));
+    const QList<int> leaves = pagesOf(data, broken, "leaf");
+    QVERIFY(leaves.size() > 2);
+    QVERIFY(overwritePage(data, leaves[leaves.size() / 2]));
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QVERIFY2(s->dialogs.allDone(), qPrintable(s->dialogs.report()));
+    QCOMPARE(QDir(dir.path()).entryList({"roster.damaged-*"}).size(), 1);
+    QVERIFY(integrityOk(data));
+    QCOMPARE(userSchema(data), schema);
+    QCOMPARE(visitsSequence(data), sequence); // a new visit never gets the number of an old one
+    const QStringList after = visitsOf(data);
+    const QString notKept = "these could not be kept, or not in full: ";
+    if (visitsCut) {
+        QVERIFY(after.size() < visits.size() && !after.isEmpty());
+        for (const QString& row : after)
+            QVERIFY2(visits.contains(row), qPrintable(row));
+        QCOMPARE(s->dialogs.messages.size(), 1);
+        QVERIFY2(s->dialogs.messages[0].contains(notKept + "Visits."), qPrintable(s->dialogs.messages[0]));
+    } else {
+        QCOMPARE(after, visits);
+        QCOMPARE(s->dialogs.messages.size(), broken == "Data" ? 1 : 0); // people on the broken leaf are lost
+        for (const QString& m : s->dialogs.messages)
+            QVERIFY2(!m.contains(notKept), qPrintable(m));
+    }
+    // The user's index is there to be used, and the trigger still deletes a person's visits with them.
+    SQLite::Database db(nativePath(data), SQLite::OPEN_READWRITE);
+    QVERIFY(db.execAndGet("SELECT count(*) FROM Visits INDEXED BY VisitsByDay WHERE Day > '2021-01-01'").getInt() > 0);
+    const int person = db.execAndGet("SELECT max(PersonID) FROM Visits").getInt();
+    QVERIFY(db.execAndGet("SELECT count(*) FROM Data WHERE ID = " + std::to_string(person)).getInt() == 1);
+    db.exec("DELETE FROM Data WHERE ID = " + std::to_string(person));
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM VisitCount WHERE PersonID = " + std::to_string(person)).getInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRepair)

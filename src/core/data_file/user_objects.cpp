@@ -1,0 +1,219 @@
+#include "core/data_file/user_objects.h"
+
+#include "core/data_file/repair_obstacles.h"
+#include "core/db/schema.h"
+
+#include <optional>
+#include <vector>
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QRegularExpression>
+
+namespace {
+// An identifier as SQL text, in double quotes.
+std::string identifier(const QString& name) {
+    std::string q = "\"";
+    for (char c : name.toStdString()) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return q + "\"";
+}
+
+struct StoredObject {
+    QString type, name, table, sql;
+};
+
+// A failure that is the disk's, not the object's, stops the copy.
+void rethrowObstacle(const SQLite::Exception& e, SQLite::Database& to, const QString& toPath) {
+    if (obstacleOf(e.getExtendedErrorCode(), sqlite3_system_errno(to.getHandle()), toPath) !=
+        RepairResult::Obstacle::None)
+        throw e;
+}
+
+void bindAs(SQLite::Statement& q, int at, const SQLite::Column& c) {
+    if (c.isInteger())
+        q.bind(at, static_cast<int64_t>(c.getInt64()));
+    else if (c.isFloat())
+        q.bind(at, c.getDouble());
+    else if (c.isText())
+        q.bind(at, std::string(static_cast<const char*>(c.getBlob()), static_cast<size_t>(c.getBytes())));
+    else if (c.isBlob())
+        q.bind(at, c.getBlob(), c.getBytes());
+    else
+        q.bind(at);
+}
+
+// Copies the rows of table name that read; false when not all of them did.
+bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPath, const QString& name) {
+    std::optional<SQLite::Statement> read;
+    try {
+        read.emplace(from, "SELECT * FROM " + identifier(name));
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+    const int n = read->getColumnCount();
+    std::string insert = "INSERT INTO " + identifier(name) + " VALUES (";
+    for (int i = 0; i < n; ++i)
+        insert += i ? ", ?" : "?";
+    SQLite::Statement write(to, insert + ")");
+    bool whole = true;
+    try {
+        while (read->executeStep()) {
+            write.reset();
+            for (int i = 0; i < n; ++i)
+                bindAs(write, i + 1, read->getColumn(i));
+            try {
+                write.exec();
+            } catch (const SQLite::Exception& e) {
+                rethrowObstacle(e, to, toPath);
+                whole = false; // a row the new table refuses
+            }
+        }
+    } catch (const SQLite::Exception& e) {
+        if (e.getErrorCode() != SQLITE_CORRUPT && e.getErrorCode() != SQLITE_NOTADB)
+            rethrowObstacle(e, to, toPath);
+        whole = false; // the rest of the table does not read
+    }
+    return whole;
+}
+} // namespace
+
+bool isProgramObject(const QString& type, const QString& name) {
+    if (name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive))
+        return true;
+    if (type == QStringLiteral("table"))
+        return name.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0;
+    for (const SchemaObject& o : schemaObjects()) {
+        if ((o.view ? QStringLiteral("view") : QStringLiteral("index")) == type &&
+            name.compare(o.name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool createFromStatement(SQLite::Database& db, const QString& type, const QString& sql) {
+    // Only the object's own kind of statement, and a virtual table (whose module may not be here) not at all.
+    static const QRegularExpression kinds[] = {
+        QRegularExpression(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TABLE\\s"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?VIEW\\s"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\s"),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    const int kind = type == QStringLiteral("table")     ? 0
+                     : type == QStringLiteral("index")   ? 1
+                     : type == QStringLiteral("view")    ? 2
+                     : type == QStringLiteral("trigger") ? 3
+                                                         : -1;
+    if (kind < 0 || !kinds[kind].match(sql).hasMatch())
+        return false;
+    // One statement only: whatever might follow it in the stored text is never run.
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(db.getHandle(), text.constData(), static_cast<int>(text.size()), &statement, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw SQLite::Exception(db.getHandle(), rc);
+    }
+    if (!statement || (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const int step = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE)
+        throw SQLite::Exception(db.getHandle(), step);
+    return true;
+}
+
+QStringList copyUserObjects(SQLite::Database& from, SQLite::Database& to, const QString& toPath) {
+    QStringList notKept;
+    std::vector<StoredObject> objects;
+    try {
+        SQLite::Statement q(from, "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL "
+                                  "ORDER BY rowid");
+        while (q.executeStep()) {
+            StoredObject o{
+                QString::fromStdString(q.getColumn(0).getString()), QString::fromStdString(q.getColumn(1).getString()),
+                QString::fromStdString(q.getColumn(2).getString()), QString::fromStdString(q.getColumn(3).getString())};
+            if (!isProgramObject(o.type, o.name))
+                objects.push_back(o);
+        }
+    } catch (const SQLite::Exception&) {
+        // The schema does not read: there is nothing to tell the user's objects by.
+    }
+    QStringList virtualTables;
+    for (const StoredObject& o : objects) {
+        if (o.type == QStringLiteral("table") &&
+            o.sql.contains(QRegularExpression(QStringLiteral("^\\s*CREATE\\s+VIRTUAL\\s"),
+                                              QRegularExpression::CaseInsensitiveOption)))
+            virtualTables << o.name;
+    }
+    QStringList made; // the tables made, whose rows are then copied
+    for (const QString& type :
+         {QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")}) {
+        for (const StoredObject& o : objects) {
+            if (o.type != type)
+                continue;
+            // A virtual table keeps its rows in tables of its own (name_...), which go with it.
+            bool ofVirtual = false;
+            for (const QString& v : virtualTables)
+                ofVirtual = ofVirtual || o.name == v || o.name.startsWith(v + QLatin1Char('_')) ||
+                            o.table.compare(v, Qt::CaseInsensitive) == 0;
+            if (ofVirtual) {
+                if (virtualTables.contains(o.name))
+                    notKept << o.name;
+                continue;
+            }
+            try {
+                if (!createFromStatement(to, o.type, o.sql)) {
+                    notKept << o.name;
+                    continue;
+                }
+            } catch (const SQLite::Exception& e) {
+                rethrowObstacle(e, to, toPath);
+                notKept << o.name;
+                continue;
+            }
+            if (type == QStringLiteral("table")) {
+                if (!copyRows(from, to, toPath, o.name))
+                    notKept << o.name;
+                made << o.name;
+            }
+        }
+    }
+    // New rows of a table with AUTOINCREMENT never get a number that was given out before.
+    try {
+        SQLite::Statement seq(from, "SELECT name, seq FROM sqlite_sequence");
+        SQLite::Statement raise(to, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
+        SQLite::Statement add(to, "INSERT INTO sqlite_sequence (name, seq) SELECT ?2, ?1 WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM sqlite_sequence WHERE name = ?2)");
+        while (seq.executeStep()) {
+            const QString name = QString::fromStdString(seq.getColumn(0).getString());
+            if (!made.contains(name))
+                continue;
+            for (SQLite::Statement* q : {&raise, &add}) {
+                q->reset();
+                q->bind(1, static_cast<int64_t>(seq.getColumn(1).getInt64()));
+                q->bind(2, name.toStdString());
+                q->exec();
+            }
+        }
+    } catch (const SQLite::Exception& e) {
+        rethrowObstacle(e, to, toPath);
+        // No readable sequence (or none in the new file): the rows themselves tell.
+    }
+    notKept.removeDuplicates();
+    return notKept;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+namespace SQLite {
+class Database;
+}
+
+// What a user added to a data file with another tool (the sqlite3 tool, say): tables, views, triggers and indexes
+// of their own, beside the program's table Data with its indexes and views. A repair keeps them.
+
+// Whether a schema object (by type and name) is the program's own, or SQLite's.
+bool isProgramObject(const QString& type, const QString& name);
+
+// Makes the user's objects of from in to (which holds the program's schema), in their order of creation: the
+// tables with every row of them that reads, then the indexes, the views and last the triggers (so that no trigger
+// fires while the rows are copied). Each object is made from its own CREATE statement, run as one statement and
+// only when it is one of its kind. Returns the names of the objects that could not be made, or whose rows did not
+// all read. Throws SQLite::Exception when the disk has no room or to cannot be written.
+QStringList copyUserObjects(SQLite::Database& from, SQLite::Database& to, const QString& toPath);
+
+// Makes one object in db from its stored CREATE statement, if it is a single statement of that kind. Throws
+// SQLite::Exception when SQLite refuses it; false when it is not a statement of that kind.
+bool createFromStatement(SQLite::Database& db, const QString& type, const QString& sql);
