@@ -1,6 +1,7 @@
 // The main window at the design limit of 32,767 people: loading it, one step to the next person (with the
 // referred-by list kept current), and saving a changed last name so that the list shows it.
 #include "bench_people.h"
+#include "bench_window.h"
 
 #include "core/app/dialogs.h"
 #include "core/records/record_source.h"
@@ -19,35 +20,6 @@
 #include <QTemporaryDir>
 
 namespace {
-// One offscreen application for every benchmark that needs windows.
-void ensureApplication() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "zindo_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
-// Message boxes nobody answers: a benchmark that met one would be measuring the wrong thing.
-class SilentDialogs : public Dialogs {
-public:
-    bool yesNo(const QString&, const QString&) override {
-        ++shown;
-        return false;
-    }
-    void message(const QString&, const QString&) override { ++shown; }
-    QString input(const QString&, const QString&, const QString&) override {
-        ++shown;
-        return {};
-    }
-    void beep() override {}
-    int shown = 0;
-};
-
 struct Bench {
     QTemporaryDir programFolder;
     SilentDialogs dialogs;

@@ -89,16 +89,12 @@ bool PersonEditor::removeCurrent(qint64 id) {
         // the referred-by list follow the delete as their own write (no full read of the list).
         SQLite::Transaction tx(db);
         {
-            SQLite::Statement q(db, "SELECT ID FROM Data WHERE REFERRED = ? AND ID <> ?");
-            q.bind(1, static_cast<int64_t>(id));
-            q.bind(2, static_cast<int64_t>(id));
-            while (q.executeStep())
-                links.push_back(q.getColumn(0).getInt64());
-        }
-        {
-            SQLite::Statement clear(db, "UPDATE Data SET REFERRED = 0 WHERE REFERRED = ?");
+            // One pass over the people clears the links and names them for putting back.
+            SQLite::Statement clear(db, "UPDATE Data SET REFERRED = 0 WHERE REFERRED = ? RETURNING ID");
             clear.bind(1, static_cast<int64_t>(id));
-            clear.exec();
+            while (clear.executeStep())
+                if (const qint64 link = clear.getColumn(0).getInt64(); link != id)
+                    links.push_back(link);
         }
         m_data1.recordset()->Delete();
         deleted = true;
