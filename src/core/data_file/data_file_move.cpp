@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -184,6 +185,12 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder) 
 
     // Only files whose copies are in place leave the old folder.
     const auto remove = [&](const QString& path, const QString& what) {
+        const QString other = otherProgramWithFileOpen(path);
+        if (!other.isEmpty()) {
+            result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: another program (%3) has it open.")
+                                     .arg(what, path, other);
+            return;
+        }
         if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
             return;
         const int err = errno;
@@ -195,6 +202,30 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder) 
         remove(oldBackup, QStringLiteral("automatic backup"));
     syncFolder(oldFolder);
     return result;
+}
+
+QString otherProgramWithFileOpen(const QString& path) {
+    struct stat file {};
+    if (::stat(native(path).constData(), &file) != 0)
+        return {};
+    const QString self = QString::number(::getpid());
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid == self || pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat open {};
+            if (::stat(native(fds.filePath(fd)).constData(), &open) == 0 && open.st_dev == file.st_dev &&
+                open.st_ino == file.st_ino) {
+                QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
+                const QString name =
+                    comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+                return name.isEmpty() ? QStringLiteral("process %1").arg(pid) : name;
+            }
+        }
+    }
+    return {};
 }
 
 QString withoutTrailingSeparator(const QString& folder) {

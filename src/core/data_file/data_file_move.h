@@ -21,10 +21,16 @@ struct DataFilesMove {
 };
 
 // Moves roster.mdb (and the automatic backup rostback.mdb) from oldFolder to newFolder, where no roster.mdb is:
-// each is copied and checked first (verifiedCopy), and only a file whose copy is in place is deleted from the old
-// folder. A backup already in the new folder (the backup of a data file that is no longer there) is kept aside
-// before the moved backup takes its place. The lock file roster.ldb is left to its holder.
+// each is copied and checked first (verifiedCopy), and only a file whose copy is in place, and which no other
+// program has open, is deleted from the old folder. A backup already in the new folder (the backup of a data file that
+// is no longer there) is kept aside before the moved backup takes its place. The lock file roster.ldb is left to its
+// holder.
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder);
+
+// The name of another running program that has the file at path open (as far as this user may see), or empty when
+// none has. A file another program has open is not moved away under it: what it writes would be lost with the old
+// file.
+QString otherProgramWithFileOpen(const QString& path);
 
 // A folder as typed or picked, with one trailing separator removed (the root folder keeps its own).
 QString withoutTrailingSeparator(const QString& folder);

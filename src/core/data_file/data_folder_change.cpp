@@ -96,6 +96,13 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
                             ? QStringLiteral("Another Zindo data file found, New file will now be used.")
                             : QStringLiteral("No data files found here.  New data file created!"));
     if (change == FolderChange::Moved) {
+        const QString other = otherProgramWithFileOpen(oldFile);
+        if (!other.isEmpty()) {
+            dialogs.message(QStringLiteral("Another program (%1) has the data file %2 open, so it cannot be moved now.")
+                                .arg(other, oldFile) +
+                            CR + stays(oldFolder) + QStringLiteral(" Close that program and try again."));
+            return result;
+        }
         const DataFilesMove moved = moveDataFiles(oldFolder, newFolder);
         if (!moved.moved) {
             dialogs.message(QStringLiteral("Error in copy!") + CR + moved.problem + CR + stays(oldFolder));

@@ -3,6 +3,7 @@
 #include "core/app/app_settings.h"
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/data_file_lock.h"
+#include "core/data_file/data_file_move.h"
 #include "core/data_file/data_folder_change.h"
 #include "data_file_fixtures.h"
 #include "start_up_fixtures.h"
@@ -114,6 +115,7 @@ private slots:
     void failedCopyChangesNothing();
     void secondCopyOfTheProgram();
     void windowsThatCannotCloseStopTheMove();
+    void anotherProgramHasTheFileOpen();
 };
 
 void TestDataFileMove::moveToFolderWithoutDataFile_data() {
@@ -404,6 +406,43 @@ void TestDataFileMove::windowsThatCannotCloseStopTheMove() {
     const QString wrong = f.oldUntouched();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(folderListing(f.newFolder), QStringList());
+}
+
+// A data file another program has open is not taken away from under it: the move is refused, and a file opened
+// while it was being copied stays in the old folder.
+void TestDataFileMove::anotherProgramHasTheFileOpen() {
+    Folders f;
+    QVERIFY(f.make());
+    const QString data = f.oldFolder + "/roster.mdb";
+    QProcess holder;
+    holder.start("sh", {"-c", "exec 3<\"$0\"; echo ready; exec sleep 60", data});
+    QByteArray seen;
+    QVERIFY2(waitForOutput(holder, "ready", seen), seen.constData());
+
+    f.dialogs.expectYesNo(moveQuestion, true);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages,
+             QStringList{QString("Another program (sleep) has the data file %1 open, so it cannot be moved now.\rThe "
+                                 "data file stays in %2. Close that program and try again.")
+                             .arg(data, f.oldFolder)});
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY(r.windowsClosed);
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.newFolder), QStringList());
+
+    // Opened once the move had begun: the copy is in place, the old file stays where the other program has it.
+    const DataFilesMove moved = moveDataFiles(f.oldFolder, f.newFolder);
+    QVERIFY(moved.moved);
+    QCOMPARE(moved.leftBehind,
+             QStringList{
+                 QString("The old data file %1 stayed where it was: another program (sleep) has it open.").arg(data)});
+    QCOMPARE(dumpPeople(data), f.oldPeople);
+    QCOMPARE(dumpPeople(f.newFolder + "/roster.mdb"), f.oldPeople);
+    QVERIFY(!QFile::exists(f.oldFolder + "/rostback.mdb")); // nobody had the backup open: it moved
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
 }
 
 QTEST_MAIN(TestDataFileMove)
