@@ -109,7 +109,8 @@ void frmflags::setDrive(const QString& root) {
 
 void frmflags::showFolder(const QString& folder) {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    setDrive(QStorageInfo(clean).rootPath());
+    const QString root = QStorageInfo(clean).rootPath();
+    setDrive(root.isEmpty() ? QStringLiteral("/") : root);
     m_setting = true;
     const QModelIndex index = m_folders->index(clean);
     ui->Dir1->setCurrentIndex(index);

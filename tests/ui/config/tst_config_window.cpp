@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 
@@ -31,6 +32,7 @@ private slots:
     void onlyAPickEnablesCommand1();
     void changeFromTheMenu_data();
     void changeFromTheMenu();
+    void failedMoveReopensTheOldFile();
     void closeRequestEndsTheConfiguration();
 };
 
@@ -299,6 +301,39 @@ void TestConfigWindow::changeFromTheMenu() {
     QCOMPARE(nextWindows->main()->state().TotalCount, peopleAfter);
     QVERIFY(nextWindows->configuration()->findChild<QCheckBox*>("Check2")->isChecked());
     QVERIFY2(nextDialogs.allDone(), qPrintable(nextDialogs.report()));
+}
+
+// A move that cannot be done (another program has the data file open) opens the main window again on the old file,
+// and the settings keep naming the old folder.
+void TestConfigWindow::failedMoveReopensTheOldFile() {
+    Program p;
+    QVERIFY(p.start(4));
+    const QString program = p.home.programFolder();
+    const QString target = p.folderBeside("Target");
+    QProcess holder;
+    holder.start("sh", {"-c", "exec 3<\"$0\"; echo ready; exec sleep 60", program + "/roster.mdb"});
+    QVERIFY(holder.waitForReadyRead(30000));
+    const QByteArray iniBefore = readFile(program + "/zindo.ini");
+
+    p.main()->findChild<QAction*>("mconfig")->trigger();
+    QTRY_VERIFY(!p.placeInDir1(target).isEmpty());
+    QTest::mouseClick(p.dir1()->viewport(), Qt::LeftButton, {}, p.placeInDir1(target).center());
+    p.dialogs.expectYesNo("Move current data files to the new location?", true);
+    QTest::mouseClick(p.c("Command1"), Qt::LeftButton);
+    QVERIFY2(p.dialogs.allDone(), qPrintable(p.dialogs.report()));
+    QCOMPARE(p.dialogs.messages.size(), 1);
+    QVERIFY(p.dialogs.messages[0].startsWith("Another program (sleep) has the data file"));
+    QCOMPARE(p.app.settings.DataFolder, program);
+    QCOMPARE(p.c<QLineEdit>("Fpath")->text(), program);
+    QVERIFY(p.main() && !p.main()->isVisible());
+    QCOMPARE(p.main()->Data1().databaseName(), program + "/roster.mdb");
+    QCOMPARE(p.main()->state().TotalCount, 4);
+    QCOMPARE(readFile(program + "/zindo.ini"), iniBefore);
+    QVERIFY(!QFile::exists(target + "/roster.mdb"));
+    p.flags()->ExitArea();
+    QVERIFY(p.main()->isVisible());
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
 }
 
 void TestConfigWindow::closeRequestEndsTheConfiguration() {
