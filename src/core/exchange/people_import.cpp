@@ -64,7 +64,9 @@ struct Slots {
 
 PeopleImport::PeopleImport(DataConnection& conn, Dialogs& dialogs) : m_conn(conn), m_dialogs(dialogs) {}
 
-bool PeopleImport::abortAsked() {
+bool PeopleImport::abortAsked(double share) {
+    // The window shows the person the question names.
+    report(share, true);
     return YesNo(m_dialogs,
                  QStringLiteral("Error loading at ") + m_progressName + CR + QStringLiteral("Abort the import?"),
                  QStringLiteral("IMPORT ERROR"));
@@ -117,7 +119,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
 
     if (!in) {
         // The file does not open: there is nothing to read, whatever the answer.
-        abortAsked();
+        result.aborted = abortAsked(0);
     } else {
         const Encoding encoding = readingEncoding(*in);
         const qint64 size = in->isSequential() ? 0 : in->size();
@@ -176,7 +178,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
         }
         // A file whose header is quoted throughout has its every field quoted, as the export writes them.
         reader.setQuotes(headerRead && quotedHeader ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose);
-        bool aborted = !headerRead && abortAsked();
+        bool aborted = !headerRead && abortAsked(share());
 
         const std::span<const Col> layout = shortLayout ? std::span<const Col>(PersonFileLayout::kShort)
                                                         : std::span<const Col>(PersonFileLayout::kFull);
@@ -212,7 +214,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
                 }
             }
             if (!ok)
-                aborted = abortAsked();
+                aborted = abortAsked(share());
         }
         result.aborted = aborted;
         bulk.finish();

@@ -48,8 +48,8 @@ public:
     const QString& progressName() const { return m_progressName; }
 
 private:
-    // Asks the error question; true when the user chose to abort.
-    bool abortAsked();
+    // Shows where the import stands and asks the error question; true when the user chose to abort.
+    bool abortAsked(double share);
     void report(double share, bool now);
     Result run(QIODevice* in);
 

@@ -1,0 +1,179 @@
+// The import's progress window and the Data menu: frmIMPORT's look, the main window hidden behind it while the
+// people are read and shown again with everybody afterwards, and the export through the menu.
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "support/file_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_home.h"
+#include "ui/app/app_context.h"
+#include "ui/app/twips.h"
+#include "ui/exchange/frm_import.h"
+#include "ui/main_window/frm_edit.h"
+
+#include <functional>
+#include <memory>
+
+#include <SQLiteCpp/Database.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+// The scripted questions, with something to look at while a yes/no question waits for its answer.
+struct WatchedDialogs : ScriptedDialogs {
+    std::function<void()> whileAsked;
+    bool yesNo(const QString& prompt, const QString& title) override {
+        if (whileAsked)
+            whileAsked();
+        return ScriptedDialogs::yesNo(prompt, title);
+    }
+};
+
+QByteArray people(const QList<QStringList>& records) {
+    QByteArray out = "\"PRE\",\"FNAME\",\"LNAME\",\"SUF\",\"ORG\",\"ADR\",\"CTY\",\"ST\",\"ZIP\",\"PH\",\"FAX\",\"HM\","
+                     "\"EMAIL\",\"TITLE\",\"NOTE\"\r\n";
+    for (const QStringList& r : records)
+        out += '"' + r.join("\",\"").toUtf8() + "\"\r\n";
+    return out;
+}
+
+QStringList person(const char* first, const char* last, const char* state = "") {
+    return {"", first, last, "", "", "", "", state, "", "", "", "", "", "", ""};
+}
+
+frmIMPORT* importWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmIMPORT*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+} // namespace
+
+class TestImportWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void look();
+    void importHidesTheMainWindow_data();
+    void importHidesTheMainWindow();
+    void noFileNameDoesNothing();
+    void exportThroughTheMenu();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<WatchedDialogs> m_dialogs;
+    std::unique_ptr<AppContext> m_app;
+    std::unique_ptr<frmEdit> m_w;
+};
+
+void TestImportWindow::init() {
+    m_home = std::make_unique<TestHome>();
+    m_dialogs = std::make_unique<WatchedDialogs>();
+    m_app = std::make_unique<AppContext>(*m_dialogs, m_home->programFolder());
+    m_app->settings.DataFolder = m_home->programFolder();
+    createEmptyDataFile(m_app->dataFile());
+    m_w = std::make_unique<frmEdit>(*m_app);
+    QVERIFY(m_w->load());
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+}
+
+void TestImportWindow::cleanup() {
+    QVERIFY2(m_dialogs->allDone(), qPrintable(m_dialogs->report()));
+    m_w.reset();
+    m_app.reset();
+    m_dialogs.reset();
+    m_home.reset();
+}
+
+void TestImportWindow::look() {
+    frmIMPORT f;
+    QCOMPARE(f.windowTitle(), QStringLiteral("I M P O R T I N G    D A T A "));
+    QCOMPARE(f.size(), QSize(px(4050), px(1140)));
+    QLabel* what = f.whatIMP();
+    QCOMPARE(what->objectName(), QStringLiteral("whatIMP"));
+    QCOMPARE(what->geometry(), QRect(px(135), px(315), px(3840), px(420)));
+    QCOMPARE(what->alignment(), Qt::AlignCenter);
+    QCOMPARE(what->font().pointSizeF(), 13.5);
+    QVERIFY(!what->font().bold());
+    // The share of the file read, below the name.
+    auto* bar = f.findChild<QProgressBar*>();
+    QVERIFY(bar);
+    QVERIFY(bar->geometry().top() >= what->geometry().bottom());
+    QVERIFY(bar->geometry().bottom() < f.height());
+    f.showPerson("Ann Lee", 0.5);
+    QCOMPARE(what->text(), QStringLiteral("Ann Lee"));
+    QCOMPARE(f.progressValue(), 500);
+    // Centred on the screen.
+    const QPoint centre = f.screen()->geometry().center();
+    QVERIFY(qAbs(f.geometry().center().x() - centre.x()) <= 1);
+    QVERIFY(qAbs(f.geometry().center().y() - centre.y()) <= 1);
+    QVERIFY(!(f.windowFlags() & Qt::WindowCloseButtonHint));
+}
+
+void TestImportWindow::importHidesTheMainWindow_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("Yes") << true << 2;
+    QTest::newRow("No") << false << 3;
+}
+
+// While the error question waits, the main window is hidden and the progress window names the person the
+// question names; afterwards the progress window is gone and the main window shows everybody again.
+void TestImportWindow::importHidesTheMainWindow() {
+    QFETCH(bool, abort);
+    QFETCH(int, stored);
+    const QString file = m_home->path() + "/people.csv";
+    QVERIFY(writeFile(file, people({person("Ann", "First"), person("Ann", "Second"), person("Bob", "Third", "NYC"),
+                                    person("Cy", "Fourth")})));
+    bool mainHidden = false;
+    QString shownName;
+    m_dialogs->whileAsked = [&] {
+        mainHidden = !m_w->isVisible();
+        if (frmIMPORT* f = importWindow())
+            shownName = f->whatIMP()->text();
+    };
+    m_dialogs->expectInput("file to import", m_home->path() + "/people");
+    m_dialogs->expectInput("Bad file name\rEnter a valid filename for import file", file);
+    m_dialogs->expectYesNo("Error loading at Ann Second\rAbort the import?", abort);
+    m_w->findChild<QAction*>("mimport")->trigger();
+    QVERIFY(mainHidden);
+    QCOMPARE(shownName, QStringLiteral("Ann Second"));
+    QVERIFY(m_w->isVisible());
+    QVERIFY(!importWindow());
+    DataConnection c(m_app->dataFile(), DataConnection::Mode::ReadOnly);
+    QCOMPARE(c.db().execAndGet("SELECT count(*) FROM Data").getInt(), stored);
+    QCOMPARE(m_w->state().TotalCount, stored);
+    QCOMPARE(m_w->findChild<QLineEdit*>("ZindoBox")->text(), QStringLiteral("<all>"));
+}
+
+void TestImportWindow::noFileNameDoesNothing() {
+    m_dialogs->expectInput("file to import", QString());
+    m_w->findChild<QAction*>("mimport")->trigger();
+    QVERIFY(m_w->isVisible());
+    QVERIFY(!importWindow());
+}
+
+void TestImportWindow::exportThroughTheMenu() {
+    {
+        DataConnection c(m_app->dataFile());
+        c.db().exec("INSERT INTO Data (FIRST_NAME, LAST_NAME) VALUES ('Ann', 'Lee')");
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_home->path()));
+    m_dialogs->expectInput("Enter filename for export file", "OUT");
+    m_w->findChild<QAction*>("mexport")->trigger();
+    QDir::setCurrent(before);
+    QVERIFY(readFile(m_home->path() + "/OUT.CSV")
+                .endsWith("\"\",\"Ann\",\"Lee\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+                          "\"\",\"\",\"\",\"\"\r\n"));
+}
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_import_window.moc"
