@@ -171,11 +171,19 @@ void TestPersonEditor::pasteBackWithoutLastName() {
 }
 
 void TestPersonEditor::refusedWritesChangeNothing_data() {
-    QTest::addColumn<QString>("trigger"); // what the data file refuses
+    QTest::addColumn<QString>("trigger"); // what the data file refuses ("read-only": every write)
     QTest::addColumn<bool>("removes");    // the removal goes through (the putting back is refused)
     QTest::addColumn<QString>("message");
     QTest::newRow("removing the person") << "BEFORE DELETE ON Data" << false
                                          << "This person could not be removed; nothing was changed.";
+    QTest::newRow("removing from a read-only file")
+        << "read-only" << false
+        << "This person could not be removed; nothing was changed.\rThe data file cannot be "
+           "written to.";
+    QTest::newRow("putting back into a read-only file")
+        << "read-only" << true
+        << "This person could not be put back; nothing was changed.\rThe data file cannot be "
+           "written to.";
     QTest::newRow("clearing the links") << "BEFORE UPDATE OF REFERRED ON Data WHEN NEW.REFERRED = 0" << false
                                         << "This person could not be removed; nothing was changed.";
     QTest::newRow("storing the person again")
@@ -198,14 +206,21 @@ void TestPersonEditor::refusedWritesChangeNothing() {
     addPerson(c, {{Col::LAST_NAME, "Zed"}, {Col::REFERRED, ref}});
     QVERIFY2(r.open(), r.error.constData());
     QVERIFY(r.rs().FindFirstId(ref));
-    const std::string refuse =
-        "CREATE TRIGGER refuse " + trigger.toStdString() + " BEGIN SELECT RAISE(ABORT, 'the disk said no'); END";
+    const bool readOnly = trigger == "read-only";
+    // Data1's own connection writes no more, or the file refuses the one write.
+    auto refuse = [&] {
+        if (readOnly)
+            r.data1.connection()->db().exec("PRAGMA query_only = 1");
+        else
+            c.db().exec("CREATE TRIGGER refuse " + trigger.toStdString() +
+                        " BEGIN SELECT RAISE(ABORT, 'the disk said no'); END");
+    };
     if (!removes)
-        c.db().exec(refuse);
+        refuse();
     r.editor.DelPerson();
     if (removes) {
         QCOMPARE(r.file.people(), 2);
-        c.db().exec(refuse);
+        refuse();
         r.editor.RedoPerson();
         QCOMPARE(r.file.people(), 2);
         QCOMPARE(r.number("SELECT count(*) FROM Data WHERE REFERRED = 0"), 2);
@@ -221,10 +236,17 @@ void TestPersonEditor::refusedWritesChangeNothing() {
         QVERIFY(!r.view.undoAvailable);
     }
     QCOMPARE(r.dialogs.messages.size(), 1);
-    QVERIFY2(r.dialogs.messages[0].startsWith(message + QChar(13)), qPrintable(r.dialogs.messages[0]));
-    QVERIFY2(r.dialogs.messages[0].contains("the disk said no"), qPrintable(r.dialogs.messages[0]));
+    if (readOnly)
+        QCOMPARE(r.dialogs.messages[0], message);
+    else
+        QVERIFY2(r.dialogs.messages[0].startsWith(message + QChar(13)) &&
+                     r.dialogs.messages[0].contains("the disk said no"),
+                 qPrintable(r.dialogs.messages[0]));
     // The file takes the next try once it no longer refuses.
-    c.db().exec("DROP TRIGGER refuse");
+    if (readOnly)
+        r.data1.connection()->db().exec("PRAGMA query_only = 0");
+    else
+        c.db().exec("DROP TRIGGER refuse");
     removes ? r.editor.RedoPerson() : r.editor.DelPerson();
     QCOMPARE(r.file.people(), removes ? 3 : 2);
     QCOMPARE(r.dialogs.messages.size(), 1);
