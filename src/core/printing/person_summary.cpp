@@ -3,6 +3,8 @@
 #include "core/printing/print_device.h"
 #include "core/printing/prn_setup.h"
 
+#include <QRegularExpression>
+
 namespace {
 void bold(PrintDevice& d) {
     PrnSetup(d, kScaleCentimetres, QStringLiteral("Arial"), 12, true);
@@ -29,7 +31,13 @@ void printSummary(PrintDevice& d, const PersonRecord& p, const std::vector<Repor
     d.print(QStringLiteral("Home:   ") + p.text(Col::HOME_PHONE));
     d.print(QStringLiteral("E-mail: ") + p.text(Col::E_MAIL));
     d.printLine();
-    d.print(p.text(Col::NOTES));
+    // Notes longer than the page go on to the next one instead of running off its bottom.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : p.text(Col::NOTES).split(lineBreak)) {
+        if (!d.lineFits())
+            d.NewPage();
+        d.print(line);
+    }
     d.printLine();
     d.printLine();
 
@@ -41,8 +49,9 @@ void printSummary(PrintDevice& d, const PersonRecord& p, const std::vector<Repor
     int counter = 0;
     for (const ReportRows::Referred& r : referred) {
         // The next page is begun only when a line goes on it, so a full page is never followed by one holding
-        // only its heading.
-        if (counter == kReferredPerPage) {
+        // only its heading; and before the bottom of the paper, where the lines of a full page of 61 would be
+        // lost on Letter paper.
+        if (counter == kReferredPerPage || !d.lineFits()) {
             d.NewPage();
             bold(d);
             d.print(QStringLiteral("Clients referred by ") + p.text(Col::FIRST_NAME) + blank + p.text(Col::LAST_NAME));

@@ -8,7 +8,8 @@
 class PrintDevice;
 
 // The summary of one person: page 1 with the person's fields, then from a new page the people they referred,
-// 61 to a page under a heading. A page is begun only for a line that goes on it.
+// 61 to a page at most (fewer where the paper ends first) under a heading. A page is begun only for a line that goes on
+// it.
 void printSummary(PrintDevice& device, const PersonRecord& person, const std::vector<ReportRows::Referred>& referred);
 
 // How many referred people fit on one page of the summary.

@@ -114,6 +114,10 @@ public:
     double lineHeight() { return lineHeightCm(m_settings.font); }
     double zoneWidth() { return 14 * averageCharWidthCm(m_settings.font); }
     double textWidth(const QString& text) { return textWidthCm(text, m_settings.font); }
+    // The height of the printable area of the current paper, in centimetres.
+    double printableHeight() { return printableHeightCm(m_settings); }
+    // A line of the current font still fits on the page below the current position.
+    bool lineFits() { return m_y + lineHeight() <= printableHeight() + 1e-9; }
 
 protected:
     // The backend: metrics in centimetres and the drawing of one text with the top of its line at (x, y) from the
@@ -121,6 +125,7 @@ protected:
     virtual double lineHeightCm(const PrintFont& font) = 0;
     virtual double averageCharWidthCm(const PrintFont& font) = 0;
     virtual double textWidthCm(const QString& text, const PrintFont& font) = 0;
+    virtual double printableHeightCm(const PrinterSettings& page) = 0;
     virtual void beginJob(const PrinterSettings& page) = 0;
     virtual void beginPage(const PrinterSettings& page) = 0;
     virtual void drawText(double x, double y, const QString& text, const PrintFont& font) = 0;

@@ -32,6 +32,8 @@ public:
     std::vector<Page> pages; // every page begun, in order
     int jobsEnded = 0;
     int jobsAbandoned = 0;
+    // The printable height of every page: tall enough by default that only the reports' own page breaks count.
+    double pageHeightCm = 1000;
     // When set, the next job end is refused with this reason (a stopped queue, a full disk).
     QString refuseWith;
 
@@ -46,6 +48,7 @@ protected:
     double lineHeightCm(const PrintFont& font) override { return lineHeightOf(font); }
     double averageCharWidthCm(const PrintFont& font) override { return charWidthOf(font); }
     double textWidthCm(const QString& text, const PrintFont& font) override { return text.size() * charWidthOf(font); }
+    double printableHeightCm(const PrinterSettings&) override { return pageHeightCm; }
     void beginJob(const PrinterSettings& page) override;
     void beginPage(const PrinterSettings& page) override;
     void drawText(double x, double y, const QString& text, const PrintFont& font) override;

@@ -21,6 +21,19 @@ QPageLayout::Orientation orientationOf(Orientation o) {
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
+// The average character width a print zone counts in, as the classic font tables define it: the widths of the
+// small letters and the blank weighted by how often each occurs in English text. Fonts that stand in for Arial
+// keep its widths but not its table entry, so it is measured, which gives the columns Arial gives.
+double averageCharWidth(const QFontMetricsF& fm) {
+    static constexpr int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                        56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+    double sum = 0;
+    for (int i = 0; i < 26; ++i)
+        sum += fm.horizontalAdvance(QChar(u'a' + i)) * weights[i];
+    sum += fm.horizontalAdvance(QChar(u' ')) * weights[26];
+    return sum / 1000;
+}
+
 QString faceKey(const PrintFont& f) {
     return f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QLatin1Char('b') : QLatin1Char('r'));
 }
@@ -33,7 +46,7 @@ QPrinterDevice::~QPrinterDevice() {
     AbandonJob();
 }
 
-void QPrinterDevice::applyPage(const PrinterSettings& page) {
+QPageLayout QPrinterDevice::layoutFor(const PrinterSettings& page) const {
     const QPageSize size = pageSizeOf(page.paper);
     const QPageLayout::Orientation orientation = orientationOf(page.orientation);
     QMarginsF margins = pdfMargins();
@@ -44,7 +57,17 @@ void QPrinterDevice::applyPage(const PrinterSettings& page) {
         native.setPageOrientation(orientation);
         margins = native.pageLayout().margins(QPageLayout::Point);
     }
-    m_printer->setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point));
+    return QPageLayout(size, orientation, margins, QPageLayout::Point);
+}
+
+double QPrinterDevice::printableHeightCm(const PrinterSettings& page) {
+    if (m_printer && page.paper == m_paper && page.orientation == m_orientation)
+        return m_printer->pageLayout().paintRect(QPageLayout::Millimeter).height() / 10;
+    return layoutFor(page).paintRect(QPageLayout::Millimeter).height() / 10;
+}
+
+void QPrinterDevice::applyPage(const PrinterSettings& page) {
+    m_printer->setPageLayout(layoutFor(page));
     m_paper = page.paper;
     m_orientation = page.orientation;
 }
@@ -111,7 +134,7 @@ const QPrinterDevice::Face& QPrinterDevice::face(const PrintFont& f) {
         const QFont printed(font, &measure);
         const QFontMetricsF fm(printed, &measure);
         it = m_faces.insert(key, Face{printed, QFontMetricsF(printed, &measure), fm.ascent(),
-                                      fm.lineSpacing() / pxPerCm, fm.averageCharWidth() / pxPerCm});
+                                      fm.lineSpacing() / pxPerCm, averageCharWidth(fm) / pxPerCm});
     }
     return it.value();
 }

@@ -11,6 +11,7 @@
 #include "core/printing/current_printer.h"
 #include "core/printing/print_device.h"
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -33,6 +34,7 @@ protected:
     double lineHeightCm(const PrintFont& font) override;
     double averageCharWidthCm(const PrintFont& font) override;
     double textWidthCm(const QString& text, const PrintFont& font) override;
+    double printableHeightCm(const PrinterSettings& page) override;
     void beginJob(const PrinterSettings& page) override;
     void beginPage(const PrinterSettings& page) override;
     void drawText(double x, double y, const QString& text, const PrintFont& font) override;
@@ -49,6 +51,7 @@ private:
     };
     const Face& face(const PrintFont& font);
     QPrinter& measurer();
+    QPageLayout layoutFor(const PrinterSettings& page) const;
     void applyPage(const PrinterSettings& page);
     void submitToPrinter();
     void closePainter();

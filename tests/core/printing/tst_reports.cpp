@@ -17,6 +17,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -42,6 +43,7 @@ private slots:
     void summaryReferredPages();
     void summaryReferredLines();
     void summaryOfNobody();
+    void summaryStopsAtTheEndOfThePaper();
 
     void envelope_data();
     void envelope();
@@ -180,6 +182,38 @@ void TestReports::summaryOfNobody() {
     RecordingDevice d;
     QVERIFY_THROWS_EXCEPTION(PrintError, Reports::PrintMe(d, m_path, 1));
     QVERIFY(d.pages.empty());
+}
+
+void TestReports::summaryStopsAtTheEndOfThePaper() {
+    QStringList notes;
+    for (int i = 0; i < 20; ++i)
+        notes << QStringLiteral("note %1").arg(i);
+    const qint64 who = add({{Col::FIRST_NAME, "John"}, {Col::LAST_NAME, "Smith"}, {Col::NOTES, notes.join("\r\n")}});
+    addReferred(who, 20);
+    RecordingDevice d;
+    // Paper with room for 13 lines of Arial 12 below the heading of a list page (1.8 cm + 13 x 0.6 cm = 9.6 cm).
+    d.pageHeightCm = 10;
+    Reports::PrintMe(d, m_path, who);
+    QStringList noted, listed;
+    for (const auto& e : d.texts()) {
+        QVERIFY2(e.y + 0.6 <= d.pageHeightCm + 1e-9, qPrintable(recorded(e)));
+        if (e.text.startsWith(QLatin1String("note ")))
+            noted << e.text;
+        if (e.text.startsWith(QLatin1Char('R')))
+            listed << QStringLiteral("%1:%2").arg(e.page).arg(e.text.section(QLatin1Char(' '), 0, 0));
+    }
+    // The notes go on over the end of page 1; the list starts on a page of its own and breaks before the paper
+    // ends, with the continuation heading.
+    QCOMPARE(noted, notes);
+    // Page 1 has room for two lines of notes below its fields (8.3 and 8.9 cm), page 2 for 16 from its top.
+    QCOMPARE(d.textsOnPage(1).back().text, QStringLiteral("note 1"));
+    QCOMPARE(d.textsOnPage(2).size(), size_t(16));
+    QCOMPARE(d.textsOnPage(3).size(), size_t(2));
+    QCOMPARE(d.pageCount(), 5);
+    QCOMPARE(listed.first(), QStringLiteral("4:R0"));
+    QCOMPARE(listed.filter(QRegularExpression("^4:")).size(), 13);
+    QCOMPARE(listed.filter(QRegularExpression("^5:")).size(), 7);
+    QCOMPARE(d.textsOnPage(5).front().text, QStringLiteral("Clients referred by John Smith"));
 }
 
 void TestReports::envelope_data() {
