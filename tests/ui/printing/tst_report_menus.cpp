@@ -77,8 +77,10 @@ void TestReportMenus::summaryStoresThePendingEditFirst() {
 void TestReportMenus::emptyTablePrintsNothing_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("told");
-    QTest::newRow("summary") << "prninfo" << "There is nobody to print a summary of";
-    QTest::newRow("envelope") << "mprnenv" << "There is nobody to print an envelope for";
+    QTest::newRow("summary") << "prninfo"
+                             << "There is nobody to print a summary of";
+    QTest::newRow("envelope") << "mprnenv"
+                              << "There is nobody to print an envelope for";
 }
 
 void TestReportMenus::emptyTablePrintsNothing() {
@@ -116,10 +118,14 @@ void TestReportMenus::groupReportsFollowTheKeyword_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<int>("printed");
-    QTest::newRow("labels, acme") << "mlabs" << "acme" << 2;
-    QTest::newRow("labels, everybody") << "mlabs" << "<all>" << 3;
-    QTest::newRow("telephone list, acme") << "mprntele" << "acme" << 2;
-    QTest::newRow("telephone list, empty box") << "mprntele" << "" << 3;
+    QTest::newRow("labels, acme") << "mlabs"
+                                  << "acme" << 2;
+    QTest::newRow("labels, everybody") << "mlabs"
+                                       << "<all>" << 3;
+    QTest::newRow("telephone list, acme") << "mprntele"
+                                          << "acme" << 2;
+    QTest::newRow("telephone list, empty box") << "mprntele"
+                                               << "" << 3;
 }
 
 void TestReportMenus::groupReportsFollowTheKeyword() {

@@ -1,0 +1,293 @@
+// Each report through the QPrinter device into a PDF file, read back with pdftotext -bbox: the texts stand where
+// the report puts them, within 0.1 cm, on the pages and paper it asks for, with no page to spare.
+#include "core/app/app_settings.h"
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "core/printing/envelope.h"
+#include "core/printing/reports.h"
+#include "support/pdf_words.h"
+#include "support/people_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "ui/printing/qprinter_device.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+constexpr double kTolerance = 0.1; // cm
+const double kMargin = QPrinterDevice::pdfMargins().left() * 2.54 / 72;
+
+// The Qt device that also notes where it drew each text.
+class TracingDevice : public QPrinterDevice {
+public:
+    struct Drawn {
+        int page;
+        double x, y;
+        QString text;
+    };
+    explicit TracingDevice(const QString& file) : QPrinterDevice(CurrentPrinter{}, [file] { return file; }) {}
+    QList<Drawn> drawn;
+
+protected:
+    void beginJob(const PrinterSettings& page) override {
+        QPrinterDevice::beginJob(page);
+        m_page = 1;
+        drawn.clear();
+    }
+    void beginPage(const PrinterSettings& page) override {
+        QPrinterDevice::beginPage(page);
+        ++m_page;
+    }
+    void drawText(double x, double y, const QString& text, const PrintFont& font) override {
+        QPrinterDevice::drawText(x, y, text, font);
+        drawn.append({m_page, x, y, text});
+    }
+
+private:
+    int m_page = 0;
+};
+
+// Empty when the word stands at (x, y) of the printable area on that page; otherwise what is wrong.
+QString wordAt(const PdfText& pdf, int page, const QString& word, double x, double y) {
+    const PdfWord* w = pdf.find(page, word);
+    if (!w)
+        return QStringLiteral("\"%1\" is not on page %2: %3").arg(word).arg(page).arg(pdf.pageText(page).left(300));
+    const double dx = w->left - kMargin - x;
+    const double dy = w->top - kMargin - y;
+    if (std::abs(dx) > kTolerance || std::abs(dy) > kTolerance)
+        return QStringLiteral("\"%1\" on page %2 at (%3, %4) cm, not (%5, %6)")
+            .arg(word)
+            .arg(page)
+            .arg(w->left - kMargin, 0, 'f', 3)
+            .arg(w->top - kMargin, 0, 'f', 3)
+            .arg(x)
+            .arg(y);
+    return {};
+}
+
+// Every text the device drew is found in the PDF at its place (its first word; a text that starts with blanks
+// at its line only).
+QString everyTextInPlace(const TracingDevice& d, const PdfText& pdf) {
+    for (const TracingDevice::Drawn& t : d.drawn) {
+        const QString first = t.text.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+        if (first.isEmpty())
+            continue;
+        const PdfWord* w = nullptr;
+        for (const PdfWord& candidate : pdf.words)
+            if (candidate.page == t.page && candidate.text == first &&
+                std::abs(candidate.top - kMargin - t.y) <= kTolerance &&
+                (!w || std::abs(candidate.left - kMargin - t.x) < std::abs(w->left - kMargin - t.x)))
+                w = &candidate;
+        if (!w)
+            return QStringLiteral("\"%1\" (page %2, %3 cm from the left, %4 cm down) is not in the PDF")
+                .arg(t.text)
+                .arg(t.page)
+                .arg(t.x)
+                .arg(t.y);
+        if (!t.text.startsWith(QLatin1Char(' ')) && std::abs(w->left - kMargin - t.x) > kTolerance)
+            return QStringLiteral("\"%1\" at %2 cm from the left, not %3").arg(t.text).arg(w->left - kMargin).arg(t.x);
+    }
+    return {};
+}
+
+bool isPage(const PdfPage& p, double widthPt, double heightPt) {
+    return std::abs(p.widthPt - widthPt) < 1 && std::abs(p.heightPt - heightPt) < 1;
+}
+} // namespace
+
+class TestPdfReports : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void telephoneList();
+    void labels();
+    void bestReferrals();
+    void summary();
+    void envelopeThenLetter();
+
+private:
+    QString pdf(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
+    void addNumbered(int n);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+};
+
+void TestPdfReports::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QFAIL("pdftotext is not installed (package poppler-utils)");
+}
+
+void TestPdfReports::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_data = m_dir->filePath(QStringLiteral("roster.mdb"));
+    createEmptyDataFile(m_data);
+}
+
+void TestPdfReports::addNumbered(int n) {
+    DataConnection c(m_data);
+    SQLite::Transaction tx(c.db());
+    for (int i = 0; i < n; ++i)
+        addPerson(c, {{Col::FIRST_NAME, QStringLiteral("F%1").arg(i)},
+                      {Col::LAST_NAME, QStringLiteral("L%1").arg(i)},
+                      {Col::COMPANY, QStringLiteral("C%1").arg(i)},
+                      {Col::ADDR, QStringLiteral("A%1").arg(i)},
+                      {Col::CITY, QStringLiteral("City%1").arg(i)},
+                      {Col::STATE, QStringLiteral("ST")},
+                      {Col::ZIP, QStringLiteral("Z%1").arg(i)},
+                      {Col::PHONE, QStringLiteral("P%1").arg(i)},
+                      {Col::HOME_PHONE, QStringLiteral("H%1").arg(i)}});
+    tx.commit();
+}
+
+void TestPdfReports::telephoneList() {
+    addNumbered(53);
+    TracingDevice d(pdf("list.pdf"));
+    Reports::PrintList(d, m_data, QStringLiteral("*"));
+    const PdfText text = readPdfWords(pdf("list.pdf"));
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 2);
+    QVERIFY(isPage(text.pages[0], 612, 792));
+    for (int page : {1, 2}) {
+        QVERIFY2(wordAt(text, page, "Name:", 0.5, 0.5).isEmpty(), qPrintable(wordAt(text, page, "Name:", 0.5, 0.5)));
+        QVERIFY2(wordAt(text, page, "Organization", 4, 0.5).isEmpty(), "Organization");
+        QVERIFY2(wordAt(text, page, "Work", 10, 0.5).isEmpty(), "Work #");
+        QVERIFY2(wordAt(text, page, "Home", 13, 0.5).isEmpty(), "Home #");
+    }
+    for (const auto& [word, page, x, y] : {std::tuple{"F0", 1, 0.5, 1.0},
+                                           {"C0", 1, 4.0, 1.0},
+                                           {"P0", 1, 10.0, 1.0},
+                                           {"H0", 1, 13.0, 1.0},
+                                           {"F51", 1, 0.5, 26.5},
+                                           {"F52", 2, 0.5, 1.0},
+                                           {"H52", 2, 13.0, 1.0}})
+        QVERIFY2(wordAt(text, page, word, x, y).isEmpty(), qPrintable(wordAt(text, page, word, x, y)));
+    QVERIFY2(everyTextInPlace(d, text).isEmpty(), qPrintable(everyTextInPlace(d, text)));
+}
+
+void TestPdfReports::labels() {
+    addNumbered(31);
+    TracingDevice d(pdf("labels.pdf"));
+    ScriptedDialogs dialogs;
+    Reports::PrintLabels(d, dialogs, m_data, QStringLiteral("*"));
+    const PdfText text = readPdfWords(pdf("labels.pdf"));
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 2);
+    for (const auto& [word, page, x, y] : {std::tuple{"C0", 1, 0.0, 0.7},
+                                           {"F0", 1, 0.0, 1.1},
+                                           {"A0", 1, 0.0, 1.5},
+                                           {"City0,", 1, 0.0, 1.9},
+                                           {"C2", 1, 14.0, 0.7},
+                                           {"C4", 1, 7.0, 3.3},
+                                           {"C29", 1, 14.0, 24.1},
+                                           {"C30", 2, 0.0, 0.7}})
+        QVERIFY2(wordAt(text, page, word, x, y).isEmpty(), qPrintable(wordAt(text, page, word, x, y)));
+    QVERIFY2(everyTextInPlace(d, text).isEmpty(), qPrintable(everyTextInPlace(d, text)));
+}
+
+void TestPdfReports::bestReferrals() {
+    {
+        DataConnection c(m_data);
+        const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}, {Col::COMPANY, "Acme"}});
+        const qint64 bob =
+            addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Baker"}, {Col::COMPANY, "Bakery"}});
+        for (int i = 0; i < 12; ++i)
+            addPerson(c, {{Col::LAST_NAME, "r"}, {Col::REFERRED, ann}});
+        for (int i = 0; i < 3; ++i)
+            addPerson(c, {{Col::LAST_NAME, "r"}, {Col::REFERRED, bob}});
+    }
+    TracingDevice d(pdf("best.pdf"));
+    Reports::PrnBestReferal(d, m_data);
+    const PdfText text = readPdfWords(pdf("best.pdf"));
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 1);
+    for (const auto& [word, x, y] :
+         {std::tuple{"Name", 1.0, 0.5}, {"Ann", 1.0, 1.0}, {"Acme", 8.5, 1.0}, {"Bob", 1.0, 1.5}, {"Bakery", 8.5, 1.5}})
+        QVERIFY2(wordAt(text, 1, word, x, y).isEmpty(), qPrintable(wordAt(text, 1, word, x, y)));
+    // The count follows the blank of its sign at 18 cm.
+    const PdfWord* twelve = text.find(1, QStringLiteral("12"));
+    QVERIFY(twelve);
+    QVERIFY2(twelve->left - kMargin > 18 && twelve->left - kMargin < 18.3, qPrintable(QString::number(twelve->left)));
+    QVERIFY2(everyTextInPlace(d, text).isEmpty(), qPrintable(everyTextInPlace(d, text)));
+}
+
+void TestPdfReports::summary() {
+    {
+        DataConnection c(m_data);
+        const qint64 who = addPerson(c, {{Col::PREFIX, "Mr"},
+                                         {Col::FIRST_NAME, "John"},
+                                         {Col::LAST_NAME, "Smith"},
+                                         {Col::COMPANY, "Acme"},
+                                         {Col::NOTES, "first note\r\nsecond note"}});
+        SQLite::Transaction tx(c.db());
+        for (int i = 0; i < 62; ++i)
+            addPerson(c, {{Col::FIRST_NAME, QStringLiteral("R%1").arg(i)},
+                          {Col::LAST_NAME, "Ref"},
+                          {Col::COMPANY, QStringLiteral("Co%1").arg(i, 2, 10, QLatin1Char('0'))},
+                          {Col::REFERRED, who}});
+        tx.commit();
+    }
+    TracingDevice d(pdf("summary.pdf"));
+    Reports::PrintMe(d, m_data, 1);
+    const PdfText text = readPdfWords(pdf("summary.pdf"));
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 3);
+    QVERIFY(text.pageText(1).startsWith(QStringLiteral("Mr John Smith Acme")));
+    QVERIFY(text.pageText(1).endsWith(QStringLiteral("first note second note")));
+    QVERIFY(text.pageText(2).startsWith(QStringLiteral("Clients referred by John R0 Ref of Co00")));
+    // Letter paper ends before 61 lines of Arial 12: the list goes on on page 3 instead of running off page 2.
+    QVERIFY(text.pageText(3).startsWith(QStringLiteral("Clients referred by John Smith R")));
+    int listed = 0;
+    for (const PdfWord& w : text.words)
+        listed += w.text == QLatin1String("Ref");
+    QCOMPARE(listed, 62);
+    QVERIFY2(wordAt(text, 1, "Mr", 0, d.drawn.first().y).isEmpty(), qPrintable(wordAt(text, 1, "Mr", 0, 0.5)));
+    QVERIFY2(everyTextInPlace(d, text).isEmpty(), qPrintable(everyTextInPlace(d, text)));
+}
+
+void TestPdfReports::envelopeThenLetter() {
+    AppSettings s;
+    s.PrintReturnAddress = TextOrNumber::fromNumber(1);
+    s.ReturnName = QStringLiteral("Me Myself");
+    s.ReturnLine1 = QStringLiteral("2 Home Rd");
+    PersonRecord p;
+    p[Col::FIRST_NAME] = QStringLiteral("Ann");
+    p[Col::LAST_NAME] = QStringLiteral("Lee");
+    p[Col::COMPANY] = QStringLiteral("Acme");
+    p[Col::ADDR] = QStringLiteral("1 Main St");
+    p[Col::CITY] = QStringLiteral("Springfield");
+    p[Col::STATE] = QStringLiteral("IL");
+    p[Col::ZIP] = QStringLiteral("62701");
+
+    QString file = pdf("envelope.pdf");
+    QPrinterDevice device(CurrentPrinter{}, [&file] { return file; });
+    printEnvelope(device, p, s);
+    const PdfText envelope = readPdfWords(file);
+    QVERIFY2(envelope.error.isEmpty(), qPrintable(envelope.error));
+    QCOMPARE(envelope.pages.size(), 1);
+    // No. 10 envelope, 9 1/2 by 4 1/8 inches, landscape.
+    QVERIFY2(isPage(envelope.pages[0], 684, 297),
+             qPrintable(QStringLiteral("%1 x %2").arg(envelope.pages[0].widthPt).arg(envelope.pages[0].heightPt)));
+    for (const auto& [word, x, y] : {std::tuple{"Me", 0.5, 0.5},
+                                     {"2", 0.5, 0.5 + 0.486},
+                                     {"Ann", 10.0, 4.5},
+                                     {"Acme", 10.0, 4.5 + 0.486},
+                                     {"Springfield,", 10.0, 4.5 + 3 * 0.486}})
+        QVERIFY2(wordAt(envelope, 1, word, x, y).isEmpty(), qPrintable(wordAt(envelope, 1, word, x, y)));
+
+    // The next report on the same printer is on US Letter, portrait.
+    addNumbered(1);
+    file = pdf("after.pdf");
+    Reports::PrintList(device, m_data, QStringLiteral("*"));
+    const PdfText after = readPdfWords(file);
+    QCOMPARE(after.pages.size(), 1);
+    QVERIFY(isPage(after.pages[0], 612, 792));
+}
+
+QTEST_MAIN(TestPdfReports)
+#include "tst_pdf_reports.moc"
