@@ -362,13 +362,7 @@ void RowSet::Delete() {
 
 // A find that matches nothing leaves the current row, but what was pending on it has been stored or dropped.
 bool RowSet::FindFirst(Col column, const QString& likePattern) {
-    return d->run([&] {
-        const bool shownChanged = d->storePending();
-        const bool hit = findFirst(column, likePattern);
-        if (!hit && shownChanged)
-            emit currentChanged();
-        return hit;
-    });
+    return FindFirstAmong([&] { return d->statements.matching(column, likePattern); });
 }
 
 bool RowSet::FindFirstId(qint64 id) {
@@ -381,8 +375,17 @@ bool RowSet::FindFirstId(qint64 id) {
     });
 }
 
-bool RowSet::findFirst(Col column, const QString& likePattern) {
-    std::vector<qint64> matches = d->statements.matching(column, likePattern);
+bool RowSet::FindFirstAmong(const std::function<std::vector<qint64>()>& matching) {
+    return d->run([&] {
+        const bool shownChanged = d->storePending();
+        const bool hit = findFirstAmong(matching());
+        if (!hit && shownChanged)
+            emit currentChanged();
+        return hit;
+    });
+}
+
+bool RowSet::findFirstAmong(std::vector<qint64> matches) {
     d->catchUp();
     std::sort(matches.begin(), matches.end());
     std::vector<qint64> candidates; // the matching rows of this set, in set order

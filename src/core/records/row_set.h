@@ -94,6 +94,10 @@ public:
     bool FindFirst(Col column, const QString& likePattern);
     // The same for the row with this ID.
     bool FindFirstId(qint64 id);
+    // The same for the rows whose IDs matching() gives (in any order): it is asked once what was pending has
+    // been stored, so that it sees the file as the find does (a copy of the people in memory answers it faster
+    // than SQL can).
+    bool FindFirstAmong(const std::function<std::vector<qint64>()>& matching);
     bool NoMatch() const;
 
     // Runs the row source again; the first row becomes current.
@@ -113,7 +117,7 @@ signals:
 
 private:
     // FindFirst() and FindFirstId() after what was pending is stored.
-    bool findFirst(Col column, const QString& likePattern);
+    bool findFirstAmong(std::vector<qint64> matches);
     bool findFirstId(qint64 id);
 
     struct Impl;

@@ -60,3 +60,29 @@ std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
         keys.push_back(people[static_cast<size_t>(i)].id);
     return keys;
 }
+
+std::vector<qint64> columnMatches(PeopleIndex& index, int searchedColumn, const QString& pattern) {
+    index.catchUp();
+    const LikePattern like(pattern);
+    const LikePattern::LiteralRuns literals = like.literalRuns();
+    const QString start = literals.anchored ? literals.runs.front() : QString();
+    const std::u16string_view lead(reinterpret_cast<const char16_t*>(start.utf16()), start.size());
+    std::vector<qint64> ids;
+    for (const PeopleIndex::Person& p : index.people()) {
+        if (!p.alive || p.isNull(searchedColumn))
+            continue;
+        if (index.folded(p, searchedColumn).substr(0, lead.size()) == lead &&
+            like.matches(index.text(p, searchedColumn)))
+            ids.push_back(p.id);
+    }
+    return ids;
+}
+
+std::vector<qint64> allPeopleKeys(PeopleIndex& index) {
+    index.catchUp();
+    std::vector<qint64> keys;
+    keys.reserve(static_cast<size_t>(index.liveCount()));
+    for (int i : index.personOrder())
+        keys.push_back(index.people()[static_cast<size_t>(i)].id);
+    return keys;
+}

@@ -12,3 +12,11 @@ class PeopleIndex;
 // where the longest run was found. A pattern without literals (a lone "*", "?" or "#") is tested on everybody.
 // Brings the copy up to date first. Throws DataError.
 std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f);
+
+// The IDs of the people whose searched column matches the Like pattern (null never matches), in no particular
+// order: the letter jump's question. Brings the copy up to date first. Throws DataError.
+std::vector<qint64> columnMatches(PeopleIndex& index, int searchedColumn, const QString& pattern);
+
+// The IDs of all people in the file's person order, as table Data delivers them. Brings the copy up to date
+// first. Throws DataError.
+std::vector<qint64> allPeopleKeys(PeopleIndex& index);

@@ -56,6 +56,9 @@ void PeopleIndex::catchUp() {
         if (!m_read || version != m_version || !written) {
             m_version = version;
             readAll();
+        } else if (written->size() > 2000) {
+            // An import through this connection, say: one pass over the table is cheaper than a read each.
+            readAll();
         } else if (!written->empty()) {
             m_changes = m_conn->rowChanges();
             readAgain(*written);

@@ -20,6 +20,7 @@ class TestKeywordEngine : public DataFileTest {
 private slots:
     void sameAsTheSavedQuery_data();
     void sameAsTheSavedQuery();
+    void everybodyInTheTablesOrder();
     void followsOwnWrites();
     void followsOtherConnections();
     void followsARolledBackWrite();
@@ -68,6 +69,14 @@ void TestKeywordEngine::sameAsTheSavedQuery() {
     fillMixed();
     PeopleIndex index(m_conn);
     QCOMPARE(keywordKeys(index, f), zindoIT(f));
+}
+
+// Null last names first, then numbers, then texts with letter case ignored, then ID: as table Data delivers them.
+void TestKeywordEngine::everybodyInTheTablesOrder() {
+    fillMixed();
+    addPerson(*m_conn, {{Col::LAST_NAME, "SMITH"}});
+    PeopleIndex index(m_conn);
+    QCOMPARE(allPeopleKeys(index), rowSourceKeys(*m_conn, RowSourceName::Data));
 }
 
 void TestKeywordEngine::followsOwnWrites() {

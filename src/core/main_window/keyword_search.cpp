@@ -1,0 +1,119 @@
+#include "core/main_window/keyword_search.h"
+
+#include "core/db/count_people.h"
+#include "core/db/saved_query.h"
+#include "core/main_window/navigator.h"
+#include "core/main_window/person_editor.h"
+#include "core/records/record_source.h"
+#include "core/records/row_set.h"
+#include "core/search/keyword_query.h"
+#include "core/search/people_index.h"
+
+namespace {
+const QString kAll = QStringLiteral("<all>");
+
+// Without leading and trailing blanks (other white space stays, as it would in a name).
+QString trimBlanks(const QString& k) {
+    qsizetype from = 0, to = k.size();
+    while (from < to && k[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && k[to - 1] == QLatin1Char(' '))
+        --to;
+    return k.mid(from, to - from);
+}
+} // namespace
+
+KeywordSearch::KeywordSearch(RecordSource& data1, Navigator& nav, PersonEditor& editor, KeywordView& view)
+    : m_data1(data1), m_nav(nav), m_editor(editor), m_view(view) {}
+
+KeywordSearch::~KeywordSearch() = default;
+
+std::shared_ptr<PeopleIndex> KeywordSearch::index() {
+    const std::shared_ptr<DataConnection> conn = m_data1.connection();
+    if (!m_index || m_index->connection() != conn)
+        m_index = std::make_shared<PeopleIndex>(conn);
+    return m_index;
+}
+
+void KeywordSearch::showEverybody() {
+    EditState& s = m_nav.state();
+    std::shared_ptr<PeopleIndex> people = index();
+    s.GroupSet = m_data1.openRowSet(RowSourceName::Data, {}, [people] { return allPeopleKeys(*people); });
+    m_data1.setRecordset(s.GroupSet);
+    s.TotalCount = CountPeople(m_data1.databaseName());
+    s.GroupCount = s.TotalCount;
+}
+
+void KeywordSearch::reZINDO(const QString& keyword) {
+    EditState& s = m_nav.state();
+    const QString t = trimBlanks(keyword);
+    if (t == s.LastKeyword)
+        return;
+    const QString previous = std::exchange(s.LastKeyword, t);
+    m_nav.Discardo();
+    // The keyword box loses the focus here; its leave action searches for the same keyword and stops at once.
+    m_view.focusFirstField();
+    // Replacing the group would drop what is typed and refused: the user has been told, and the keyword can be
+    // searched again once the person is put right.
+    if (!m_nav.storeOrTell()) {
+        s.LastKeyword = previous;
+        return;
+    }
+    m_view.hideNotice();
+    if (keyword.isEmpty() || keyword == kAll) {
+        s.SearchPattern = QStringLiteral("*");
+        m_view.setKeywordText(kAll);
+    } else {
+        s.SearchPattern = QLatin1Char('*') + t + QLatin1Char('*');
+        m_view.setKeywordText(t);
+    }
+    if (s.SearchPattern == QLatin1String("*")) {
+        showEverybody();
+    } else {
+        std::shared_ptr<PeopleIndex> people = index();
+        const QString f = s.SearchPattern;
+        s.GroupSet = m_data1.openRowSet(RowSourceName::ZindoIT, {{QStringLiteral("f"), f}},
+                                        [people, f] { return keywordKeys(*people, f); });
+        s.GroupCount = s.GroupSet->RecordCount();
+        m_data1.setRecordset(s.GroupSet);
+        if (s.GroupCount == 0) {
+            // Nobody: said so in red, and everybody shown; the pattern and the keyword stay.
+            m_view.showNotice(QStringLiteral("Nothing found for ") + keyword);
+            m_view.setKeywordText(kAll);
+            showEverybody();
+        }
+    }
+    s.TotalCount = CountPeople(m_data1.databaseName());
+    m_editor.Update();
+    m_nav.NextPrevCheck();
+}
+
+void KeywordSearch::reZINDOall() {
+    m_nav.reZINDOall();
+}
+
+void KeywordSearch::Jump(int letter) {
+    m_nav.Discardo();
+    RowSet* rs = m_data1.recordset();
+    if (!rs)
+        return;
+    const QString pattern = QChar(u'A' + letter) + QStringLiteral("*");
+    std::shared_ptr<PeopleIndex> people = index();
+    // With no match the find leaves the person shown before the jump current.
+    rs->FindFirstAmong([&] { return columnMatches(*people, Searched::LAST_NAME, pattern); });
+    m_nav.NextPrevCheck();
+}
+
+void KeywordSearch::handOver(qint64 personId, const QString& keyword) {
+    reZINDO(QLatin1Char('*') + keyword + QLatin1Char('*'));
+    m_view.setKeywordText(keyword);
+    RowSet* rs = m_data1.recordset();
+    if (rs && !rs->FindFirstId(personId)) {
+        // The group does not hold the chosen person (the same search text as last time found the group as it
+        // stood then, say): all people, with that person current.
+        m_nav.reZINDOall();
+        if ((rs = m_data1.recordset()))
+            rs->FindFirstId(personId);
+    }
+    m_nav.NextPrevCheck();
+}
