@@ -13,6 +13,7 @@
 #include "core/db/data_error.h"
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <sqlite3.h>
@@ -182,6 +183,11 @@ private:
                     syncFolders();
                     continue;
                 }
+                // The backup could not take the data file's place (it is copied where a link leads to another
+                // disk, and that disk is full, say). A new, empty file must not be made instead: the rotation
+                // would then replace the backup, with everyone in it, by that empty file.
+                tellNotRestored(errno);
+                return false;
             }
             break;
         }
@@ -279,6 +285,20 @@ private:
             return false;
         }
         return true;
+    }
+
+    void tellNotRestored(int why) {
+        const bool room = why == ENOSPC || why == EDQUOT || why == EFBIG;
+        const QString place = QFileInfo(m_data).absolutePath();
+        m_dialogs.message(
+            QStringLiteral("The automatic backup %1 could not take the place of the missing data file %2 (%3). "
+                           "Nothing was changed; the backup is as it was.")
+                .arg(m_backup, m_data,
+                     room ? QStringLiteral("there is not enough room on the disk of %1").arg(place)
+                          : QString::fromLocal8Bit(std::strerror(why))) +
+            CR +
+            (room ? QStringLiteral("Free some space there and start Zindo again.")
+                  : QStringLiteral("Zindo cannot go on without a data file.")));
     }
 
     void tellInUse() {

@@ -39,7 +39,9 @@ bool copyInto(const QString& from, const QString& to, bool replace) {
     }
     ok = ok && (replace ? renameReplace(part, to) : renameNoReplace(part, to));
     if (!ok) {
+        const int why = errno; // what failed, for the caller (the removal must not change it)
         ::unlink(native(part).constData());
+        errno = why;
         return false;
     }
     syncFolder(QFileInfo(to).absolutePath());

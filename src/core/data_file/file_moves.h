@@ -22,7 +22,7 @@ bool createEmptyLike(const QString& path, const QString& model);
 QString linkTarget(const QString& path);
 // As renameNoReplace, between folders too: where the two are on different file systems (a data file kept elsewhere
 // through a link), the file is copied beside to under a name of its own, written to disk and renamed into place,
-// and only then is from removed. False when it could not be moved; from is then where it was.
+// and only then is from removed. False when it could not be moved (errno says why); from is then where it was.
 bool moveNoReplace(const QString& from, const QString& to);
 // Puts a copy of from at to in one step, replacing what had that name (the copy is written to disk first, under a
 // name of its own beside to). from stays as it is.

@@ -3,6 +3,7 @@
 #include "core/app/paths.h"
 #include "data_file_fixtures.h"
 #include "start_up_fixtures.h"
+#include "support/file_fixture.h"
 
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,7 @@ private slots:
     void linkStaysLink();
     void danglingLinkGetsBackup_data();
     void danglingLinkGetsBackup();
+    void backupThatCannotBeCopiedStays();
 };
 
 void TestLinks::linkStaysLink_data() {
@@ -170,6 +173,51 @@ void TestLinks::danglingLinkGetsBackup() {
     QVERIFY(QFileInfo(backup).isFile() && !QFileInfo(backup).isSymLink());
     QCOMPARE(dumpPeople(backup), everyone);
     QCOMPARE(folderListing(f.data), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+}
+
+// The backup is copied to the other file system, whose disk has no room for it: it stays as it was, no empty file
+// takes the data file's place (the rotation would put it in the backup's), and the user is told why.
+void TestLinks::backupThatCannotBeCopiedStays() {
+    Folders f;
+    QString why;
+    const Ready ready = makeFolders(f, Place::OtherFileSystem, why);
+    if (ready == Ready::Skip)
+        QSKIP(qPrintable(why));
+    QVERIFY2(ready == Ready::Yes, qPrintable(why));
+    const QString target = QDir(f.people).filePath(QStringLiteral("people.mdb"));
+    const QString link = QDir(f.data).filePath(QStringLiteral("roster.mdb"));
+    const QString backup = QDir(f.data).filePath(QStringLiteral("rostback.mdb"));
+    QVERIFY(makePeopleFile(backup, kBackupPeople));
+    const QByteArray before = readFile(backup);
+    QVERIFY(makeLink(target, link)); // its file is gone
+    // Room for an empty data file, not for the backup.
+    constexpr qint64 room = 200 * 1024;
+    QVERIFY(before.size() > 2 * room);
+
+    QProcess p;
+    startHelperWithFileLimit(p, f.data, room);
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QCOMPARE(out.count("message:"), 2);
+    QVERIFY2(out.contains("message: " + restoreMessage), qPrintable(out));
+    QVERIFY2(out.contains("message: The automatic backup " + backup +
+                          " could not take the place of the missing data "
+                          "file " +
+                          target + " (there is not enough room on the disk of " + f.people +
+                          "). Nothing was changed; the backup is as it was.\rFree some space there and start Zindo "
+                          "again."),
+             qPrintable(out));
+    QVERIFY2(out.trimmed().endsWith("ended"), qPrintable(out));
+    QCOMPARE(readFile(backup), before);
+    QVERIFY(QFileInfo(link).isSymLink() && !QFileInfo(link).exists());
+    QCOMPARE(folderListing(f.data), QStringList{"rostback.mdb"}); // (a link whose file is gone is not listed)
+    QCOMPARE(folderListing(f.people), QStringList{});             // no part of the copy is left
+
+    // With room again, the backup is restored.
+    const auto s = startUp(f.data);
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.messages, QStringList{restoreMessage});
+    QCOMPARE(peopleIn(target), kBackupPeople);
 }
 
 QTEST_GUILESS_MAIN(TestLinks)
