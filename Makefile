@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run test bench fuzz format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -24,8 +24,13 @@ bench: build
 	cmake --build $(BUILD_DIR) --target zindo_bench -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/zindo_bench
 
+# The libFuzzer targets, FUZZ_SECONDS each, in a clang build of their own (build-fuzz/).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	./scripts/fuzz.sh $(FUZZ_SECONDS)
+
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,49 @@
+// Any bytes through the field reader, in both quote modes: it ends, takes every byte once, never keeps more
+// than its bound, and never reports a field without moving on.
+#include "core/exchange/field_reader.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <QBuffer>
+
+namespace {
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+void readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool askEnd) {
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    FieldReader reader(in);
+    reader.setQuotes(quotes);
+    QByteArray field;
+    qint64 before = 0;
+    int standing = 0; // fields in a row that took no byte
+    for (;;) {
+        if (askEnd && reader.atEnd())
+            break;
+        const FieldReader::Status s = reader.read(field);
+        check(field.size() <= FieldReader::kMaxField);
+        check(reader.consumed() >= before && reader.consumed() <= bytes.size());
+        if (s == FieldReader::Status::PastEnd)
+            break;
+        check(s != FieldReader::Status::ReadError);
+        standing = reader.consumed() == before ? standing + 1 : 0;
+        check(standing <= 1); // only the empty field a final comma promises takes nothing
+        before = reader.consumed();
+    }
+    check(reader.consumed() == bytes.size());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (FieldReader::Quotes q : {FieldReader::Quotes::Loose, FieldReader::Quotes::Strict}) {
+        readAll(bytes, q, false);
+        readAll(bytes, q, true);
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for SECONDS (default 30) from a copy of
+# the seed corpus in fuzz/corpus (the copy takes what the fuzzer finds; the repository stays as it is).
+# Exit status: 0 when every target ran clean or clang's fuzzer is not installed (said so), 1 on a crash, a hang,
+# a sanitizer report or a build failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+if ! command -v clang++ >/dev/null 2>&1 ||
+    ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+    echo "fuzz: skipped, clang++ or its fuzzer runtime (libclang-rt-14-dev) is not installed"
+    exit 0
+fi
+if [[ ! -f $build/build.ninja ]]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZINDO_FUZZ=ON >/dev/null
+fi
+cmake --build "$build" --target fuzz_field_reader fuzz_import -j "${JOBS:-$(nproc)}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for target in fuzz_field_reader fuzz_import; do
+    mkdir -p "$work/$target"
+    cp fuzz/corpus/* "$work/$target/"
+    echo "fuzz: $target for ${seconds}s"
+    if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$OLDPWD/$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1); then
+        tail -60 "$work/$target.log"
+        # Keep what crashed, so it can be read and turned into a test.
+        mkdir -p "$build/findings"
+        cp "$work"/crash-* "$work"/timeout-* "$work"/leak-* "$build/findings/" 2>/dev/null || true
+        echo "fuzz: $target FAILED (inputs in $build/findings)"
+        status=1
+    else
+        grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
+    fi
+done
+exit $status
