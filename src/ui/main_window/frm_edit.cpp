@@ -27,6 +27,15 @@
 
 #include <QCloseEvent>
 
+namespace {
+// The people the keyword box names, as the keyword search finds them: everybody for "<all>" or no word.
+QString keywordPattern(const QString& text) {
+    const QString word = text.trimmed();
+    return word.isEmpty() || word == QLatin1String("<all>") ? QStringLiteral("*")
+                                                            : QLatin1Char('*') + word + QLatin1Char('*');
+}
+} // namespace
+
 frmEdit::frmEdit(AppContext& app, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmEdit), m_app(app) {
     ui->setupUi(this);
@@ -100,7 +109,7 @@ void frmEdit::connectActions() {
     connect(ui->mpaste, &QAction::triggered, this, [this] { FieldAidsFilter::clipboard(focusWidget(), Clip::Paste); });
     connect(ui->mabout, &QAction::triggered, this, [this] { AboutMessage(); });
     connect(ui->mexport, &QAction::triggered, this,
-            [this] { guarded([this] { PrintToFile(state().SearchPattern); }); });
+            [this] { guarded([this] { PrintToFile(keywordPattern(ui->ZindoBox->text())); }); });
     connect(ui->mimport, &QAction::triggered, this, [this] { guarded([this] { ImportData(); }); });
     connect(ui->mconfig, &QAction::triggered, this, [this] {
         if (m_app.windows)
@@ -287,11 +296,7 @@ void frmEdit::PrintToFile(const QString& pattern) {
 void frmEdit::ImportData() {
     // What is typed is stored first, so the import's people join a file that holds it.
     m_data1->UpdateRecord();
-    ::ImportData(m_app.dialogs, *this, *m_data1->connection(), [this] {
-        showAllPeople();
-        m_nav->open(m_app.dataFile());
-        NextPrevCheck();
-    });
+    ::ImportData(m_app.dialogs, *this, *m_data1->connection(), [this] { reZINDOall(); });
 }
 
 void frmEdit::ExitEdit() {

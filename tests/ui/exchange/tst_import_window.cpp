@@ -163,8 +163,10 @@ void TestImportWindow::noFileNameDoesNothing() {
 void TestImportWindow::exportThroughTheMenu() {
     {
         DataConnection c(m_app->dataFile());
-        c.db().exec("INSERT INTO Data (FIRST_NAME, LAST_NAME) VALUES ('Ann', 'Lee')");
+        c.db().exec("INSERT INTO Data (FIRST_NAME, LAST_NAME) VALUES ('Ann', 'Lee'), ('Bob', 'Ray')");
     }
+    // The people of the keyword in the keyword box.
+    m_w->findChild<QLineEdit*>("ZindoBox")->setText(" lee ");
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_home->path()));
     m_dialogs->expectInput("Enter filename for export file", "OUT");
