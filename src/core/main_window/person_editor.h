@@ -42,8 +42,6 @@ public:
     // The last removed person as it was shown, and "delete " + its first name once a person was removed.
     const PersonRecord& DeletedPerson() const { return m_deleted; }
     const QString& DeletedMarker() const { return m_marker; }
-    // The people whose referral link the last removal cleared.
-    const std::vector<qint64>& deletedLinks() const { return m_links; }
 
 private:
     // The current person's removal in the file and in Data1; false (after telling the user) when it failed.
@@ -62,5 +60,6 @@ private:
     QString m_marker;
     QString m_caption;
     bool m_putBack = false;
+    // The people whose referral link the last removal cleared.
     std::vector<qint64> m_links;
 };
