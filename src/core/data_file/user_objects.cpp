@@ -75,10 +75,8 @@ bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPat
                 whole = false; // a row the new table refuses
             }
         }
-    } catch (const SQLite::Exception& e) {
-        if (e.getErrorCode() != SQLITE_CORRUPT && e.getErrorCode() != SQLITE_NOTADB)
-            rethrowObstacle(e, to, toPath);
-        whole = false; // the rest of the table does not read
+    } catch (const SQLite::Exception&) {
+        whole = false; // the rest of the damaged table does not read (the writes fail inside the loop)
     }
     return whole;
 }
