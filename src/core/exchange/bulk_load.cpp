@@ -16,7 +16,13 @@ BulkLoad::BulkLoad(DataConnection& conn, qint64 expectedPeople) : m_conn(conn) {
         for (const SchemaObject& o : schemaObjects()) {
             if (o.view || !shape.has(o))
                 continue;
-            db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(o.name).toStdString());
+            try {
+                db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(o.name).toStdString());
+            } catch (const SQLite::Exception&) {
+                // An index the connection cannot drop now (a statement of the window still reads it): the rest
+                // stay too, and the import keeps them up to date as it goes, only slower.
+                break;
+            }
             m_dropped << o.statement;
         }
     } catch (const std::exception& e) {

@@ -296,7 +296,12 @@ void frmEdit::PrintToFile(const QString& pattern) {
 void frmEdit::ImportData() {
     // What is typed is stored first, so the import's people join a file that holds it.
     m_data1->UpdateRecord();
-    ::ImportData(m_app.dialogs, *this, *m_data1->connection(), [this] { reZINDOall(); });
+    // The import writes on Data1's connection, which the referred-by list does not see as another's: it is read
+    // again in full.
+    ::ImportData(m_app.dialogs, *this, *m_data1->connection(), [this] {
+        m_data2->Refresh();
+        reZINDOall();
+    });
 }
 
 void frmEdit::ExitEdit() {

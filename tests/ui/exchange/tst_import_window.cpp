@@ -2,6 +2,8 @@
 // people are read and shown again with everybody afterwards, and the export through the menu.
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
+#include "core/records/refer_list.h"
+#include "core/records/refer_source.h"
 #include "support/file_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_home.h"
@@ -150,6 +152,8 @@ void TestImportWindow::importHidesTheMainWindow() {
     DataConnection c(m_app->dataFile(), DataConnection::Mode::ReadOnly);
     QCOMPARE(c.db().execAndGet("SELECT count(*) FROM Data").getInt(), stored);
     QCOMPARE(m_w->state().TotalCount, stored);
+    // The referred-by list offers the new people.
+    QCOMPARE(m_w->Data2().list()->rowCount(), stored);
     QCOMPARE(m_w->findChild<QLineEdit*>("ZindoBox")->text(), QStringLiteral("<all>"));
 }
 
