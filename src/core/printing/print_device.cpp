@@ -34,7 +34,8 @@ void PrintDevice::print(const QList<PrintItem>& items) {
     ensurePage();
     bool lineEnds = true;
     for (const PrintItem& item : items) {
-        const QStringList parts = item.text.split(lineBreak);
+        const bool breaks = item.text.contains(QLatin1Char('\n')) || item.text.contains(QLatin1Char('\r'));
+        const QStringList parts = breaks ? item.text.split(lineBreak) : QStringList{item.text};
         for (int i = 0; i < parts.size(); ++i) {
             if (i > 0) {
                 m_x = 0;

@@ -122,6 +122,9 @@ QPrinter& QPrinterDevice::measurer() {
 }
 
 const QPrinterDevice::Face& QPrinterDevice::face(const PrintFont& f) {
+    // Reports print long runs in one font: the last one asked for is kept at hand.
+    if (m_lastFace && f == m_lastFont)
+        return *m_lastFace;
     const QString key = faceKey(f);
     auto it = m_faces.find(key);
     if (it == m_faces.end()) {
@@ -133,10 +136,14 @@ const QPrinterDevice::Face& QPrinterDevice::face(const PrintFont& f) {
         const double pxPerCm = measure.resolution() / 2.54;
         const QFont printed(font, &measure);
         const QFontMetricsF fm(printed, &measure);
-        it = m_faces.insert(key, Face{printed, QFontMetricsF(printed, &measure), fm.ascent(),
-                                      fm.lineSpacing() / pxPerCm, averageCharWidth(fm) / pxPerCm});
+        it = m_faces
+                 .emplace(key, Face{printed, QFontMetricsF(printed, &measure), fm.ascent(), fm.lineSpacing() / pxPerCm,
+                                    averageCharWidth(fm) / pxPerCm})
+                 .first;
     }
-    return it.value();
+    m_lastFont = f;
+    m_lastFace = &it->second;
+    return it->second;
 }
 
 double QPrinterDevice::lineHeightCm(const PrintFont& font) {

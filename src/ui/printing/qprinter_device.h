@@ -1,11 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QMarginsF>
 
 #include "core/printing/current_printer.h"
@@ -63,7 +63,10 @@ private:
     std::unique_ptr<QPainter> m_painter;
     QString m_file;
     double m_pxPerCm = 0;
-    QHash<QString, Face> m_faces;
+    // Faces by font; a map keeps each where it is, so the two pointers below stay good.
+    std::map<QString, Face> m_faces;
+    PrintFont m_lastFont;
+    const Face* m_lastFace = nullptr;
     const Face* m_painterFace = nullptr;
     PaperSize m_paper = PaperSize::Letter;
     Orientation m_orientation = Orientation::Portrait;

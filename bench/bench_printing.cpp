@@ -1,0 +1,198 @@
+// The two long reports at the design limit of 32,767 people, into a PDF file through the QPrinter device: the
+// labels (1,093 sheets) and the telephone list (631 pages). Each reports its time and its peak resident memory
+// beside a bare Qt loop that draws the same texts at the same places into a QPrinter PDF, measured in the same
+// run: the loop is what drawing alone costs, so the ratio is what the report adds (reading, layout, the model).
+#include "bench_gen_people.h"
+#include "bench_people.h"
+#include "bench_window.h"
+
+#include "core/printing/labels.h"
+#include "core/printing/report_rows.h"
+#include "core/printing/reports.h"
+#include "core/printing/telephone_list.h"
+#include "ui/printing/qprinter_device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+QTemporaryDir& outDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString roster() {
+    static const QString path = [] {
+        const QString shared = genPeopleDataFile(32767);
+        return shared.isEmpty() ? benchDataFile(32767) : shared;
+    }();
+    return path;
+}
+
+void resetPeakMemory() {
+    std::ofstream(std::string("/proc/self/clear_refs")) << "5";
+}
+double peakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The Qt device, counting the pages it begins.
+class CountingDevice : public QPrinterDevice {
+public:
+    explicit CountingDevice(const QString& file) : QPrinterDevice(CurrentPrinter{}, [file] { return file; }) {}
+    int pages = 0;
+
+protected:
+    void beginJob(const PrinterSettings& page) override {
+        QPrinterDevice::beginJob(page);
+        pages = 1;
+    }
+    void beginPage(const PrinterSettings& page) override {
+        QPrinterDevice::beginPage(page);
+        ++pages;
+    }
+};
+
+// One text to draw: page (0-based), position in cm, and which of two fonts.
+struct Placed {
+    int page;
+    double x, y;
+    QString text;
+    bool heading;
+};
+
+// The texts the report draws, at its places, read from the file beforehand.
+std::vector<Placed> labelTexts() {
+    std::vector<Placed> out;
+    int n = 0;
+    ReportRows::forEachInGroup(roster(), QStringLiteral("*"), [&](const PersonRecord& p) {
+        const int page = n / 30, column = n % 3, row = (n % 30) / 3;
+        const QString lines[] = {p.text(Col::COMPANY), p.text(Col::FIRST_NAME) + ' ' + p.text(Col::LAST_NAME),
+                                 p.text(Col::ADDR),
+                                 p.text(Col::CITY) + ", " + p.text(Col::STATE) + ' ' + p.text(Col::ZIP)};
+        for (int i = 0; i < 4; ++i)
+            out.push_back({page, column * 7.0, row * 2.6 + 0.7 + 0.4 * i, lines[i], false});
+        ++n;
+    });
+    return out;
+}
+
+std::vector<Placed> listTexts() {
+    std::vector<Placed> out;
+    int n = 0;
+    const double xs[] = {0.5, 4, 10, 13};
+    const QString titles[] = {"Name:", "Organization", "Work #", "Home #"};
+    ReportRows::forEachInGroup(roster(), QStringLiteral("*"), [&](const PersonRecord& p) {
+        const int page = n / 52;
+        if (n % 52 == 0)
+            for (int i = 0; i < 4; ++i)
+                out.push_back({page, xs[i], 0.5, titles[i], true});
+        const QString values[] = {p.text(Col::FIRST_NAME).trimmed() + ' ' + p.text(Col::LAST_NAME).trimmed(),
+                                  p.text(Col::COMPANY), p.text(Col::PHONE), p.text(Col::HOME_PHONE)};
+        for (int i = 0; i < 4; ++i)
+            out.push_back({page, xs[i], 1.0 + 0.5 * (n % 52), values[i], false});
+        ++n;
+    });
+    return out;
+}
+
+// The bare loop: a QPrinter PDF, two fonts, drawText at each place, newPage between pages.
+double bareQt(const std::vector<Placed>& texts, double size, const QString& file) {
+    const auto start = std::chrono::steady_clock::now();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QPrinterDevice::pdfMargins(),
+                                      QPageLayout::Point));
+    QPainter painter(&printer);
+    QFont regular(QStringLiteral("Arial"));
+    regular.setPointSizeF(size);
+    QFont bold = regular;
+    bold.setBold(true);
+    const double pxPerCm = printer.resolution() / 2.54;
+    const double ascent = QFontMetricsF(regular, &printer).ascent();
+    int page = 0;
+    bool heading = false;
+    painter.setFont(regular);
+    for (const Placed& t : texts) {
+        if (t.page != page) {
+            printer.newPage();
+            page = t.page;
+        }
+        if (t.heading != heading) {
+            painter.setFont(t.heading ? bold : regular);
+            heading = t.heading;
+        }
+        if (!t.text.isEmpty())
+            painter.drawText(QPointF(t.x * pxPerCm, t.y * pxPerCm + ascent), t.text);
+    }
+    painter.end();
+    return secondsSince(start);
+}
+
+template <class Report>
+void runReport(benchmark::State& state, const std::vector<Placed>& texts, double size, Report report) {
+    const QString ours = outDir().filePath(QStringLiteral("ours.pdf"));
+    const QString bare = outDir().filePath(QStringLiteral("bare.pdf"));
+    double oursSeconds = 0, bareSeconds = 0, memory = 0, oursMemory = 0, bareMemory = 0;
+    int pages = 0, runs = 0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        const double before = peakMemoryMb();
+        const auto start = std::chrono::steady_clock::now();
+        CountingDevice device(ours);
+        report(device);
+        oursSeconds += secondsSince(start);
+        pages = device.pages;
+        oursMemory = std::max(oursMemory, peakMemoryMb() - before);
+        memory = std::max(memory, peakMemoryMb());
+        state.PauseTiming();
+        resetPeakMemory();
+        const double bareBefore = peakMemoryMb();
+        bareSeconds += bareQt(texts, size, bare);
+        bareMemory = std::max(bareMemory, peakMemoryMb() - bareBefore);
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["ours_s"] = oursSeconds / runs;
+    state.counters["bare_qt_s"] = bareSeconds / runs;
+    state.counters["ratio"] = oursSeconds / bareSeconds;
+    state.counters["peak_rss_MB"] = memory;
+    state.counters["job_rss_growth_MB"] = oursMemory;
+    state.counters["bare_rss_growth_MB"] = bareMemory;
+}
+} // namespace
+
+static void BM_PrintLabels(benchmark::State& state) {
+    ensureApplication();
+    const std::vector<Placed> texts = labelTexts();
+    SilentDialogs dialogs;
+    runReport(state, texts, 8,
+              [&](PrintDevice& d) { Reports::PrintLabels(d, dialogs, roster(), QStringLiteral("*")); });
+}
+BENCHMARK(BM_PrintLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_PrintList(benchmark::State& state) {
+    ensureApplication();
+    const std::vector<Placed> texts = listTexts();
+    runReport(state, texts, 8, [&](PrintDevice& d) { Reports::PrintList(d, roster(), QStringLiteral("*")); });
+}
+BENCHMARK(BM_PrintList)->Unit(benchmark::kMillisecond)->Iterations(3);
