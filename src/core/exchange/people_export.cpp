@@ -1,6 +1,7 @@
 #include "core/exchange/people_export.h"
 
 #include "core/db/data_connection.h"
+#include "core/db/saved_query.h"
 #include "core/db/schema.h"
 #include "core/exchange/person_file_layout.h"
 #include "core/exchange/record_writer.h"
@@ -14,17 +15,20 @@
 namespace {
 using Layout = decltype(PersonFileLayout::kFull);
 
-QString selectSql() {
+// "*" is everybody, as the main window pages through them: table Data itself. ZindoIT would leave out a person
+// whose nine searched columns are all null (a null matches no pattern), such as one with only an address.
+QString selectSql(const QString& pattern) {
     QStringList names;
     for (Col c : PersonFileLayout::kFull)
         names << QLatin1String(columnInfo(c).name);
-    return QStringLiteral("SELECT %1 FROM ZindoIT ORDER BY %2")
-        .arg(names.join(QStringLiteral(", ")), QLatin1String(kPersonOrder));
+    const QString source = pattern == QLatin1String("*") ? RowSourceName::Data : RowSourceName::ZindoIT;
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(names.join(QStringLiteral(", ")), source, QLatin1String(kPersonOrder));
 }
 
 enum class Outcome { Written, NeedsUtf8 };
 
-Outcome writeAll(DataConnection& conn, const QString& target, RecordWriter::Encoding encoding) {
+Outcome writeAll(DataConnection& conn, const QString& pattern, const QString& target, RecordWriter::Encoding encoding) {
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw DataError(QStringLiteral("The file %1 could not be written: %2.").arg(target, file.errorString()));
@@ -35,7 +39,7 @@ Outcome writeAll(DataConnection& conn, const QString& target, RecordWriter::Enco
         values[i] = QByteArrayView(PersonFileLayout::kFullHeader[i]);
     writer.write(values.data(), n);
     try {
-        SQLite::Statement q(conn.db(), selectSql().toStdString());
+        SQLite::Statement q(conn.db(), selectSql(pattern).toStdString());
         while (q.executeStep()) {
             for (int i = 0; i < n; ++i) {
                 const SQLite::Column c = q.getColumn(i);
@@ -62,8 +66,8 @@ namespace PeopleExport {
 void writeFile(const QString& dataFile, const QString& pattern, const QString& target) {
     DataConnection conn(dataFile, DataConnection::Mode::ReadOnly);
     conn.setParameter(QStringLiteral("f"), pattern);
-    if (writeAll(conn, target, RecordWriter::Encoding::Cp1252) == Outcome::NeedsUtf8)
-        writeAll(conn, target, RecordWriter::Encoding::Utf8);
+    if (writeAll(conn, pattern, target, RecordWriter::Encoding::Cp1252) == Outcome::NeedsUtf8)
+        writeAll(conn, pattern, target, RecordWriter::Encoding::Utf8);
 }
 
 } // namespace PeopleExport

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The export of the people a pattern finds (the saved query ZindoIT with parameter f; "*" finds everybody) to
+// The export of the people a pattern finds (the saved query ZindoIT with parameter f; "*" is everybody) to
 // a comma-separated file in the full layout: the header, then one record per person in person order.
 //
 // The file is written in code page 1252 when every character fits it, otherwise wholly as UTF-8 with a

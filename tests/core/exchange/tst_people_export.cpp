@@ -64,13 +64,16 @@ void TestPeopleExport::layout() {
             all |= columnBit(Col(c));
         }
     PersonStatements(*m_conn).insert(all, empty);
+    // Everybody is everybody: also a person none of whose searched columns holds anything.
+    addPerson(*m_conn, {{Col::E_MAIL, "only@example.com"}});
     const QString out = m_file->folder() + "/out.csv";
     PeopleExport::writeFile(m_path, "*", out);
-    // Person order: the empty last name before "Lee"; null columns are empty fields.
-    QCOMPARE(readFile(out), kHeader +
-                                "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
-                                "\"Dr\",\"Ann\",\"Lee\",\"\",\"\",\"\",\"Boston, MA\",\"\",\"\",\"\",\"\",\"\",\"\","
-                                "\"\",\"Goes by \"Chip\" at the office, ext. 719.\r\nSecond line\"\r\n");
+    // Person order: the null last name, the empty one, then "Lee"; null columns are empty fields.
+    QCOMPARE(readFile(out),
+             kHeader + "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"only@example.com\",\"\",\"\"\r\n"
+                       "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                       "\"Dr\",\"Ann\",\"Lee\",\"\",\"\",\"\",\"Boston, MA\",\"\",\"\",\"\",\"\",\"\",\"\","
+                       "\"\",\"Goes by \"Chip\" at the office, ext. 719.\r\nSecond line\"\r\n");
 }
 
 void TestPeopleExport::patternNarrows() {
@@ -199,7 +202,7 @@ void TestPeopleExport::existingFileSurvivesAFailure() {
     QVERIFY(writeFile(folder + "/OUT.CSV", "the user's own file"));
     m_conn->db().exec("DROP VIEW ZindoIT");
     try {
-        PeopleExport::writeFile(m_path, "*", folder + "/OUT.CSV");
+        PeopleExport::writeFile(m_path, "*lee*", folder + "/OUT.CSV");
         QFAIL("the export did not fail");
     } catch (const DataError& e) {
         QVERIFY2(e.message().startsWith("The people could not be read from"), qPrintable(e.message()));
