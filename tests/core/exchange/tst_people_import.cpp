@@ -15,6 +15,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -54,6 +55,7 @@ private slots:
     void packOwnerAbove32767();
     void oneTransaction();
     void indexesAfterwards();
+    void progressAtMostThirtyTimesASecond();
     void encodings_data();
     void encodings();
     void badInput_data();
@@ -204,6 +206,34 @@ void TestPeopleImport::indexesAfterwards() {
     QVERIFY(shape.complete());
     QVERIFY(shape.indexes.count("myown"));
     QCOMPARE(m_conn->db().execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+}
+
+// The window is told where the import stands at once for the first person, then at most about 30 times a
+// second, with the share of the file read growing to the whole.
+void TestPeopleImport::progressAtMostThirtyTimesASecond() {
+    std::vector<QStringList> records;
+    for (int i = 0; i < 20000; ++i)
+        records.push_back(
+            {"", QStringLiteral("First%1").arg(i), "Last", "", "", "", "", "", "", "", "", "", "", "", ""});
+    QBuffer in;
+    in.setData(fullLayoutFile(records));
+    in.open(QIODevice::ReadOnly);
+    ScriptedDialogs dialogs;
+    PeopleImport import(*m_conn, dialogs);
+    QStringList names;
+    QList<double> shares;
+    import.progress = [&](const QString& name, double share) { names << name;
+    shares << share;
+};
+QElapsedTimer clock;
+clock.start();
+import.importFrom(in);
+const qint64 ms = clock.elapsed();
+QVERIFY(!names.isEmpty());
+QCOMPARE(names.front(), QStringLiteral("First0 Last"));
+QVERIFY2(names.size() <= ms / 33 + 1, qPrintable(QStringLiteral("%1 times in %2 ms").arg(names.size()).arg(ms)));
+QVERIFY(std::is_sorted(shares.begin(), shares.end()));
+QVERIFY(shares.front() > 0 && shares.back() <= 1.0);
 }
 
 void TestPeopleImport::encodings_data() {
