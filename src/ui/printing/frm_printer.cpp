@@ -33,7 +33,8 @@ frmPrinter::frmPrinter(AppContext& app, const PrinterCatalog& catalog, QWidget* 
     m_label = new QLabel(QStringLiteral("Select Default Printer"), this);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setGeometry(px(0), px(-15), px(3060), px(375));
-    m_label->setAlignment(Qt::AlignCenter);
+    // Centred across, at the top: the list overlaps the lower part of the label.
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setFont(classicFont(9.75, true));
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->lower();

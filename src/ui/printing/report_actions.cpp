@@ -33,11 +33,13 @@ ReportActions::ReportActions(AppContext& app, QWidget* window, Window hooks)
 ReportActions::~ReportActions() = default;
 
 QString ReportActions::askPdfFile() {
-    QString name = m_app.dialogs.saveFileName(QStringLiteral("Print to a PDF file"),
-                                              QDir::home().filePath(QStringLiteral("Zindo.pdf")),
+    const QString suggested = m_lastPdf.isEmpty() ? QDir::home().filePath(QStringLiteral("Zindo.pdf")) : m_lastPdf;
+    QString name = m_app.dialogs.saveFileName(QStringLiteral("Print to a PDF file"), suggested,
                                               QStringLiteral("PDF files (*.pdf)"));
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pdf");
+    if (!name.isEmpty())
+        m_lastPdf = name;
     return name;
 }
 

@@ -58,4 +58,6 @@ private:
     Window m_hooks;
     DeviceFactory m_factory;
     std::unique_ptr<frmPrinter> m_printerWindow;
+    // The PDF file named last, offered again.
+    QString m_lastPdf;
 };

@@ -185,6 +185,16 @@ void TestReportMenus::pdfFileNameCancelledPrintsNothing() {
     QFile pdf(file + QStringLiteral(".pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
+
+    // A file that cannot be written is told, never taken for printed; the last name is offered again.
+    const QString nowhere = d.home.path() + QStringLiteral("/no such folder/best.pdf");
+    d.dialogs.expectInput(QStringLiteral("PDF file"), nowhere);
+    d.w->findChild<QAction*>(QStringLiteral("mprefs"))->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QVERIFY2(d.dialogs.messages.first().contains(QStringLiteral("could not be written")),
+             qPrintable(d.dialogs.messages.first()));
+    QVERIFY(d.dialogs.shown.filter(QStringLiteral("input|")).last().endsWith(file + QStringLiteral(".pdf")));
 }
 
 void TestReportMenus::printerChoiceWindow() {
