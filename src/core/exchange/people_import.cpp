@@ -52,6 +52,27 @@ Encoding readingEncoding(QIODevice& in) {
     return result;
 }
 
+// The first line: 13 fields, then 2 more unless the first begins with "FIRST" (the short layout's header).
+struct Header {
+    bool read = true; // no read failed
+    bool shortLayout = false;
+    bool quoted = true; // every field between quotes: so is every field of the file, as the export writes
+};
+Header readHeader(FieldReader& reader) {
+    Header h;
+    QByteArray field;
+    for (int i = 0; i < 15 && h.read; ++i) {
+        if (i == 13 && h.shortLayout)
+            break;
+        h.read = reader.read(field) == FieldReader::Status::Ok;
+        h.quoted = h.quoted && reader.lastQuoted();
+        if (i == 0)
+            h.shortLayout = field.left(5).toUpper() == "FIRST";
+    }
+    h.shortLayout = h.shortLayout && h.read;
+    return h;
+}
+
 // One record's values by column, each slot starting empty.
 struct Slots {
     PersonRecord person;
@@ -154,34 +175,12 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
             return ok;
         };
 
-        // The header: 13 fields, then 2 more unless it is the short layout's.
-        bool quotedHeader = true;
-        row.clear();
-        bool headerRead = true;
-        for (Col c : std::span(PersonFileLayout::kFull).first(13)) {
-            const FieldReader::Status s = reader.read(field);
-            quotedHeader = quotedHeader && reader.lastQuoted();
-            if (s != FieldReader::Status::Ok) {
-                headerRead = false;
-                break;
-            }
-            row.person[c] = decoded(field);
-        }
-        const bool shortLayout = headerRead && row.person.text(Col::PREFIX).left(5).toUpper() == QLatin1String("FIRST");
-        if (headerRead && !shortLayout) {
-            for (int i = 0; i < 2; ++i) {
-                const FieldReader::Status s = reader.read(field);
-                quotedHeader = quotedHeader && reader.lastQuoted();
-                if (s != FieldReader::Status::Ok)
-                    headerRead = false;
-            }
-        }
-        // A file whose header is quoted throughout has its every field quoted, as the export writes them.
-        reader.setQuotes(headerRead && quotedHeader ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose);
-        bool aborted = !headerRead && abortAsked(share());
+        const Header header = readHeader(reader);
+        reader.setQuotes(header.read && header.quoted ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose);
+        bool aborted = !header.read && abortAsked(share());
 
-        const std::span<const Col> layout = shortLayout ? std::span<const Col>(PersonFileLayout::kShort)
-                                                        : std::span<const Col>(PersonFileLayout::kFull);
+        const std::span<const Col> layout = header.shortLayout ? std::span<const Col>(PersonFileLayout::kShort)
+                                                               : std::span<const Col>(PersonFileLayout::kFull);
         constexpr ColumnMask kStoredColumns = kAllColumns & ~columnBit(Col::ID);
         bool first = true;
         qint64 packOwner = 0;
