@@ -27,15 +27,6 @@
 
 #include <QCloseEvent>
 
-namespace {
-// The people the keyword box names, as the keyword search finds them: everybody for "<all>" or no word.
-QString keywordPattern(const QString& text) {
-    const QString word = text.trimmed();
-    return word.isEmpty() || word == QLatin1String("<all>") ? QStringLiteral("*")
-                                                            : QLatin1Char('*') + word + QLatin1Char('*');
-}
-} // namespace
-
 frmEdit::frmEdit(AppContext& app, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmEdit), m_app(app) {
     ui->setupUi(this);
@@ -108,8 +99,7 @@ void frmEdit::connectActions() {
     connect(ui->mcopy, &QAction::triggered, this, [this] { FieldAidsFilter::clipboard(focusWidget(), Clip::Copy); });
     connect(ui->mpaste, &QAction::triggered, this, [this] { FieldAidsFilter::clipboard(focusWidget(), Clip::Paste); });
     connect(ui->mabout, &QAction::triggered, this, [this] { AboutMessage(); });
-    connect(ui->mexport, &QAction::triggered, this,
-            [this] { guarded([this] { PrintToFile(keywordPattern(ui->ZindoBox->text())); }); });
+    connect(ui->mexport, &QAction::triggered, this, [this] { guarded([this] { PrintToFile(groupPattern()); }); });
     connect(ui->mimport, &QAction::triggered, this, [this] { guarded([this] { ImportData(); }); });
     connect(ui->mconfig, &QAction::triggered, this, [this] {
         if (m_app.windows)
@@ -198,6 +188,13 @@ void frmEdit::AddPerson() {
 
 void frmEdit::Discardo() {
     m_nav->Discardo();
+}
+
+// The people the keyword box names, as the keyword search finds them: everybody for "<all>" or no word.
+QString frmEdit::groupPattern() {
+    const QString word = ui->ZindoBox->text().trimmed();
+    return word.isEmpty() || word == QLatin1String("<all>") ? QStringLiteral("*")
+                                                            : QLatin1Char('*') + word + QLatin1Char('*');
 }
 
 void frmEdit::reZINDOall() {

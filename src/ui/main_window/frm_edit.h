@@ -101,8 +101,8 @@ private:
     void setUpFieldAids();
     void connectActions();
     void connectReports();
-    // The pattern of the keyword group the group reports print.
-    QString reportPattern();
+    // The pattern of the keyword group the export, the labels and the telephone list act on.
+    QString groupPattern();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
     void guarded(const std::function<void()>& action);
     // A picture button's action: white while it runs, light grey after.

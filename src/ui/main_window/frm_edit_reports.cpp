@@ -13,7 +13,7 @@ void frmEdit::connectReports() {
         [this] { m_data1->UpdateRecord(); },
         [this] { return typedPerson(); },
         [this] { return ui->IDtxt->text(); },
-        [this] { return reportPattern(); },
+        [this] { return groupPattern(); },
     };
     m_reports = std::make_unique<ReportActions>(m_app, this, hooks);
     ReportActions& r = *m_reports;
@@ -26,13 +26,4 @@ void frmEdit::connectReports() {
     connect(ui->mprntele, &QAction::triggered, this, [&r] { r.PrintList(); });
     connect(ui->mchaddr, &QAction::triggered, this, [&r] { r.ChangeReturnAddress(); });
     connect(ui->mchdef, &QAction::triggered, this, [&r] { r.ChangePrinter(); });
-}
-
-// The keyword group as the keyword box names it: everybody for an empty box or "<all>", otherwise the people
-// with the keyword anywhere in a searched column.
-QString frmEdit::reportPattern() {
-    const QString keyword = ui->ZindoBox->text().trimmed();
-    if (keyword.isEmpty() || keyword == QLatin1String("<all>"))
-        return QStringLiteral("*");
-    return QLatin1Char('*') + keyword + QLatin1Char('*');
 }
