@@ -2,6 +2,8 @@
 
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
+#include "core/db/saved_query.h"
+#include "core/db/schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -72,8 +74,14 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
         conn.setParameter(QStringLiteral("f"), pattern);
         static const Col columns[] = {Col::FIRST_NAME, Col::LAST_NAME, Col::COMPANY, Col::ADDR,      Col::CITY,
                                       Col::STATE,      Col::ZIP,       Col::PHONE,   Col::HOME_PHONE};
-        SQLite::Statement q(conn.db(), "SELECT FIRST_NAME, LAST_NAME, COMPANY, ADDR, CITY, STATE, ZIP, PHONE, "
-                                       "HOME_PHONE FROM ZindoIT");
+        // "*" is everybody, as the main window pages through them: table Data itself. ZindoIT would leave out a
+        // person whose nine searched columns are all null (a null matches no pattern), such as one with only an
+        // address. The people come in person order, as everywhere else.
+        const QString source = pattern == QLatin1String("*") ? RowSourceName::Data : RowSourceName::ZindoIT;
+        SQLite::Statement q(conn.db(), QStringLiteral("SELECT FIRST_NAME, LAST_NAME, COMPANY, ADDR, CITY, STATE, ZIP, "
+                                                      "PHONE, HOME_PHONE FROM %1 ORDER BY %2")
+                                           .arg(source, QLatin1String(kPersonOrder))
+                                           .toStdString());
         PersonRecord r;
         while (q.executeStep()) {
             for (int i = 0; i < 9; ++i) {

@@ -34,7 +34,7 @@ struct Referrer {
 };
 std::vector<Referrer> bestReferrers(const QString& dataFile);
 
-// The people of the keyword group of pattern (the saved query ZindoIT), in the order it delivers them: each is
+// The people of the keyword group of pattern (the saved query ZindoIT; "*" is everybody), in person order: each is
 // handed to each with the columns the reports use filled (first and last name, company, address, city, state,
 // ZIP, phone and home phone) and the others null.
 void forEachInGroup(const QString& dataFile, const QString& pattern,

@@ -80,7 +80,7 @@ private:
         SQLite::Transaction tx(m_conn->db());
         for (int i = 0; i < n; ++i)
             add({{Col::FIRST_NAME, QStringLiteral("F%1").arg(i)},
-                 {Col::LAST_NAME, QStringLiteral("L%1").arg(i)},
+                 {Col::LAST_NAME, QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'))},
                  {Col::COMPANY, QStringLiteral("C%1").arg(i)},
                  {Col::ADDR, QStringLiteral("A%1").arg(i)},
                  {Col::CITY, QStringLiteral("City")},
@@ -423,7 +423,8 @@ void TestReports::labelsGrid() {
             const double y = (i / 3) * 2.6 + 0.7;
             QCOMPARE(entries.mid(1 + 4 * i, 4),
                      (QStringList{textAt(x, y, 8, false, QStringLiteral("C%1").arg(label)),
-                                  textAt(x, y + 0.4, 8, false, QStringLiteral("F%1 L%1").arg(label)),
+                                  textAt(x, y + 0.4, 8, false,
+                                         QStringLiteral("F%1 L%2").arg(label).arg(label, 3, 10, QLatin1Char('0'))),
                                   textAt(x, y + 0.8, 8, false, QStringLiteral("A%1").arg(label)),
                                   textAt(x, y + 1.2, 8, false, QStringLiteral("City, ST %1").arg(label))}));
         }
@@ -435,6 +436,8 @@ void TestReports::labelsGrid() {
 
 void TestReports::labelLines() {
     add({{Col::LAST_NAME, "Nofirst"}, {Col::ADDR, " 2 Side St "}, {Col::CITY, "Town "}, {Col::ZIP, "1"}});
+    // None of the searched columns filled: still one of everybody.
+    add({{Col::ADDR, "3 Only St"}, {Col::E_MAIL, "only@example.com"}});
     RecordingDevice d;
     ScriptedDialogs dialogs;
     Reports::PrintLabels(d, dialogs, m_path, kAll);
@@ -443,7 +446,7 @@ void TestReports::labelLines() {
         lines << e.text;
     // No company: line 1 empty, the name stays on line 2; no first name: line 2 starts with a blank; values as
     // stored, untrimmed; a null state prints as nothing.
-    QCOMPARE(lines, (QStringList{"", " Nofirst", " 2 Side St ", "Town ,  1"}));
+    QCOMPARE(lines, (QStringList{"", " ", "3 Only St", ",  ", "", " Nofirst", " 2 Side St ", "Town ,  1"}));
 }
 
 void TestReports::telephonePages_data() {
@@ -471,7 +474,7 @@ void TestReports::telephonePages() {
         const int rows = qMin(52, people - row);
         for (int i = 0; i < rows; ++i, ++row) {
             const double y = 1.0 + 0.5 * i;
-            expected << textAt(0.5, y, 8, false, QStringLiteral("F%1 L%1").arg(row))
+            expected << textAt(0.5, y, 8, false, QStringLiteral("F%1 L%2").arg(row).arg(row, 3, 10, QLatin1Char('0')))
                      << textAt(4, y, 8, false, QStringLiteral("C%1").arg(row))
                      << textAt(10, y, 8, false, QStringLiteral("P%1").arg(row))
                      << textAt(13, y, 8, false, QStringLiteral("H%1").arg(row));

@@ -120,19 +120,19 @@ void TestCupsPrinting::telephoneListThroughAQueue() {
     const PdfText text = readPdfWords(out);
     QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
     QCOMPARE(text.pages.size(), 1);
-    // The words where the list puts them, relative to the heading's "Name:" (the printer's own margins may
-    // differ from a PDF file's).
+    // The words where the list puts them, in person order, relative to the heading's "Name:" (the printer's own margins
+    // may differ from a PDF file's).
     const PdfWord* name = text.find(1, QStringLiteral("Name:"));
     QVERIFY2(name, qPrintable(text.pageText(1)));
     for (const auto& [word, x, y] : {std::tuple{"Organization", 4.0, 0.5},
                                      {"Work", 10.0, 0.5},
                                      {"Home", 13.0, 0.5},
-                                     {"Ann", 0.5, 1.0},
-                                     {"Acme", 4.0, 1.0},
-                                     {"555-1234", 10.0, 1.0},
-                                     {"Bob", 0.5, 1.5},
-                                     {"555-9876", 13.0, 1.5},
-                                     {"Cy", 0.5, 2.0}}) {
+                                     {"Cy", 0.5, 1.0},
+                                     {"Ann", 0.5, 1.5},
+                                     {"Acme", 4.0, 1.5},
+                                     {"555-1234", 10.0, 1.5},
+                                     {"Bob", 0.5, 2.0},
+                                     {"555-9876", 13.0, 2.0}}) {
         const PdfWord* w = text.find(1, QLatin1String(word));
         QVERIFY2(w, word);
         QVERIFY2(std::abs(w->left - name->left - (x - 0.5)) < 0.1,

@@ -134,7 +134,7 @@ void TestPdfReports::addNumbered(int n) {
     SQLite::Transaction tx(c.db());
     for (int i = 0; i < n; ++i)
         addPerson(c, {{Col::FIRST_NAME, QStringLiteral("F%1").arg(i)},
-                      {Col::LAST_NAME, QStringLiteral("L%1").arg(i)},
+                      {Col::LAST_NAME, QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'))},
                       {Col::COMPANY, QStringLiteral("C%1").arg(i)},
                       {Col::ADDR, QStringLiteral("A%1").arg(i)},
                       {Col::CITY, QStringLiteral("City%1").arg(i)},
