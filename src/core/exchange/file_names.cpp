@@ -3,13 +3,16 @@
 #include "core/app/dialogs.h"
 #include "core/app/paths.h"
 
+#include <functional>
+
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 const QString kTitle = QStringLiteral("Zindo");
 
-QString ask(Dialogs& dialogs, const QString& first, const QString& again, bool (*acceptable)(const QString&)) {
+QString ask(Dialogs& dialogs, const QString& first, const QString& again,
+            const std::function<bool(const QString&)>& acceptable) {
     QString prompt = first;
     for (;;) {
         const QString answer = dialogs.input(prompt, kTitle, QString());
@@ -29,10 +32,16 @@ QString withDefaultExtension(const QString& answer) {
     return answer.contains(QLatin1Char('.')) ? answer : answer + QStringLiteral(".CSV");
 }
 
-bool CanWriteFile(const QString& name) {
+bool CanWriteFile(const QString& name, const QStringList& kept) {
     const QFileInfo info(name);
     if (info.isDir() || (info.exists() && !info.isWritable()))
         return false;
+    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    for (const QString& k : kept) {
+        const QFileInfo keptInfo(k);
+        if (target == keptInfo.absoluteFilePath() || (keptInfo.exists() && target == keptInfo.canonicalFilePath()))
+            return false;
+    }
     // The export's own way of writing, tried and taken back: a file beside the name, never the file itself.
     QSaveFile probe(name);
     if (!probe.open(QIODevice::WriteOnly))
@@ -41,14 +50,22 @@ bool CanWriteFile(const QString& name) {
     return true;
 }
 
-QString askExportName(Dialogs& dialogs) {
+QStringList dataFiles(const QString& dataFile) {
+    const QString folder = QFileInfo(dataFile).absolutePath();
+    return {dataFile, dataFile + QStringLiteral("-journal"), joinPath(folder, QStringLiteral("rostback.mdb")),
+            joinPath(folder, QStringLiteral("rosttemp.mdb")), joinPath(folder, QStringLiteral("roster.ldb"))};
+}
+
+QString askExportName(Dialogs& dialogs, const QStringList& kept) {
     return ask(dialogs, QStringLiteral("Enter filename for export file"),
-               QStringLiteral("Enter a valid filename for export file"), &CanWriteFile);
+               QStringLiteral("Enter a valid filename for export file"),
+               [&kept](const QString& name) { return CanWriteFile(name, kept); });
 }
 
 QString askImportName(Dialogs& dialogs) {
     return ask(dialogs, QStringLiteral("Enter filename of the file to import"),
-               QStringLiteral("Enter a valid filename for import file"), &FileExists);
+               QStringLiteral("Enter a valid filename for import file"),
+               [](const QString& name) { return FileExists(name); });
 }
 
 } // namespace FileNames

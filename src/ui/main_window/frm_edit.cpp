@@ -283,7 +283,7 @@ void frmEdit::AboutMessage() {
 }
 
 void frmEdit::PrintToFile(const QString& pattern) {
-    const QString name = FileNames::askExportName(m_app.dialogs);
+    const QString name = FileNames::askExportName(m_app.dialogs, FileNames::dataFiles(m_app.dataFile()));
     if (name.isEmpty())
         return;
     BusyPointer busy;

@@ -179,16 +179,24 @@ void TestPeopleExport::badNamesAskAgain() {
     QVERIFY(writeFile(folder + "/locked.csv", "keep"));
     QVERIFY(QFile::setPermissions(folder + "/locked.csv", QFile::ReadOwner));
     QVERIFY(writeFile(folder + "/there.csv", "mine"));
+    QVERIFY(QFile::link(m_path, folder + "/link.mdb"));
+    const QByteArray dataBefore = readFile(m_path);
     ScriptedDialogs dialogs;
     dialogs.expectInput(QStringLiteral("Enter filename for export file"), folder + "/missing/OUT");
     dialogs.expectInput(kBadName, folder + "/sub.dir");
+    // The data file and its companions, also through a link, are never export files.
+    dialogs.expectInput(kBadName, m_path);
+    dialogs.expectInput(kBadName, folder + "/link.mdb");
+    dialogs.expectInput(kBadName, folder + "/rostback.mdb");
     // A read-only file is a bad name, except for a user who may write to it all the same (root).
     if (!QFileInfo(folder + "/locked.csv").isWritable())
         dialogs.expectInput(kBadName, folder + "/locked.csv");
     dialogs.expectInput(kBadName, folder + "/there.csv");
-    QCOMPARE(FileNames::askExportName(dialogs), folder + "/there.csv");
+    const QStringList kept = FileNames::dataFiles(m_path);
+    QCOMPARE(FileNames::askExportName(dialogs, kept), folder + "/there.csv");
     dialogs.expectInput(QStringLiteral("Enter filename for export file"), QString());
-    QCOMPARE(FileNames::askExportName(dialogs), QString());
+    QCOMPARE(FileNames::askExportName(dialogs, kept), QString());
+    QCOMPARE(readFile(m_path), dataBefore);
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
     QCOMPARE(readFile(folder + "/there.csv"), QByteArray("mine"));
     QCOMPARE(readFile(folder + "/locked.csv"), QByteArray("keep"));
