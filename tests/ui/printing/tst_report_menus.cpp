@@ -215,6 +215,22 @@ void TestReportMenus::printerChoiceWindow() {
     list->setFocus();
     QVERIFY(p->isVisible());
     QCOMPARE(d.app.printer.name, QStringLiteral("Alpha"));
+    // Back from another window, it lists the printers installed now.
+    catalog.names = {"Alpha", "Beta", "Delta"};
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(2)->text(), QStringLiteral("Delta"));
+    catalog.names = {"Alpha", "Beta"};
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    QCOMPARE(list->count(), 3);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     QCOMPARE(d.app.printer.name, QStringLiteral("Beta"));
