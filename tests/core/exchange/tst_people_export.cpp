@@ -16,6 +16,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -46,6 +50,7 @@ private slots:
     void fileNames_data();
     void fileNames();
     void badNamesAskAgain();
+    void existingFileSurvivesAFailure_data();
     void existingFileSurvivesAFailure();
 };
 
@@ -202,19 +207,44 @@ void TestPeopleExport::badNamesAskAgain() {
     QCOMPARE(readFile(folder + "/locked.csv"), QByteArray("keep"));
 }
 
-// The people cannot be read (a data file without the saved query): the export fails in plain words and the file
-// of the chosen name is as it was, with nothing left beside it.
+void TestPeopleExport::existingFileSurvivesAFailure_data() {
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the people cannot be read") << false << "The people could not be read from";
+    QTest::newRow("the disk fills up on the way") << true << "could not be written";
+}
+
+// The export fails in plain words and the file of the chosen name is as it was, with nothing left beside it:
+// when the people cannot be read (a data file without the keyword query), and when the disk fills up half way
+// (a limit on the size of the files this process may write).
 void TestPeopleExport::existingFileSurvivesAFailure() {
+    QFETCH(bool, diskFull);
+    QFETCH(QString, message);
     const QString folder = m_file->folder() + "/out";
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(writeFile(folder + "/OUT.CSV", "the user's own file"));
-    m_conn->db().exec("DROP VIEW ZindoIT");
-    try {
-        PeopleExport::writeFile(m_path, "*lee*", folder + "/OUT.CSV");
-        QFAIL("the export did not fail");
-    } catch (const DataError& e) {
-        QVERIFY2(e.message().startsWith("The people could not be read from"), qPrintable(e.message()));
+    QString pattern = QStringLiteral("*");
+    rlimit before{};
+    if (diskFull) {
+        addNumberedPeople(*m_conn, 20000);
+        signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    } else {
+        m_conn->db().exec("DROP VIEW ZindoIT");
+        pattern = QStringLiteral("*lee*");
     }
+    QString caught;
+    try {
+        PeopleExport::writeFile(m_path, pattern, folder + "/OUT.CSV");
+    } catch (const DataError& e) {
+        caught = e.message();
+    }
+    if (diskFull)
+        setrlimit(RLIMIT_FSIZE, &before);
+    QVERIFY2(caught.contains(message), qPrintable(caught));
     QCOMPARE(readFile(folder + "/OUT.CSV"), QByteArray("the user's own file"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"OUT.CSV"});
 }
