@@ -42,7 +42,11 @@ void PrintDevice::print(const QList<PrintItem>& items) {
                 m_y += lineHeight();
             }
             drawText(m_x, m_y, parts[i], m_settings.font);
-            m_x += parts[i].isEmpty() ? 0 : textWidth(parts[i]);
+            // Where the text ends matters only to an item that a separator follows; a line that ends goes back
+            // to the left edge anyway.
+            const bool separated = item.commas > 0 || item.semicolon;
+            if (separated && i == parts.size() - 1 && !parts[i].isEmpty())
+                m_x += textWidth(parts[i]);
         }
         if (item.commas > 0) {
             const double zone = zoneWidth();
