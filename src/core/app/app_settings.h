@@ -52,8 +52,9 @@ struct AppSettings {
     long long MainLeft = 0;
     qint32 MainHeight = 0;
 
-    // The search window's hand-over to the main window.
-    qint32 PendingPersonID = -1;
+    // The search window's hand-over to the main window: the chosen person's ID (any ID; -1 for none) and the
+    // search text.
+    qint64 PendingPersonID = -1;
     QString PendingKeyword;
 
     // Non-zero while the data-folder change closes and reopens the main window.

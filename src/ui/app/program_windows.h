@@ -2,7 +2,8 @@
 
 // The program's windows as the start-up made them, for a window that closes, opens or shows another: the
 // configuration window closes the main window and the search window for a change of the data folder and opens
-// the main window again on the new folder; the main window's menu opens the configuration window. The one place
+// the main window again on the new folder; the main window's menu opens the configuration window and the search
+// window. The one place
 // that makes the windows implements it, so every window that has the data file open joins the change there.
 class ProgramWindows {
 public:
@@ -18,4 +19,6 @@ public:
     virtual void showMain() = 0;
     // Hides the main window and shows the configuration window, loading it again when it was closed.
     virtual void showConfiguration() = 0;
+    // Shows the search window (made again when it was closed) and hides the main window.
+    virtual void showFind() = 0;
 };

@@ -39,12 +39,15 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     m_nav = std::make_unique<Navigator>(*m_data1, *m_data2, m_app.dialogs, view);
     EditorView& editorView = *this;
     m_editor = std::make_unique<PersonEditor>(*m_data1, *m_data2, *m_nav, m_app.dialogs, editorView);
+    KeywordView& keywordView = *this;
+    m_search = std::make_unique<KeywordSearch>(*m_data1, *m_nav, *m_editor, keywordView);
     m_jmp = MainWindowLook::buildLetterBar(ui->client);
     MainWindowLook::applyLook(*this, *ui);
     bindFields();
     setUpFieldAids();
     connectActions();
     connectReports();
+    connectSearch();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();
 }
@@ -190,11 +193,11 @@ void frmEdit::Discardo() {
     m_nav->Discardo();
 }
 
-// The people the keyword box names, as the keyword search finds them: everybody for "<all>" or no word.
+// The people the keyword box names: the keyword search runs for the box's text first (nothing happens when it is
+// the last keyword), then the group's pattern is the one to act on.
 QString frmEdit::groupPattern() {
-    const QString word = ui->ZindoBox->text().trimmed();
-    return word.isEmpty() || word == QLatin1String("<all>") ? QStringLiteral("*")
-                                                            : QLatin1Char('*') + word + QLatin1Char('*');
+    reZINDO(ui->ZindoBox->text());
+    return state().SearchPattern;
 }
 
 void frmEdit::reZINDOall() {
@@ -232,7 +235,16 @@ void frmEdit::Activate() {
     if (m_activating || m_exiting)
         return;
     m_activating = true;
-    guarded([this] { m_nav->Activate(); });
+    guarded([this] {
+        m_nav->Activate();
+        // A person chosen in the search window.
+        AppSettings& s = m_app.settings;
+        if (s.PendingPersonID > -1) {
+            const qint64 id = std::exchange(s.PendingPersonID, -1);
+            BusyPointer busy;
+            m_search->handOver(id, s.PendingKeyword);
+        }
+    });
     m_activating = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include "core/main_window/keyword_search.h"
 #include "core/main_window/main_window_view.h"
 #include "core/main_window/navigator.h"
 #include "core/main_window/person_editor.h"
@@ -19,14 +20,15 @@ class FieldAidsFilter;
 class FieldBinder;
 class RecordSource;
 class ReferSource;
+class PeopleIndex;
 class ReportActions;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
 // its controls to classes of their own: the navigation rules (Navigator), the look (MainWindowLook) and the
-// placement (WindowPlacement), editing (PersonEditor) and the field aids (FieldAidsFilter); the methods below that
-// name a rule hand it on.
-class frmEdit : public QMainWindow, private MainWindowView, private EditorView {
+// placement (WindowPlacement), editing (PersonEditor), the field aids (FieldAidsFilter) and the keyword search
+// (KeywordSearch, wired in frm_edit_search.cpp); the methods below that name a rule hand it on.
+class frmEdit : public QMainWindow, private MainWindowView, private EditorView, private KeywordView {
     Q_OBJECT
 public:
     explicit frmEdit(AppContext& app, QWidget* parent = nullptr);
@@ -49,7 +51,16 @@ public:
     bool Rec_Check();
     void AddPerson();
     void Discardo();
+    // The keyword search (see KeywordSearch): the menus that print or export the keyword group call
+    // reZINDO(ZindoBox's text) first and then pass state().SearchPattern on.
+    void reZINDO(const QString& keyword);
     void reZINDOall();
+    // The letter bar: the first person of the group whose last name begins with letter 0 ("A") .. 25 ("Z").
+    void Jump(int letter);
+    // Picture5: the keyword row and the letter bar shown (full height) or cut off (compact height).
+    void Picture5Click();
+    // The search window's people: the copy in memory behind the keyword search.
+    std::shared_ptr<PeopleIndex> people();
     // Saving, removing and putting back (see PersonEditor).
     void Update();
     void DelPerson();
@@ -96,6 +107,11 @@ private:
     // EditorView, over the controls.
     bool lastNameEmpty() const override;
     void showPasteBack(const QString& caption, bool available) override;
+    // KeywordView, over the controls.
+    void setKeywordText(const QString& text) override;
+    void focusFirstField() override;
+    void showNotice(const QString& caption) override;
+    void hideNotice() override;
 
     void bindFields();
     void setUpFieldAids();
@@ -103,6 +119,7 @@ private:
     void connectReports();
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
+    void connectSearch();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
     void guarded(const std::function<void()>& action);
     // A picture button's action: white while it runs, light grey after.
@@ -116,6 +133,7 @@ private:
     std::unique_ptr<Navigator> m_nav;
     std::unique_ptr<ReportActions> m_reports;
     std::unique_ptr<PersonEditor> m_editor;
+    std::unique_ptr<KeywordSearch> m_search;
     FieldAidsFilter* m_aids = nullptr;
     std::array<ClickLabel*, 26> m_jmp{};
     bool m_exiting = false;

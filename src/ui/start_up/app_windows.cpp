@@ -4,12 +4,14 @@
 #include "ui/config/frm_flags.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/frm_edit.h"
+#include "ui/search/frm_find.h"
 
 AppWindows::AppWindows(AppContext& app) : m_app(app) {
     m_app.windows = this;
 }
 
 AppWindows::~AppWindows() {
+    delete m_find.data();
     if (m_app.windows == this)
         m_app.windows = nullptr;
 }
@@ -29,11 +31,30 @@ void AppWindows::loadConfiguration() {
         m_flags->load();
 }
 
+void AppWindows::loadFind() {
+    if (m_find || !m_main)
+        return;
+    m_find = new frmFind(m_app, m_main->people(), ButtonImages::exit());
+    m_find->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void AppWindows::showFind() {
+    loadFind();
+    if (!m_find)
+        return;
+    m_find->show();
+    m_find->activateWindow();
+    if (m_main)
+        m_main->hide();
+}
+
 bool AppWindows::unloadForMove() {
     if (m_main && !m_main->storeBeforeUnload())
         return false;
     // Its close request does nothing more while the flag is up.
     m_app.settings.Relocating = -1;
+    // The search window reads the data file through the main window's connection: both go now, not later.
+    delete m_find.data();
     if (m_main) {
         m_main->close();
         m_main.reset();
@@ -61,4 +82,8 @@ void AppWindows::showConfiguration() {
     loadConfiguration();
     m_flags->show();
     m_flags->activateWindow();
+}
+
+frmFind* AppWindows::find() const {
+    return m_find.data();
 }

@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include <QPointer>
+
 #include "ui/app/program_windows.h"
 
 struct AppContext;
 class frmEdit;
+class frmFind;
 class frmflags;
 
 // The program's windows: the one place that makes, closes and opens them again. The start-up loads them; a
@@ -20,17 +23,24 @@ public:
     bool loadMain();
     // The configuration window's load step (hidden).
     void loadConfiguration();
+    // The search window's creation (hidden), when there is none; it lists everybody.
+    void loadFind();
 
     frmEdit* main() const { return m_main.get(); }
     frmflags* configuration() const { return m_flags.get(); }
+    // Null once it has closed, until it is made again.
+    frmFind* find() const;
 
     bool unloadForMove() override;
     bool reloadMain() override;
     void showMain() override;
     void showConfiguration() override;
+    void showFind() override;
 
 private:
     AppContext& m_app;
     std::unique_ptr<frmEdit> m_main;
     std::unique_ptr<frmflags> m_flags;
+    // It destroys itself when it closes.
+    QPointer<frmFind> m_find;
 };

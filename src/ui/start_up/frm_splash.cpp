@@ -103,7 +103,7 @@ bool frmSplash::StartUP() {
     if (!m_windows->loadMain())
         return false;
     RefBar(85);
-    // The search window is made when first needed.
+    m_windows->loadFind();
     RefBar(90);
     RefBar(95);
     m_windows->loadConfiguration();

@@ -1,6 +1,10 @@
 // Start-up on a folder, the progress bar, and the orderly end through ExitEdit.
 #include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "core/records/record_source.h"
+#include "core/records/row_set.h"
 #include "support/file_fixture.h"
+#include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_home.h"
 #include "ui/app/app_context.h"
@@ -8,6 +12,8 @@
 #include "ui/config/frm_flags.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"
+#include "ui/search/finder_list.h"
+#include "ui/search/frm_find.h"
 #include "ui/start_up/app_windows.h"
 #include "ui/start_up/frm_splash.h"
 
@@ -15,9 +21,12 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListView>
 #include <QScreen>
 #include <QTest>
 
@@ -36,6 +45,7 @@ class TestStartUp : public QObject {
 private slots:
     void init() { ProgramEnd::reset(); }
     void firstStartOnEmptyFolder();
+    void searchWindowMadeAtStartAndAgain();
     void progressBarAdvancesOnScreen();
     void sequenceWaitsForTheSplashOnScreen();
     void exitEditWritesPlacement();
@@ -62,7 +72,7 @@ void TestStartUp::firstStartOnEmptyFolder() {
     // The configuration window is loaded on the way, and waits hidden.
     QVERIFY(windows->configuration() && windows->configuration()->loaded());
     QVERIFY(!windows->configuration()->isVisible());
-    QCOMPARE(app.settings.PendingPersonID, -1);
+    QCOMPARE(app.settings.PendingPersonID, qint64(-1));
     QCOMPARE(app.settings.PendingKeyword, QString());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr); // the busy pointer is gone
 
@@ -77,6 +87,52 @@ void TestStartUp::firstStartOnEmptyFolder() {
              9);
     QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM sqlite_master WHERE type='view'").getInt(), 2);
     QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data").getInt(), 0);
+}
+
+// The search window is made hidden at start, listing everybody; its menu entry shows it instead of the main
+// window, a chosen person comes back to the main window, and the next time it is made anew.
+void TestStartUp::searchWindowMadeAtStartAndAgain() {
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    const QString file = home.programFolder() + "/roster.mdb";
+    createEmptyDataFile(file);
+    qint64 wilson = 0;
+    {
+        DataConnection conn(file);
+        addPerson(conn, {{Col::LAST_NAME, "Smith"}, {Col::COMPANY, "Acme"}});
+        addPerson(conn, {{Col::LAST_NAME, "Lee"}});
+        wilson = addPerson(conn, {{Col::LAST_NAME, "Wilson"}, {Col::COMPANY, "Acme Two"}});
+    }
+    QVERIFY(splash.StartUP());
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    frmEdit* main = windows->main();
+    QPointer<frmFind> find = windows->find();
+    QVERIFY(find && !find->isVisible());
+    QCOMPARE(find->list()->rowCount(), 3);
+    QVERIFY(QTest::qWaitForWindowActive(main));
+
+    main->findChild<QAction*>("mfindme")->trigger();
+    QVERIFY(find->isVisible());
+    QVERIFY(!main->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(find.data()));
+    auto* text = find->findChild<QLineEdit*>("Text1");
+    QTest::keyClicks(text, "Acme");
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(find->list()->rowCount(), 2);
+    auto* list = find->findChild<QListView*>("DBList1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(find->list()->index(1)).center());
+    QVERIFY(main->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QTRY_VERIFY(!find); // destroyed
+    QCOMPARE(main->Data1().recordset()->current().id(), wilson);
+    QCOMPARE(main->findChild<QLineEdit*>("ZindoBox")->text(), QString("Acme"));
+    QCOMPARE(main->state().GroupCount, 2);
+
+    main->findChild<QAction*>("mfindme")->trigger();
+    QVERIFY(windows->find() && windows->find()->isVisible());
+    QCOMPARE(windows->find()->findChild<QLineEdit*>("Text1")->text(), QString());
+    QCOMPARE(windows->find()->list()->rowCount(), 3);
 }
 
 void TestStartUp::progressBarAdvancesOnScreen() {

@@ -1,0 +1,252 @@
+// The search window: its layout, the search text applied once per change, the telephone layout, choosing a
+// person, going back, and clicks that choose nobody.
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+#include "core/search/people_index.h"
+#include "support/people_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_home.h"
+#include "ui/app/app_context.h"
+#include "ui/app/click_label.h"
+#include "ui/search/finder_list.h"
+#include "ui/search/frm_find.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+struct FindDesk {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    AppContext app{dialogs, home.programFolder()};
+    std::shared_ptr<DataConnection> conn;
+    std::unique_ptr<frmFind> w;
+
+    FindDesk() {
+        app.settings.DataFolder = home.programFolder();
+        createEmptyDataFile(app.dataFile());
+        conn = std::make_shared<DataConnection>(app.dataFile());
+        addPerson(*conn, {{Col::LAST_NAME, "Smith"}, {Col::FIRST_NAME, "Anna"}, {Col::COMPANY, "Acme"}});
+        addPerson(*conn, {{Col::LAST_NAME, "Jones"}, {Col::COMPANY, "Smiley Foods"}, {Col::PHONE, "555-1234"}});
+        addPerson(*conn, {{Col::LAST_NAME, "Brown"}, {Col::PHONE, "(555) 123-4567"}});
+        conn->db().exec("INSERT INTO Data (ID, LAST_NAME, FIRST_NAME) VALUES (40000, 'Zed', 'Zoe')");
+    }
+    // Made, shown and active, as the menu entry leaves it.
+    [[nodiscard]] bool open() {
+        app.settings.PendingPersonID = 7; // the creation resets it
+        w = std::make_unique<frmFind>(app, std::make_shared<PeopleIndex>(conn), QPixmap());
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w.get());
+    }
+    template <class T = QWidget> T* c(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
+    QLineEdit* text() const { return c<QLineEdit>("Text1"); }
+    QListView* listView() const { return c<QListView>("DBList1"); }
+    QStringList lines() const {
+        QStringList out;
+        for (const FinderRow& r : w->list()->rows())
+            out << r.out;
+        return out;
+    }
+    QPoint lineCentre(int row) const { return listView()->visualRect(w->list()->index(row)).center(); }
+};
+} // namespace
+
+class TestFindWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void layout();
+    void createdWithEverybody();
+    void appliedOncePerChange();
+    void telephoneLayout_data();
+    void telephoneLayout();
+    void choosing_data();
+    void choosing();
+    void goingBack();
+    void clickOnNoLine();
+    void pressThatRefillsDoesNotChoose();
+    void activationCentresAndFocuses();
+};
+
+void TestFindWindow::layout() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QCOMPARE(d.w->windowTitle(), QString("Zindo people"));
+    QCOMPARE(d.w->size(), QSize(299, 346)); // 4485 x 5190 twips
+    QCOMPARE(d.w->minimumSize(), d.w->maximumSize());
+    QVERIFY(!(d.w->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)));
+    const struct {
+        const char* name;
+        QRect rect;
+    } controls[] = {{"Text1", {48, 16, 225, 19}},
+                    {"DBList1", {8, 48, 289, 259}},
+                    {"Picture6", {264, 312, 33, 33}},
+                    {"Picture1", {8, 8, 33, 33}}};
+    for (const auto& control : controls)
+        QCOMPARE(d.c(control.name)->geometry(), control.rect);
+    const QFont listFont = d.listView()->font();
+    QCOMPARE(listFont.family(), QString("Arial"));
+    QCOMPARE(listFont.pointSizeF(), 9.0);
+    QVERIFY(!listFont.bold());
+    for (const char* picture : {"Picture6", "Picture1"})
+        QCOMPARE(d.c<ClickLabel>(picture)->backColor(), QColor(192, 192, 192));
+    // Tab order: the text, the list, going back, searching.
+    const auto next = [&](QWidget* from) {
+        QWidget* n = from->nextInFocusChain();
+        while (from->isAncestorOf(n))
+            n = n->nextInFocusChain();
+        return n;
+    };
+    QCOMPARE(next(d.text()), d.c("DBList1"));
+    QCOMPARE(next(d.c("DBList1")), d.c("Picture6"));
+    QCOMPARE(next(d.c("Picture6")), d.c("Picture1"));
+}
+
+void TestFindWindow::createdWithEverybody() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QCOMPARE(d.app.settings.PendingPersonID, qint64(-1));
+    QCOMPARE(d.text()->text(), QString());
+    QCOMPARE(d.lines(), (QStringList{"Brown,  : ", "Jones,  : Smiley Foods", "Smith, Anna : Acme", "Zed, Zoe : "}));
+}
+
+// Enter twice, then leaving the box: one search. A change runs it again, by Enter, by leaving or by Picture1.
+void TestFindWindow::appliedOncePerChange() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QSignalSpy searches(d.w->list(), &QAbstractItemModel::modelReset);
+    QTest::keyClicks(d.text(), "smi");
+    QVERIFY(d.w->changed());
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    d.c("Picture6")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(searches.count(), 1);
+    QCOMPARE(d.lines(), (QStringList{"Jones,  : Smiley Foods", "Smith, Anna : Acme"}));
+    d.text()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(d.text(), Qt::Key_End);
+    QTest::keyClick(d.text(), Qt::Key_Backspace);
+    d.c("Picture6")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(searches.count(), 2);
+    QTest::keyClicks(d.text(), "z"); // "smz"
+    QTest::mouseClick(d.c("Picture1"), Qt::LeftButton);
+    QCOMPARE(searches.count(), 3);
+    QCOMPARE(d.lines(), QStringList{});
+    QVERIFY(d.w->isVisible()); // nobody found: the window stays
+    QVERIFY(!d.w->changed());
+}
+
+void TestFindWindow::telephoneLayout_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("seven digits") << "5551234"
+                                  << "555-1234" << QStringList{"Jones,  : Smiley Foods"};
+    QTest::newRow("ten digits") << "5551234567"
+                                << "(555) 123-4567" << QStringList{"Brown,  : "};
+    QTest::newRow("eleven digits stay") << "15551234567"
+                                        << "15551234567" << QStringList{};
+}
+
+void TestFindWindow::telephoneLayout() {
+    QFETCH(QString, typed);
+    FindDesk d;
+    QVERIFY(d.open());
+    QTest::keyClicks(d.text(), typed);
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    QTEST(d.text()->text(), "shown");
+    QTEST(d.lines(), "lines");
+    QVERIFY(!d.w->changed());
+}
+
+void TestFindWindow::choosing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("byKey"); // Enter on the line instead of a click
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("a click") << "smi" << 1 << false << qint64(1);
+    QTest::newRow("Enter on the line") << "smi" << 0 << true << qint64(2);
+    QTest::newRow("an ID beyond 16 bits") << "z" << 0 << false << qint64(40000);
+    QTest::newRow("nothing typed") << "" << 2 << false << qint64(1);
+}
+
+void TestFindWindow::choosing() {
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    QFETCH(bool, byKey);
+    FindDesk d;
+    QVERIFY(d.open());
+    QSignalSpy closed(d.w.get(), &frmFind::closed);
+    QTest::keyClicks(d.text(), typed);
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    if (byKey) {
+        d.listView()->setFocus(Qt::TabFocusReason);
+        d.listView()->setCurrentIndex(d.w->list()->index(row));
+        QTest::keyClick(d.listView(), Qt::Key_Return);
+    } else {
+        QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, d.lineCentre(row));
+    }
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!d.w->isVisible());
+    QTEST(d.app.settings.PendingPersonID, "id");
+    QCOMPARE(d.app.settings.PendingKeyword, typed);
+}
+
+void TestFindWindow::goingBack() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QSignalSpy closed(d.w.get(), &frmFind::closed);
+    QTest::keyClicks(d.text(), "Acme");
+    QTest::mouseClick(d.c("Picture6"), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(d.app.settings.PendingPersonID, qint64(-1));
+    QCOMPARE(d.app.settings.PendingKeyword, QString("Acme"));
+}
+
+void TestFindWindow::clickOnNoLine() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QSignalSpy closed(d.w.get(), &frmFind::closed);
+    // Below the last line, and in an empty list.
+    QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, QPoint(20, 240));
+    QTest::keyClicks(d.text(), "nobody");
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(d.w->isVisible());
+    QCOMPARE(d.app.settings.PendingPersonID, qint64(-1));
+}
+
+// Typing and then clicking straight into the list: the press takes the focus from the box, which searches, and
+// the lines change under the pointer. That press chooses nobody; the next click on the new lines does.
+void TestFindWindow::pressThatRefillsDoesNotChoose() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QSignalSpy closed(d.w.get(), &frmFind::closed);
+    QTest::keyClicks(d.text(), "z");
+    QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, d.lineCentre(0));
+    QCOMPARE(d.lines(), QStringList{"Zed, Zoe : "});
+    QCOMPARE(closed.count(), 0);
+    QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, d.lineCentre(0));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(d.app.settings.PendingPersonID, qint64(40000));
+}
+
+void TestFindWindow::activationCentresAndFocuses() {
+    FindDesk d;
+    QVERIFY(d.open());
+    QCOMPARE(QApplication::focusWidget(), d.text());
+    QVERIFY(!d.w->changed());
+    const QRect screen = d.w->screen()->geometry();
+    const QRect outer = d.w->frameGeometry();
+    QVERIFY(qAbs(outer.center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(outer.center().y() - screen.center().y()) <= 1);
+}
+
+QTEST_MAIN(TestFindWindow)
+#include "tst_find_window.moc"
