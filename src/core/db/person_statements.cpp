@@ -160,6 +160,30 @@ qint64 PersonStatements::insert(ColumnMask columns, const PersonRecord& values) 
     }
 }
 
+qint64 PersonStatements::insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
+                                     std::optional<qint64> referred) {
+    try {
+        Slot& slot = m_inserts[columns];
+        Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
+        ResetGuard guard{q};
+        int index = 1;
+        for (int i = 0; i < kColumnCount; ++i) {
+            if (!(columns & columnBit(static_cast<Col>(i))))
+                continue;
+            if (dataColumns()[i].text)
+                q.bindNoCopy(index++, texts[i]);
+            else if (static_cast<Col>(i) == Col::REFERRED && referred)
+                q.bind(index++, static_cast<int64_t>(*referred));
+            else
+                q.bind(index++);
+        }
+        q.exec();
+        return m_conn.db().getLastInsertRowid();
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The new person could not be stored in %1"));
+    }
+}
+
 void PersonStatements::remove(qint64 id) {
     try {
         Statement& q = prepared(m_delete, QStringLiteral("DELETE FROM Data WHERE ID = ?"));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // Adds a person with the given columns of values set (the others take their defaults) and returns its ID: the
     // ID given when the ID column is among them, otherwise the one the database gives.
     qint64 insert(ColumnMask columns, const PersonRecord& values);
+    // The same for values that are UTF-8 text already, as an import reads them: texts[c] for each text column in
+    // the mask, referred for REFERRED (nullopt stores null). The texts are bound as they are, without a copy.
+    qint64 insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
+                       std::optional<qint64> referred = std::nullopt);
     void remove(qint64 id);
     // The IDs of the people whose column matches the Like pattern, in no particular order.
     std::vector<qint64> matching(Col column, const QString& likePattern);

@@ -10,7 +10,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <array>
 #include <span>
+#include <string>
 
 #include <QFile>
 
@@ -73,13 +75,15 @@ Header readHeader(FieldReader& reader) {
     return h;
 }
 
-// One record's values by column, each slot starting empty.
+// One record's values by column as UTF-8 text, each slot starting empty.
 struct Slots {
-    PersonRecord person;
+    std::array<std::string, kColumnCount> text;
     void clear() {
-        for (QVariant& v : person.values)
-            v = QString();
+        for (std::string& t : text)
+            t.clear();
     }
+    std::string& operator[](Col c) { return text[static_cast<int>(c)]; }
+    QString value(Col c) const { return QString::fromStdString(text[static_cast<int>(c)]); }
 };
 } // namespace
 
@@ -148,15 +152,17 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
         BulkLoad bulk(m_conn, size / 200);
         FieldReader reader(*in);
         PersonStatements people(m_conn);
-        QByteArray field, utf8;
+        QByteArray field;
 
         auto share = [&] { return size > 0 ? double(reader.consumed()) / double(size) : 0.0; };
-        auto decoded = [&](const QByteArray& bytes) {
-            if (encoding == Encoding::Utf8)
-                return QString::fromUtf8(bytes);
-            utf8.clear();
+        auto decode = [&](const QByteArray& bytes, std::string& out) {
+            if (encoding == Encoding::Utf8) {
+                out.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+                return;
+            }
+            QByteArray utf8;
             CodePage::appendCp1252AsUtf8(utf8, bytes);
-            return QString::fromUtf8(utf8);
+            out.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
         };
         // Reads fields into the slots of the columns given; false when any of them failed (the record is read
         // to its end all the same, so the next one starts where it should).
@@ -170,7 +176,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
                 if (s == FieldReader::Status::TooLong)
                     ok = false;
                 else
-                    row.person[c] = decoded(field);
+                    decode(field, row[c]);
             }
             return ok;
         };
@@ -195,18 +201,16 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
                         // Only what the first person has: its empty fields keep their columns' defaults.
                         ColumnMask columns = 0;
                         for (Col c : layout)
-                            if (!row.person.text(c).isEmpty())
+                            if (!row[c].empty())
                                 columns |= columnBit(c);
-                        const qint64 id = people.insert(columns, row.person);
-                        if (row.person.text(Col::TITLE).toUpper() == QLatin1String("DATA PACK"))
+                        const qint64 id = people.insertTexts(columns, row.text);
+                        if (row.value(Col::TITLE).toUpper() == QLatin1String("DATA PACK"))
                             packOwner = id;
                     } else {
-                        row.person[Col::REFERRED] = packOwner;
-                        people.insert(kStoredColumns, row.person);
+                        people.insertTexts(kStoredColumns, row.text, packOwner);
                     }
                     ++result.stored;
-                    m_progressName =
-                        row.person.text(Col::FIRST_NAME) + QLatin1Char(' ') + row.person.text(Col::LAST_NAME);
+                    m_progressName = row.value(Col::FIRST_NAME) + QLatin1Char(' ') + row.value(Col::LAST_NAME);
                     report(share(), wasFirst);
                 } catch (const DataError&) {
                     ok = false;
