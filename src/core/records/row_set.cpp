@@ -388,13 +388,20 @@ bool RowSet::FindFirstAmong(const std::function<std::vector<qint64>()>& matching
 bool RowSet::findFirstAmong(std::vector<qint64> matches) {
     d->catchUp();
     std::sort(matches.begin(), matches.end());
-    std::vector<qint64> candidates; // the matching rows of this set, in set order
-    for (qint64 key : d->cursor.keys())
-        if (std::binary_search(matches.begin(), matches.end(), key))
-            candidates.push_back(key);
-    for (qint64 key : candidates)
+    for (;;) {
+        // The first matching row of this set, in set order; the walk stops there.
+        const std::vector<qint64>& keys = d->cursor.keys();
+        const auto first = std::find_if(keys.begin(), keys.end(), [&](qint64 key) {
+            return std::binary_search(matches.begin(), matches.end(), key);
+        });
+        if (first == keys.end())
+            break;
+        const qint64 key = *first;
         if (findFirstId(key))
             return true;
+        // Deleted elsewhere (and gone from the keys now): on to the next match.
+        matches.erase(std::lower_bound(matches.begin(), matches.end(), key));
+    }
     d->noMatch = true;
     return false;
 }
