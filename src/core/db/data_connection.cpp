@@ -97,7 +97,9 @@ QString columnWords(const QString& column) {
 }
 
 // SQLite's own text, in plain words where we know what it means.
-QString plainReason(const std::exception& e) {
+QString plainReason(const std::exception& e, int code) {
+    if (QString words = plainWords(code); !words.isEmpty())
+        return words;
     const QString what = QString::fromUtf8(e.what());
     static const QRegularExpression tooLong(QStringLiteral("CHECK constraint failed: length\\((\\w+)\\) <= (\\d+)"));
     if (const QRegularExpressionMatch m = tooLong.match(what); m.hasMatch())
@@ -107,13 +109,29 @@ QString plainReason(const std::exception& e) {
 }
 } // namespace
 
+QString plainWords(int sqliteCode) {
+    switch (sqliteCode & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full");
+    case SQLITE_READONLY:
+        return QStringLiteral("the data file cannot be written to");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program is using the data file");
+    case SQLITE_IOERR:
+        return QStringLiteral("the disk could not be read or written");
+    default:
+        return {};
+    }
+}
+
 DataError toDataError(const std::exception& e, const QString& context) {
     if (const auto* d = dynamic_cast<const DataError*>(&e))
         return *d;
     int code = 0;
     if (const auto* s = dynamic_cast<const SQLite::Exception*>(&e))
         code = s->getErrorCode();
-    return DataError(context + QStringLiteral(": ") + plainReason(e) + QLatin1Char('.'), code);
+    return DataError(context + QStringLiteral(": ") + plainReason(e, code) + QLatin1Char('.'), code);
 }
 
 DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m_like(std::make_unique<LikeCache>()) {

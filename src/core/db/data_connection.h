@@ -73,3 +73,6 @@ private:
 
 // Runs a piece of SQL work and turns SQLite's exceptions into DataError with the given context.
 DataError toDataError(const std::exception& e, const QString& context);
+// What a failed write means, in the words a user knows, for SQLite's result code ("the disk is full"); empty for a
+// code without such words.
+QString plainWords(int sqliteCode);

@@ -7,7 +7,6 @@
 #include "core/records/refer_source.h"
 #include "core/records/row_set.h"
 
-#include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -20,22 +19,11 @@ QString captionText(const QVariant& name) {
     return s;
 }
 
-// Why a write failed, in the words a user knows.
+// Why a write failed, in the words a user knows, as a sentence of its own.
 QString reason(const std::exception& e) {
     const DataError d = toDataError(e, QStringLiteral("The data file could not be written"));
-    switch (d.sqliteCode() & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("The disk is full.");
-    case SQLITE_READONLY:
-        return QStringLiteral("The data file cannot be written to.");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("Another program is using the data file.");
-    case SQLITE_IOERR:
-        return QStringLiteral("The disk could not be written.");
-    default:
-        return d.message();
-    }
+    const QString words = plainWords(d.sqliteCode());
+    return words.isEmpty() ? d.message() : words.left(1).toUpper() + words.mid(1) + QLatin1Char('.');
 }
 } // namespace
 

@@ -23,6 +23,8 @@ private slots:
     void refusedWritesChangeNothing();
     void updateKeepsThePersonInAKeywordGroup();
     void updateWithoutLastNameSavesOnly();
+    void refusedSaveInPlainWords_data();
+    void refusedSaveInPlainWords();
 };
 
 // Removing a person who referred three others clears the three links in the same step; putting back restores
@@ -285,6 +287,32 @@ void TestPersonEditor::updateWithoutLastNameSavesOnly() {
     QVERIFY(r.editor.Update());
     QCOMPARE(r.nav.state().TotalCount, 4);
     QCOMPARE(r.currentId(), id);
+}
+
+void TestPersonEditor::refusedSaveInPlainWords_data() {
+    QTest::addColumn<QString>("pragma"); // on Data1's connection: what makes the file refuse the save
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << "query_only = 1"
+                                    << "the data file cannot be written to";
+    QTest::newRow("full disk") << "max_page_count = 1"
+                               << "the disk is full";
+}
+
+// A save the data file refuses is told in words a user knows, not in the database's own, and what was typed
+// stays.
+void TestPersonEditor::refusedSaveInPlainWords() {
+    QFETCH(QString, pragma);
+    QFETCH(QString, reason);
+    Rules r;
+    QVERIFY2(r.open({"Adams", "Baker"}), r.error.constData());
+    r.data1.connection()->db().exec("PRAGMA " + pragma.toStdString());
+    r.rs().setField(Col::NOTES, QString(20000, 'n'));
+    QVERIFY(!r.editor.Update());
+    QCOMPARE(
+        r.dialogs.messages,
+        QStringList{
+            QStringLiteral("The changes to this person could not be stored in %1: %2.").arg(r.file.path(), reason)});
+    QCOMPARE(r.rs().current().text(Col::NOTES), QString(20000, 'n'));
 }
 
 QTEST_GUILESS_MAIN(TestPersonEditor)
