@@ -96,13 +96,27 @@ void ReportActions::PrnBestReferal() {
     run([&](PrintDevice& d) { Reports::PrnBestReferal(d, m_app.dataFile()); });
 }
 
+// The keyword group's pattern, the keyword search run first; empty (the user has been told) when it failed.
+QString ReportActions::groupPattern() {
+    try {
+        return m_hooks.groupPattern();
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message());
+        return {};
+    }
+}
+
 void ReportActions::PrintLabels() {
-    const QString pattern = m_hooks.groupPattern();
+    const QString pattern = groupPattern();
+    if (pattern.isEmpty())
+        return;
     run([&](PrintDevice& d) { Reports::PrintLabels(d, m_app.dialogs, m_app.dataFile(), pattern); });
 }
 
 void ReportActions::PrintList() {
-    const QString pattern = m_hooks.groupPattern();
+    const QString pattern = groupPattern();
+    if (pattern.isEmpty())
+        return;
     run([&](PrintDevice& d) { Reports::PrintList(d, m_app.dataFile(), pattern, letWindowsPaint); });
 }
 

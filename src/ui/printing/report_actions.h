@@ -25,7 +25,8 @@ public:
         std::function<PersonRecord()> shownPerson;
         // The ID field's text.
         std::function<QString()> shownId;
-        // The pattern of the keyword group (the keyword search is run first with the keyword box's text).
+        // The pattern of the keyword group (the keyword search is run first with the keyword box's text); throws
+        // DataError.
         std::function<QString()> groupPattern;
     };
     // The device a report prints on; by default the Qt one for the current printer.
@@ -52,6 +53,7 @@ private:
     // Runs one report on a new device for the current printer and keeps the printer's settings afterwards.
     void run(const std::function<void(PrintDevice&)>& report);
     QString askPdfFile();
+    QString groupPattern();
 
     AppContext& m_app;
     QWidget* m_window;

@@ -1,6 +1,7 @@
 // The print menus of the main window, offscreen on a real data file with a recording printer: which person and
-// which group each report prints, the pending edit stored before the summary, the empty table, a refused job
-// told in plain words, the PDF file's name question, the printer choice window and the return address.
+// which group each report prints (the keyword search run first), the pending edit stored before the summary, the empty
+// table, a refused job told in plain words, the PDF file's name question, the printer choice window and the return
+// address.
 #include "core/printing/recording_device.h"
 #include "support/fixed_printer_catalog.h"
 #include "support/people_fixture.h"
@@ -147,6 +148,9 @@ void TestReportMenus::groupReportsFollowTheKeyword() {
         names += QStringList{"Ann Lee", "Bob Ray", "Cy Day"}.contains(e.text);
     QCOMPARE(names, printed);
     QCOMPARE(d.device->jobsEnded, 1);
+    // The menu ran the keyword search: the window pages through the group the report printed.
+    QCOMPARE(d.w->state().SearchPattern, printed == 3 ? QStringLiteral("*") : QLatin1Char('*') + keyword + '*');
+    QCOMPARE(d.w->state().GroupCount, printed);
 }
 
 void TestReportMenus::refusedJobIsTold() {
