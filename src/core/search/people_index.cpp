@@ -135,7 +135,7 @@ void PeopleIndex::append(sqlite3_stmt* row) {
                       OrderKey::ofColumn(row, 1 + Searched::COMPANY)});
     m_live[p.id] = static_cast<int>(m_people.size());
     m_people.push_back(p);
-    m_personOrderValid = m_finderOrderValid = false;
+    placeInOrders(static_cast<int>(m_people.size()) - 1);
 }
 
 void PeopleIndex::remove(qint64 id) {
@@ -145,8 +145,8 @@ void PeopleIndex::remove(qint64 id) {
     Person& p = m_people[static_cast<size_t>(it->second)];
     p.alive = false;
     m_deadChars += p.at[Searched::kCount];
+    dropFromOrders(it->second);
     m_live.erase(it);
-    m_personOrderValid = m_finderOrderValid = false;
 }
 
 void PeopleIndex::compact() {
@@ -212,6 +212,25 @@ int comparePersonOrder(const PeopleIndex& index, int a, int b) {
     if (const int r = compareKeys(index.keys(a).last, index.keys(b).last))
         return r;
     return compareIds(index.people()[static_cast<size_t>(a)].id, index.people()[static_cast<size_t>(b)].id);
+}
+
+// A person read again takes its place in the kept orders at once: sorting everybody again after every save would
+// cost a search of all people some milliseconds.
+void PeopleIndex::placeInOrders(int person) {
+    if (m_personOrderValid)
+        m_personOrder.insert(std::upper_bound(m_personOrder.begin(), m_personOrder.end(), person,
+                                              [&](int a, int b) { return comparePersonOrder(*this, a, b) < 0; }),
+                             person);
+    if (m_finderOrderValid)
+        m_finderOrder.insert(std::upper_bound(m_finderOrder.begin(), m_finderOrder.end(), person,
+                                              [&](int a, int b) { return compareFinderOrder(*this, a, b) < 0; }),
+                             person);
+}
+
+void PeopleIndex::dropFromOrders(int person) {
+    for (auto [order, valid] : {std::pair{&m_personOrder, m_personOrderValid}, {&m_finderOrder, m_finderOrderValid}})
+        if (const auto at = std::find(order->begin(), order->end(), person); valid && at != order->end())
+            order->erase(at);
 }
 
 const std::vector<int>& PeopleIndex::personOrder() {

@@ -88,6 +88,9 @@ private:
     void remove(qint64 id);
     // Drops the replaced copies once they take more room than the live ones.
     void compact();
+    // A new copy into the kept orders, a replaced one out of them.
+    void placeInOrders(int person);
+    void dropFromOrders(int person);
 
     std::shared_ptr<DataConnection> m_conn;
     std::vector<Person> m_people;

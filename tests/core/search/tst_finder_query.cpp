@@ -119,7 +119,17 @@ void TestFinderQuery::followsChanges() {
     fill();
     PeopleIndex index(m_conn);
     QCOMPARE(finderRows(index, "smi").size(), size_t(4));
+    QCOMPARE(finderRows(index, "*").size(), size_t(10));
+    // Renamed through the same connection: the copy takes the new name into its kept order.
     m_conn->db().exec("UPDATE Data SET FIRST_NAME = 'Bob' WHERE FIRST_NAME = 'Smitty'");
+    m_conn->db().exec("UPDATE Data SET LAST_NAME = 'Aaron' WHERE LAST_NAME = 'Solo'");
+    QCOMPARE(lines("*"), [&] {
+        QStringList kept;
+        for (const FinderRow& r : finderRows(index, "*"))
+            kept << r.out;
+        return kept;
+    }());
+    QCOMPARE(index.fullReads(), 1);
     {
         DataConnection other(m_path);
         other.db().exec("INSERT INTO Data (LAST_NAME) VALUES ('Smale')");

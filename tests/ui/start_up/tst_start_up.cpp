@@ -133,6 +133,10 @@ void TestStartUp::searchWindowMadeAtStartAndAgain() {
     QVERIFY(windows->find() && windows->find()->isVisible());
     QCOMPARE(windows->find()->findChild<QLineEdit*>("Text1")->text(), QString());
     QCOMPARE(windows->find()->list()->rowCount(), 3);
+    // A change of the data folder closes it at once, with the main window: it reads through the main window's
+    // connection.
+    QVERIFY(windows->unloadForMove());
+    QVERIFY(!windows->find());
 }
 
 void TestStartUp::progressBarAdvancesOnScreen() {
