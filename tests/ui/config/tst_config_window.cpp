@@ -7,6 +7,8 @@
 #include "support/file_fixture.h"
 #include "ui/app/click_label.h"
 #include "ui/app/twips.h"
+#include "ui/search/finder_list.h"
+#include "ui/search/frm_find.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -249,6 +251,7 @@ void TestConfigWindow::changeFromTheMenu() {
     last->selectAll();
     QTest::keyClicks(last, "Typed");
 
+    QVERIFY(p->windows->find()); // loaded at start-up, on the old file
     before->findChild<QAction*>("mconfig")->trigger();
     QVERIFY(!before->isVisible());
     QVERIFY(p->flags()->isVisible());
@@ -280,6 +283,7 @@ void TestConfigWindow::changeFromTheMenu() {
     QCOMPARE(after->Data1().databaseName(), target + "/roster.mdb");
     QCOMPARE(after->state().TotalCount, peopleAfter);
     QVERIFY(!after->isVisible());
+    QVERIFY(!p->windows->find()); // closed with the main window; made again when next opened
     // The settings file names the new folder at once.
     QCOMPARE(readFile(program + "/zindo.ini").split('\n').value(2), target.toUtf8() + "\r");
 
@@ -287,6 +291,11 @@ void TestConfigWindow::changeFromTheMenu() {
     QVERIFY(!p->flags()->isVisible());
     QVERIFY(after->isVisible() && after->isEnabled());
     QCOMPARE(readFile(program + "/zindo.ini").split('\n').value(1), QByteArray(" 1 \r"));
+    // The search window opened again lists the people of the new folder's file.
+    p->windows->showFind();
+    QVERIFY(p->windows->find());
+    QCOMPARE(p->windows->find()->list()->rowCount(), peopleAfter);
+    p->windows->find()->goBack();
 
     // The next start reads both back.
     p->windows.reset();
