@@ -152,9 +152,12 @@ void TestImportWindow::importHidesTheMainWindow() {
     DataConnection c(m_app->dataFile(), DataConnection::Mode::ReadOnly);
     QCOMPARE(c.db().execAndGet("SELECT count(*) FROM Data").getInt(), stored);
     QCOMPARE(m_w->state().TotalCount, stored);
-    // The referred-by list offers the new people.
-    QCOMPARE(m_w->Data2().list()->rowCount(), stored);
     QCOMPARE(m_w->findChild<QLineEdit*>("ZindoBox")->text(), QStringLiteral("<all>"));
+    // The referred-by list offers the new people, and the keyword search finds them.
+    QCOMPARE(m_w->Data2().list()->rowCount(), stored);
+    m_w->reZINDO("Second");
+    QCOMPARE(m_w->state().GroupCount, 1);
+    QCOMPARE(m_w->findChild<QLineEdit*>("Text1")->text(), QStringLiteral("Ann"));
 }
 
 void TestImportWindow::noFileNameDoesNothing() {
