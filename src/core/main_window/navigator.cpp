@@ -232,7 +232,8 @@ void Navigator::Activate() {
         CalcRec();
         NextPrevCheck();
     }
-    // The search window's hand-over joins here together with the search window.
+    // The search window's hand-over follows in the window's activation (KeywordSearch::handOver), which ends
+    // with the position texts of its own.
     HlpRedo();
 }
 
