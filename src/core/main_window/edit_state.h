@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include <QString>
 #include <QtGlobal>
@@ -22,9 +23,10 @@ struct EditState {
     QString PositionText;
     // The trimmed keyword of the last keyword search.
     QString LastKeyword;
-    // The new person started in this run (by AddPerson, or typed into an empty table) until it is left with a
-    // name: the only person an unnamed step past drops again. 0 when there is none.
-    qint64 NewPersonID = 0;
+    // The new people started in this run (by AddPerson, or typed into an empty table) until each is left with a
+    // name: the only people an unnamed step past drops again. Adding again before naming the one shown leaves it
+    // here, so that it is dropped too once stepped past.
+    std::set<qint64> NewPersonIDs;
 };
 
 // The two position texts: the sentence for the help line and the short form for RecLook. n is the 1-based

@@ -92,11 +92,11 @@ bool Navigator::discardUnnamed() {
     RowSet* rs = m_data1.recordset();
     if (!rs)
         return false;
-    const bool isNew = rs->hasCurrent() && m_state.NewPersonID != 0 && rs->current().id() == m_state.NewPersonID;
+    const qint64 id = rs->hasCurrent() ? rs->current().id() : 0;
+    const bool isNew = id != 0 && m_state.NewPersonIDs.count(id) != 0;
     if (!m_view.namesEmpty()) {
         // Left with a name: from now on it is a person like any other.
-        if (isNew)
-            m_state.NewPersonID = 0;
+        m_state.NewPersonIDs.erase(id);
         return false;
     }
     if (rs->isAdding()) {
@@ -107,7 +107,7 @@ bool Navigator::discardUnnamed() {
     }
     if (!isNew)
         return false;
-    m_state.NewPersonID = 0;
+    m_state.NewPersonIDs.erase(id);
     try {
         rs->Delete();
     } catch (const std::exception&) {
@@ -197,7 +197,7 @@ void Navigator::AddPerson() {
     // The empty last name sorts the new person before every named one, but after the people stored before it
     // without a last name: it is found by its ID, so that what the user types next goes to it and to no other.
     m_data1.recordset()->FindFirstId(id);
-    m_state.NewPersonID = id;
+    m_state.NewPersonIDs.insert(id);
     NextPrevCheck();
 }
 
@@ -242,7 +242,7 @@ void Navigator::storeRecord() {
     const bool adding = rs && rs->isAdding();
     const qint64 id = m_data1.UpdateRecord();
     if (adding && id)
-        m_state.NewPersonID = id;
+        m_state.NewPersonIDs.insert(id);
 }
 
 bool Navigator::storeOrTell() {

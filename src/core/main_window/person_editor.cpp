@@ -63,8 +63,7 @@ void PersonEditor::DelPerson() {
                     captionText(m_deleted[Col::LAST_NAME]);
         m_view.showPasteBack(m_caption, true);
         m_putBack = false;
-        if (m_nav.state().NewPersonID == id)
-            m_nav.state().NewPersonID = 0;
+        m_nav.state().NewPersonIDs.erase(id);
         // Asks nothing after removing the only person of the group: it still sees the group counted before.
         m_nav.Rec_Check();
         rs = m_data1.recordset();

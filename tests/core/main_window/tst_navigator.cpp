@@ -16,6 +16,7 @@ private slots:
     void emptyKeywordGroupBecomesEverybody();
     void addShowsTheNewPerson_data();
     void addShowsTheNewPerson();
+    void addTwiceThenStepPastBoth();
     void allPeopleAgain();
 };
 
@@ -210,12 +211,31 @@ void TestNavigator::addShowsTheNewPerson() {
     QCOMPARE(r.number("SELECT max(ID) FROM Data"), added);
     QCOMPARE(r.nav.state().CurrentPosition, position);
     QCOMPARE(r.view.sentence, QString("Person %1 of %2 persons.").arg(position + 1).arg(before + 1));
-    QCOMPARE(r.nav.state().NewPersonID, added);
+    QVERIFY(r.nav.state().NewPersonIDs.count(added));
     // What is typed next goes to the new person.
     r.rs().setField(Col::FIRST_NAME, "Newt");
     r.nav.GoNext();
     QCOMPARE(r.text("SELECT FIRST_NAME FROM Data WHERE ID = " + std::to_string(added)), QString("Newt"));
     QCOMPARE(r.number("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Newt'"), 1);
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+}
+
+// Adding again before typing a name leaves the first new person behind, still unnamed: it is dropped as well
+// once stepped past, and a stored person without names is not.
+void TestNavigator::addTwiceThenStepPastBoth() {
+    Rules r;
+    QVERIFY2(r.open({"", "Adams"}), r.error.constData());
+    r.nav.AddPerson();
+    r.nav.AddPerson();
+    QCOMPARE(r.file.people(), 4);
+    r.nav.GoNext(); // drops the second new person
+    QCOMPARE(r.file.people(), 3);
+    QCOMPARE(r.last(), QString("Adams"));
+    r.nav.GoPrev(); // back to the first new person
+    r.nav.GoPrev(); // drops it, and lands on the stored person without names
+    QCOMPARE(r.file.people(), 2);
+    QCOMPARE(r.nav.state().CurrentPosition, 0);
+    QCOMPARE(r.view.sentence, QString("Person 1 of 2 persons."));
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
 }
 
