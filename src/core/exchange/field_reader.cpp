@@ -71,6 +71,9 @@ bool FieldReader::closesField(qsizetype at) {
         return c == ',' || lineEnd(c);
     if (c == ',') {
         ++i;
+        // A comma right before the next field's text is the file's; a comma and a blank before a word is prose.
+        if (!blank(peek(i)))
+            return true;
         while (blank(peek(i)) && i - at < kLookAhead)
             ++i;
         c = peek(i);

@@ -22,9 +22,10 @@ class FieldReader {
 public:
     // Which quote inside a quoted field closes it: one followed, after blanks, by
     // - Loose: a comma, a line end or the end of the file;
-    // - Strict (for files whose every field is quoted, as the export writes them): the end of the file, a comma
-    //   that is followed by a quote, another comma, a line end or the end of the file, or a line end after which
-    //   (past blank lines) the next field begins with a quote or a comma, or the file ends.
+    // - Strict (for files whose header is quoted throughout, as the export writes it): the end of the file; a
+    //   comma directly followed by anything but a blank, or after blanks by a quote, another comma, a line end or
+    //   the end of the file; or a line end after which (past blank lines) the next field begins with a quote or a
+    //   comma, or the file ends.
     // So a note such as He said "no", then left. reads back whole from an exported file.
     enum class Quotes { Loose, Strict };
     enum class Status {

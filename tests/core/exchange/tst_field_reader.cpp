@@ -85,6 +85,8 @@ void TestFieldReader::fields_data() {
          2,
          {"said \"ok\"\r\nthen", "x", "y"}},
         {"strict: quote before an empty field closes", "\"a\",,\"b\"", 2, {"a", "", "b"}},
+        {"strict: quote before an unquoted field closes", "\"a\",b,\"c\"", 2, {"a", "b", "c"}},
+        {"strict: quote, comma and blanks before a quote closes", "\"a\",  \"b\"", 2, {"a", "b"}},
         {"strict: quote before a line end and an empty field", "\"a\"\r\n,\"b\"", 2, {"a", "", "b"}},
         {"strict: quote before blank lines and the end", "\"a\"\r\n\r\n  \r\n", 2, {"a", "", ""}},
     };
