@@ -24,6 +24,12 @@ bool updatesOnLeave(Col column) {
     return column == Col::FIRST_NAME || column == Col::LAST_NAME || column == Col::COMPANY;
 }
 
+QString oneLine(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\t]+"));
+    QString s = text;
+    return s.replace(breaks, QStringLiteral(" "));
+}
+
 HelpRule helpRule(const QString& controlName) {
     static const QHash<QString, QString> texts{
         {QStringLiteral("Text3"), QStringLiteral("prefix for person's name, ie: Mr, Ms, Dr")},

@@ -15,6 +15,9 @@ int limit(Col column);
 QString leftText(Col column, const QString& text);
 // Leaving the field saves the person and recounts (first name, last name, organization).
 bool updatesOnLeave(Col column);
+// A one-line field's text as typed or pasted: each run of line breaks and tabs is one blank, as the field shows
+// it, so that no address or name breaks a printed line or a label.
+QString oneLine(const QString& text);
 
 // What the referred-by list shows after Esc: a text that names nobody, the person's link cleared.
 inline const QString kNoReferrer = QStringLiteral("<none>");

@@ -9,6 +9,24 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QValidator>
+
+namespace {
+// Lays out what enters a one-line field before the field takes it (typed, pasted, dropped or set): the text the
+// person gets is the text the field shows.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString line = FieldAids::oneLine(input);
+        if (line != input) {
+            pos = FieldAids::oneLine(input.left(pos)).size();
+            input = line;
+        }
+        return Acceptable;
+    }
+};
+} // namespace
 
 FieldAidsFilter::FieldAidsFilter(QWidget* client, QLabel* hlp, std::function<QString()> restingText, QObject* parent)
     : QObject(parent), m_client(client), m_hlp(hlp), m_restingText(std::move(restingText)) {
@@ -25,6 +43,8 @@ void FieldAidsFilter::addField(QLineEdit* edit, Col column) {
     // Enforced while typing and pasting too (a paste is cut where it lands), so the field shows what it holds.
     if (n > 0)
         edit->setMaxLength(n);
+    // Line breaks pasted or dropped into the field never reach the person.
+    edit->setValidator(new OneLineValidator(edit));
     m_fields.insert(edit, column);
 }
 

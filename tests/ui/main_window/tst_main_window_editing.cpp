@@ -59,6 +59,10 @@ void TestMainWindowEditing::limitsByTabAndPaste_data() {
     QTest::newRow("paste cut where it lands") << "Text1"
                                               << "FIRST_NAME"
                                               << "Ann" << 1 << x30 << "A" + QString(22, 'x') + "nn";
+    QTest::newRow("line breaks pasted into one line") << "Text6"
+                                                      << "ADDR"
+                                                      << "" << 0 << "12 Main St\r\nSuite 4\n\tRear"
+                                                      << "12 Main St Suite 4 Rear";
     QTest::newRow("title at its column size") << "Text12"
                                               << "TITLE" << QString(60, 't') << 0 << "" << QString(50, 't');
     QTest::newRow("phone 7 digits") << "Text8"
