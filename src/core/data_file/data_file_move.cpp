@@ -154,10 +154,12 @@ QString verifiedCopy(const QString& from, const QString& to, bool replace) {
     return {};
 }
 
-DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder) {
+DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
+                            const std::function<bool()>& beforeRemoval) {
     DataFilesMove result;
     const QString oldData = joinPath(oldFolder, QStringLiteral("roster.mdb"));
-    result.problem = verifiedCopy(oldData, joinPath(newFolder, QStringLiteral("roster.mdb")), false);
+    const QString newData = joinPath(newFolder, QStringLiteral("roster.mdb"));
+    result.problem = verifiedCopy(oldData, newData, false);
     if (!result.problem.isEmpty())
         return result;
     result.moved = true;
@@ -181,6 +183,17 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder) 
             backupMoved = true;
         else
             result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, problem);
+    }
+
+    if (beforeRemoval && !beforeRemoval()) {
+        ::unlink(native(newData).constData());
+        if (backupMoved)
+            ::unlink(native(newBackup).constData());
+        syncFolder(newFolder);
+        result.moved = false;
+        result.withdrawn = true;
+        result.leftBehind.clear();
+        return result;
     }
 
     // Only files whose copies are in place leave the old folder.

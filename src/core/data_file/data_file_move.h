@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,7 @@ QString verifiedCopy(const QString& from, const QString& to, bool replace);
 // What a move of the data files left to tell.
 struct DataFilesMove {
     bool moved = false;     // a checked roster.mdb is in the new folder
+    bool withdrawn = false; // the copies were in place, but beforeRemoval said no: they were removed again
     QString problem;        // why the data file was not moved (plain words); empty when moved
     QStringList leftBehind; // after a move: old files that stayed in the old folder, each with why
 };
@@ -24,8 +27,11 @@ struct DataFilesMove {
 // each is copied and checked first (verifiedCopy), and only a file whose copy is in place, and which no other
 // program has open, is deleted from the old folder. A backup already in the new folder (the backup of a data file that
 // is no longer there) is kept aside before the moved backup takes its place. The lock file roster.ldb is left to its
-// holder.
-DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder);
+// holder. beforeRemoval runs once the copies are in place and before any old file goes (the settings must name
+// the new folder by then, or a program ended meanwhile would start on a folder without its data file); when it
+// returns false the copies are removed again and the old folder is as it was.
+DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
+                            const std::function<bool()>& beforeRemoval = {});
 
 // The name of another running program that has the file at path open (as far as this user may see), or empty when
 // none has. A file another program has open is not moved away under it: what it writes would be lost with the old

@@ -15,10 +15,16 @@ namespace {
 QString stays(const QString& folder) {
     return QStringLiteral("The data file stays in %1.").arg(folder);
 }
+
+QString notRemembered(const QString& folder) {
+    return QStringLiteral("Zindo could not note the new folder in its settings, so it would not find the data file "
+                          "there at the next start.") +
+           CR + stays(folder);
+}
 } // namespace
 
 FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings, DataFileLock& lock, Dialogs& dialogs,
-                                    const std::function<bool()>& closeWindows) {
+                                    const std::function<bool()>& closeWindows, const std::function<bool()>& remember) {
     FolderChangeResult result;
     const QString newFolder = withoutTrailingSeparator(picked);
     const QString oldFolder = withoutTrailingSeparator(settings.DataFolder);
@@ -43,6 +49,14 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
     }
     const QString newFile = joinPath(newFolder, QStringLiteral("roster.mdb"));
     const QString oldFile = joinPath(oldFolder, QStringLiteral("roster.mdb"));
+    // The settings name the new folder before anything depends on it; when they cannot, they keep the old one.
+    const auto rememberNew = [&] {
+        settings.DataFolder = newFolder;
+        if (remember())
+            return true;
+        settings.DataFolder = oldFolder;
+        return false;
+    };
 
     const bool move =
         YesNo(dialogs, QStringLiteral("Move current data files to the new location?"), QStringLiteral("move files?"));
@@ -103,7 +117,11 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
                             CR + stays(oldFolder) + QStringLiteral(" Close that program and try again."));
             return result;
         }
-        const DataFilesMove moved = moveDataFiles(oldFolder, newFolder);
+        const DataFilesMove moved = moveDataFiles(oldFolder, newFolder, rememberNew);
+        if (moved.withdrawn) {
+            dialogs.message(notRemembered(oldFolder));
+            return result;
+        }
         if (!moved.moved) {
             dialogs.message(QStringLiteral("Error in copy!") + CR + moved.problem + CR + stays(oldFolder));
             return result;
@@ -119,10 +137,13 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
             return result;
         }
     }
+    if (change != FolderChange::Moved && !rememberNew()) {
+        dialogs.message(notRemembered(oldFolder));
+        return result;
+    }
     // The new folder's lock becomes the program's; the old one is let go (and its roster.ldb removed) with newLock.
     lock.swap(newLock);
     newLock.release();
-    settings.DataFolder = newFolder;
     result.change = change;
     return result;
 }

@@ -30,6 +30,8 @@ struct FolderChangeResult {
 // program's lock) is held on the old folder; the new folder's lock is taken before anything there is touched and
 // becomes lock afterwards. Without a move, the data file found there is used, or a new, empty one is made there
 // at once. closeWindows closes every window that has the data file open; false (the user has been told) stops the
-// change. On success settings.DataFolder names the new folder, without a trailing separator.
+// change. remember writes settings.DataFolder where the next start reads it, false when it could not (the user has
+// been told); it runs before an old file is removed, and a change it cannot remember is undone. On success
+// settings.DataFolder names the new folder, without a trailing separator.
 FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings, DataFileLock& lock, Dialogs& dialogs,
-                                    const std::function<bool()>& closeWindows);
+                                    const std::function<bool()>& closeWindows, const std::function<bool()>& remember);

@@ -142,12 +142,12 @@ void frmflags::Command1Click() {
 
 void frmflags::LockMove() {
     BusyPointer busy;
-    const FolderChangeResult r = changeDataFolder(ui->Fpath->text(), m_app.settings, m_app.dataLock, m_app.dialogs,
-                                                  [this] { return !m_app.windows || m_app.windows->unloadForMove(); });
-    // The settings file names the folder the data file is in from the moment it is there: a program that ends
-    // before this window closes must not start on the old folder, which no longer holds it.
-    if (r.change != FolderChange::Unchanged)
-        m_app.files.SaveSettings(m_app.settings);
+    // The settings file names the folder the data file is in before the old folder gives it up: a program that
+    // ends before this window closes must not start on the old folder, which no longer holds it.
+    const FolderChangeResult r = changeDataFolder(
+        ui->Fpath->text(), m_app.settings, m_app.dataLock, m_app.dialogs,
+        [this] { return !m_app.windows || m_app.windows->unloadForMove(); },
+        [this] { return m_app.files.SaveSettings(m_app.settings); });
     if (r.windowsClosed && m_app.windows && !m_app.windows->reloadMain()) {
         ProgramEnd::end(1);
         return;

@@ -48,11 +48,21 @@ struct Folders {
         oldBackup = dumpPeople(oldFolder + "/rostback.mdb");
         return lock.acquire(oldFolder) == DataFileLock::State::Held;
     }
+    // What the settings file would hold, and what the folders held, each time the change asked to remember.
+    QStringList remembered;
+    bool rememberWorks = true;
     FolderChangeResult change(const QString& picked, std::function<bool()> close = {}) {
-        return changeDataFolder(picked, settings, lock, dialogs, [&] {
-            ++windowsClosed;
-            return close ? close() : true;
-        });
+        return changeDataFolder(
+            picked, settings, lock, dialogs,
+            [&] {
+                ++windowsClosed;
+                return close ? close() : true;
+            },
+            [&] {
+                remembered << settings.DataFolder + " " + folderListing(oldFolder).join(',') + " " +
+                                  folderListing(newFolder).join(',');
+                return rememberWorks;
+            });
     }
     // The old folder as the change found it: data file, backup and the lock held on it.
     QString oldUntouched() const {
@@ -113,6 +123,8 @@ private slots:
     void sameFolderAsksNothing();
     void failedCopyChangesNothing_data();
     void failedCopyChangesNothing();
+    void settingsNotSavedUndoTheChange_data();
+    void settingsNotSavedUndoTheChange();
     void secondCopyOfTheProgram();
     void windowsThatCannotCloseStopTheMove();
     void anotherProgramHasTheFileOpen();
@@ -153,6 +165,11 @@ void TestDataFileMove::moveToFolderWithoutDataFile() {
     QCOMPARE(checkDataFile(f.newFolder + "/roster.mdb"), DataFileHealth::Good);
     QCOMPARE(dumpPeople(f.newFolder + "/rostback.mdb"), f.oldBackup); // the backup went along
     QCOMPARE(folderListing(f.oldFolder), QStringList());
+    // The settings named the new folder while the old one still held its files.
+    QCOMPARE(f.remembered.size(), 1);
+    QVERIFY2(f.remembered[0].startsWith(f.newFolder + " " +
+                                        sorted({"roster.ldb", "roster.mdb", "rostback.mdb"}).join(',') + " "),
+             qPrintable(f.remembered[0]));
     QStringList expected{"roster.ldb", "roster.mdb", "rostback.mdb"};
     if (strayBackup)
         expected.prepend("rostback.before-move-*.mdb");
@@ -315,6 +332,47 @@ void TestDataFileMove::failedCopyChangesNothing() {
     QCOMPARE(readFile(there), thereBefore);
 }
 
+void TestDataFileMove::settingsNotSavedUndoTheChange_data() {
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QStringList>("newFolderAfter");
+    QTest::newRow("move to an empty folder") << false << true << false << QStringList();
+    QTest::newRow("move, overwrite") << true << true << true << QStringList{"roster.mdb"};
+    QTest::newRow("move, keep the file there") << true << true << false << QStringList{"roster.mdb"};
+    QTest::newRow("no move, a data file there") << true << false << false << QStringList{"roster.mdb"};
+    QTest::newRow("no move, no data file there") << false << false << false << QStringList{"roster.mdb"};
+}
+
+// A settings file that cannot be written would send the next start to the old folder: the change is undone, the old
+// files stay, and the windows open again on them.
+void TestDataFileMove::settingsNotSavedUndoTheChange() {
+    QFETCH(bool, fileThere);
+    QFETCH(bool, move);
+    QFETCH(bool, overwrite);
+    QFETCH(QStringList, newFolderAfter);
+    Folders f;
+    QVERIFY(f.make());
+    if (fileThere)
+        QVERIFY(makePeopleFile(f.newFolder + "/roster.mdb", 40, QStringLiteral("There")));
+    f.rememberWorks = false;
+    f.dialogs.expectYesNo(moveQuestion, move);
+    if (move && fileThere)
+        f.dialogs.expectYesNo(overwriteQuestion, overwrite);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.remembered.size(), 1);
+    QVERIFY(!f.dialogs.messages.isEmpty());
+    QVERIFY2(f.dialogs.messages.last().endsWith("The data file stays in " + f.oldFolder + "."),
+             qPrintable(f.dialogs.messages.last()));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY(r.windowsClosed);
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.oldFolder), sorted({"roster.ldb", "roster.mdb", "rostback.mdb"}));
+    QCOMPARE(folderListing(f.newFolder), newFolderAfter);
+}
+
 // The move runs only while this copy holds the data folder: a second running copy keeps it from moving, and a
 // second copy started meanwhile finds both folders taken until the data file is in the new one.
 void TestDataFileMove::secondCopyOfTheProgram() {
@@ -335,8 +393,8 @@ void TestDataFileMove::secondCopyOfTheProgram() {
         ScriptedDialogs dialogs;
         dialogs.expectYesNo(moveQuestion, true);
         bool closed = false;
-        const FolderChangeResult r =
-            changeDataFolder(newFolder, settings, lock, dialogs, [&] { return closed = true; });
+        const FolderChangeResult r = changeDataFolder(
+            newFolder, settings, lock, dialogs, [&] { return closed = true; }, [] { return true; });
         QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
         QCOMPARE(dialogs.messages, QStringList{QString("Another copy of Zindo is using the data file in %1, so it "
                                                        "cannot be moved now.\rThe data file stays in %1.")

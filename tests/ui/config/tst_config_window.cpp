@@ -35,6 +35,7 @@ private slots:
     void changeFromTheMenu_data();
     void changeFromTheMenu();
     void failedMoveReopensTheOldFile();
+    void unsavedSettingsKeepTheOldFolder();
     void closeRequestEndsTheConfiguration();
 };
 
@@ -343,6 +344,33 @@ void TestConfigWindow::failedMoveReopensTheOldFile() {
     QVERIFY(p.main()->isVisible());
     holder.kill();
     QVERIFY(holder.waitForFinished(30000));
+}
+
+// A settings file that cannot be written keeps naming the old folder: the data file stays there, where the next start
+// looks for it.
+void TestConfigWindow::unsavedSettingsKeepTheOldFolder() {
+    Program p;
+    QVERIFY(p.start(4));
+    const QString program = p.home.programFolder();
+    const QString target = p.folderBeside("Target");
+    QVERIFY(QFile::remove(program + "/zindo.ini"));
+    QVERIFY(QDir(program).mkdir("zindo.ini")); // no file can take its place
+
+    p.main()->findChild<QAction*>("mconfig")->trigger();
+    QTRY_VERIFY(!p.placeInDir1(target).isEmpty());
+    QTest::mouseClick(p.dir1()->viewport(), Qt::LeftButton, {}, p.placeInDir1(target).center());
+    p.dialogs.expectYesNo("Move current data files to the new location?", true);
+    QTest::mouseClick(p.c("Command1"), Qt::LeftButton);
+    QVERIFY2(p.dialogs.allDone(), qPrintable(p.dialogs.report()));
+    QVERIFY(!p.dialogs.messages.isEmpty());
+    QVERIFY2(p.dialogs.messages.last().endsWith("The data file stays in " + program + "."),
+             qPrintable(p.dialogs.messages.join('|')));
+    QCOMPARE(p.app.settings.DataFolder, program);
+    QCOMPARE(CountPeople(program + "/roster.mdb"), 4);
+    QVERIFY(!QFile::exists(target + "/roster.mdb"));
+    QVERIFY(p.main() && !ProgramEnd::ended());
+    QCOMPARE(p.main()->Data1().databaseName(), program + "/roster.mdb");
+    QCOMPARE(p.main()->state().TotalCount, 4);
 }
 
 void TestConfigWindow::closeRequestEndsTheConfiguration() {
