@@ -13,9 +13,9 @@ class QLineEdit;
 class QWidget;
 
 // The field aids on the main window's controls (the rules are FieldAids'): each limited field holds no more
-// than its column and one line, also when text is pasted into it; leaving a field cuts and lays out its text and, for the
-// name and organization fields, runs the save; the help line follows the mouse pointer; Esc in the referred-by
-// list clears the link.
+// than its column and one line, also when text is pasted into it; leaving a field cuts and lays out its text and, for
+// the name and organization fields, runs the save; the help line follows the mouse pointer; Esc in the referred-by list
+// clears the link.
 class FieldAidsFilter : public QObject {
     Q_OBJECT
 public:

@@ -159,6 +159,7 @@ void TestNavigator::unnamedDropped() {
     QTEST(r.view.sentence, "sentence");
     QTEST(r.view.prevShown, "prev");
     QTEST(r.view.nextShown, "next");
+    QVERIFY(!r.view.undoAvailable); // a dropped new person is not offered to be put back
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
 }
 
