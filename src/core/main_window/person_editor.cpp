@@ -2,6 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
+#include "core/main_window/field_aids.h"
 #include "core/main_window/navigator.h"
 #include "core/records/record_source.h"
 #include "core/records/refer_source.h"
@@ -12,9 +13,9 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
-// A name in a menu caption: its own ampersands are shown, not taken for an access key.
+// A name in a menu caption, on one line: its own ampersands are shown, not taken for an access key.
 QString captionText(const QVariant& name) {
-    QString s = name.toString().trimmed();
+    QString s = FieldAids::oneLine(name.toString()).trimmed();
     s.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return s;
 }

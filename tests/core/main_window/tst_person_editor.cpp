@@ -25,6 +25,8 @@ private slots:
     void updateWithoutLastNameSavesOnly();
     void refusedSaveInPlainWords_data();
     void refusedSaveInPlainWords();
+    void pasteBackCaption_data();
+    void pasteBackCaption();
 };
 
 // Removing a person who referred three others clears the three links in the same step; putting back restores
@@ -313,6 +315,35 @@ void TestPersonEditor::refusedSaveInPlainWords() {
         QStringList{
             QStringLiteral("The changes to this person could not be stored in %1: %2.").arg(r.file.path(), reason)});
     QCOMPARE(r.rs().current().text(Col::NOTES), QString(20000, 'n'));
+}
+
+void TestPersonEditor::pasteBackCaption_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("blanks around the names") << " Rita "
+                                             << "Ref  "
+                                             << "&Paste back Rita Ref";
+    QTest::newRow("ampersands shown") << "A&B"
+                                      << "&Co"
+                                      << "&Paste back A&&B &&Co";
+    // Brought in by an import: a tab in a menu entry would push the rest of it to the shortcut column.
+    QTest::newRow("tab and line break") << "Ann\tMarie"
+                                        << "Lee\r\nJones"
+                                        << "&Paste back Ann Marie Lee Jones";
+}
+
+// The put-back entry names the removed person on one line, as the user knows the name.
+void TestPersonEditor::pasteBackCaption() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    addPerson(r.file.conn(), {{Col::FIRST_NAME, first}, {Col::LAST_NAME, last}});
+    QVERIFY2(r.open(), r.error.constData());
+    r.editor.DelPerson();
+    QTEST(r.view.undoCaption, "caption");
+    QVERIFY(r.view.undoAvailable);
 }
 
 QTEST_GUILESS_MAIN(TestPersonEditor)
