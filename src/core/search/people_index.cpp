@@ -86,6 +86,7 @@ void PeopleIndex::readAll() {
         append(q.stmt);
     m_read = true;
     ++m_fullReads;
+    ++m_generation;
 }
 
 void PeopleIndex::readAgain(const std::vector<qint64>& ids) {
@@ -100,6 +101,7 @@ void PeopleIndex::readAgain(const std::vector<qint64>& ids) {
         if (q.step())
             append(q.stmt);
     }
+    ++m_generation;
     compact();
 }
 

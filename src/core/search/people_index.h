@@ -60,6 +60,9 @@ public:
     void catchUp();
     // How many times everything was read (benchmarks and tests show that a search does not read it all).
     int fullReads() const { return m_fullReads; }
+    // A number that changes whenever catchUp() took in a change, so that a list made from the copy can tell
+    // whether it is still as the file stands.
+    qint64 generation() const { return m_generation; }
 
     // Every copy ever made, replaced and removed ones included (alive says which count); in buffer order.
     const std::vector<Person>& people() const { return m_people; }
@@ -103,6 +106,7 @@ private:
     qint64 m_version = 0;
     qint64 m_changes = 0; // the connection's rowChanges() taken in
     int m_fullReads = 0;
+    qint64 m_generation = 0;
     std::vector<int> m_personOrder, m_finderOrder;
     bool m_personOrderValid = false, m_finderOrderValid = false;
 };

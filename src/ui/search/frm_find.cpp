@@ -6,6 +6,7 @@
 #include "core/app/phone_format.h"
 #include "core/db/data_error.h"
 #include "core/search/finder_query.h"
+#include "core/search/people_index.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_windows.h"
@@ -88,6 +89,7 @@ void frmFind::finder() {
         P = QStringLiteral("*");
     try {
         m_list->setRows(finderRows(*m_people, P));
+        m_filledFrom = m_people->generation();
     } catch (const DataError& e) {
         m_list->setRows({});
         m_app.dialogs.message(e.message());
@@ -119,6 +121,17 @@ void frmFind::goBack() {
     close();
 }
 
+void frmFind::refillWhenChanged() {
+    try {
+        m_people->catchUp();
+    } catch (const DataError&) {
+        // finder() tells the user.
+        m_filledFrom = -1;
+    }
+    if (m_people->generation() != m_filledFrom)
+        finder();
+}
+
 void frmFind::activated() {
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
@@ -130,6 +143,8 @@ void frmFind::activated() {
 }
 
 bool frmFind::event(QEvent* e) {
+    if (e->type() == QEvent::Show)
+        refillWhenChanged();
     if (e->type() == QEvent::WindowActivate)
         activated();
     return QWidget::event(e);

@@ -51,12 +51,17 @@ protected:
 private:
     // Each activation: centred, focus in the search text, nothing changed yet.
     void activated();
+    // Showing: the list filled again for the search text when the people changed since it was filled.
+    void refillWhenChanged();
 
     std::unique_ptr<Ui::frmFind> ui;
     AppContext& m_app;
     std::shared_ptr<PeopleIndex> m_people;
     FinderList* m_list = nullptr;
     qint16 m_changed = 0; // -1 / 0
+    // The copy's generation the list was filled from: a window shown long after it was made (at start-up) fills
+    // its list again when people changed meanwhile.
+    qint64 m_filledFrom = -1;
     // A search run by the mouse press that took the focus from Text1 to the list: the list changed under the
     // pointer, so that press does not choose whatever line now lies there.
     bool m_refilledByPress = false;

@@ -72,6 +72,7 @@ private slots:
     void clickOnNoLine();
     void pressThatRefillsDoesNotChoose();
     void activationCentresAndFocuses();
+    void shownLaterListsThePeopleAsTheyAreNow();
 };
 
 void TestFindWindow::layout() {
@@ -246,6 +247,30 @@ void TestFindWindow::activationCentresAndFocuses() {
     const QRect outer = d.w->frameGeometry();
     QVERIFY(qAbs(outer.center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(outer.center().y() - screen.center().y()) <= 1);
+}
+
+// The window is made hidden at start-up and shown later, when people may have been added, renamed or removed
+// meanwhile: the list shows them as they are when it comes up, not as they were when it was made.
+void TestFindWindow::shownLaterListsThePeopleAsTheyAreNow() {
+    FindDesk d;
+    auto people = std::make_shared<PeopleIndex>(d.conn);
+    d.w = std::make_unique<frmFind>(d.app, people, QPixmap());
+    QCOMPARE(d.lines().size(), 4);
+    addPerson(*d.conn, {{Col::LAST_NAME, "Adams"}});
+    {
+        DataConnection other(d.app.dataFile());
+        other.db().exec("UPDATE Data SET FIRST_NAME = 'Bo' WHERE LAST_NAME = 'Brown'");
+        other.db().exec("DELETE FROM Data WHERE LAST_NAME = 'Zed'");
+    }
+    d.w->show();
+    d.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.w.get()));
+    QCOMPARE(d.lines(), (QStringList{"Adams,  : ", "Brown, Bo : ", "Jones,  : Smiley Foods", "Smith, Anna : Acme"}));
+    // Nothing changed since: showing it again leaves the list alone.
+    QSignalSpy fills(d.w->list(), &QAbstractItemModel::modelReset);
+    d.w->hide();
+    d.w->show();
+    QCOMPARE(fills.count(), 0);
 }
 
 QTEST_MAIN(TestFindWindow)
