@@ -108,9 +108,14 @@ void FieldBinder::refill() {
         if (!b.editor)
             continue;
         switch (b.kind) {
-        case Binding::Line:
-            static_cast<QLineEdit*>(b.editor.data())->setText(row.text(b.column));
+        case Binding::Line: {
+            auto* edit = static_cast<QLineEdit*>(b.editor.data());
+            edit->setText(row.text(b.column));
+            // A text longer than the field shows its start; the field being typed in keeps its cursor at the end.
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
             break;
+        }
         case Binding::Plain:
             static_cast<QPlainTextEdit*>(b.editor.data())->setPlainText(notesForEditor(row.text(b.column)));
             break;

@@ -38,6 +38,7 @@ private slots:
     void escClearsTheReferrer();
     void removeAndPasteBackThroughTheMenu();
     void addPutsTheFocusOnTheFirstField();
+    void longTextShowsItsStart();
 };
 
 void TestMainWindowEditing::limitsByTabAndPaste_data() {
@@ -331,6 +332,24 @@ void TestMainWindowEditing::addPutsTheFocusOnTheFirstField() {
     d.click("Picture3");
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE PREFIX = 'Dr' AND FIRST_NAME = 'Eve' AND LAST_NAME = ''"), 1);
     QVERIFY(d.dialogs.shown.isEmpty());
+}
+
+// A field too narrow for its text shows the text's start, as a person's name is read, not its end.
+void TestMainWindowEditing::longTextShowsItsStart() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::LAST_NAME, "Abernathy-Worthington Jr"}, {Col::COMPANY, QString(50, 'c')}});
+        addNamed(c, {"Baker"});
+    }
+    QVERIFY(d.open());
+    d.click("Picture3");
+    d.click("Picture2");
+    for (const char* name : {"Text2", "Text5"}) {
+        auto* edit = d.c<QLineEdit>(name);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(edit->cursorPosition(), 0);
+    }
 }
 
 QTEST_MAIN(TestMainWindowEditing)
