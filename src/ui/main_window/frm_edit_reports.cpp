@@ -8,6 +8,35 @@
 #include "ui/main_window/main_window_look.h"
 #include "ui/printing/report_actions.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+// On X11 a line edit takes Ctrl+E for itself (the end of the line), so the envelope's shortcut would print only
+// from the notes. The print menus' shortcuts go to their menu entries from every field, as their captions promise.
+class PrintKeys : public QObject {
+public:
+    PrintKeys(QObject* parent, QList<QAction*> actions) : QObject(parent), m_actions(std::move(actions)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            const QKeySequence pressed(static_cast<QKeyEvent*>(e)->keyCombination());
+            for (const QAction* a : m_actions)
+                if (a->isEnabled() && a->shortcut() == pressed) {
+                    // Not taken by the field: the shortcut goes to the menu entry.
+                    e->ignore();
+                    return true;
+                }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QList<QAction*> m_actions;
+};
+} // namespace
+
 void frmEdit::connectReports() {
     ReportActions::Window hooks{
         [this] { m_data1->UpdateRecord(); },
@@ -26,4 +55,8 @@ void frmEdit::connectReports() {
     connect(ui->mprntele, &QAction::triggered, this, [&r] { r.PrintList(); });
     connect(ui->mchaddr, &QAction::triggered, this, [&r] { r.ChangeReturnAddress(); });
     connect(ui->mchdef, &QAction::triggered, this, [&r] { r.ChangePrinter(); });
+
+    auto* keys = new PrintKeys(this, {ui->prninfo, ui->mprnenv});
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->installEventFilter(keys);
 }
