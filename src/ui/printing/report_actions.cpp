@@ -36,19 +36,30 @@ QString ReportActions::askPdfFile() {
     const QString suggested = m_lastPdf.isEmpty() ? QDir::home().filePath(QStringLiteral("Zindo.pdf")) : m_lastPdf;
     QString name = m_app.dialogs.saveFileName(QStringLiteral("Print to a PDF file"), suggested,
                                               QStringLiteral("PDF files (*.pdf)"));
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+        // The file dialog asked about the name as typed, not about the one written.
         name += QStringLiteral(".pdf");
-    if (!name.isEmpty())
-        m_lastPdf = name;
+        if (QFileInfo::exists(name) &&
+            !YesNo(m_app.dialogs,
+                   QStringLiteral("The file %1 already exists.").arg(QDir::toNativeSeparators(name)) + CR +
+                       QStringLiteral("Do you want to replace it?"),
+                   QStringLiteral("Print to a PDF file")))
+            return {};
+    }
+    m_askedPdf = name;
     return name;
 }
 
 void ReportActions::run(const std::function<void(PrintDevice&)>& report) {
     const std::shared_ptr<PrintDevice> device =
         m_factory ? m_factory() : std::make_shared<QPrinterDevice>(m_app.printer, [this] { return askPdfFile(); });
+    m_askedPdf.clear();
     try {
         BusyPointer busy;
         report(*device);
+        // Offered again next time only once written: a name that failed is not worth offering.
+        if (!m_askedPdf.isEmpty())
+            m_lastPdf = m_askedPdf;
     } catch (const PrintCancelled&) {
         // No file name given: nothing printed, nothing to tell.
     } catch (const PrintError& e) {

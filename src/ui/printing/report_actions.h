@@ -60,6 +60,7 @@ private:
     Window m_hooks;
     DeviceFactory m_factory;
     std::unique_ptr<frmPrinter> m_printerWindow;
-    // The PDF file named last, offered again.
+    // The PDF file written last, offered again; the one named for the job running.
     QString m_lastPdf;
+    QString m_askedPdf;
 };

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
 
@@ -34,6 +35,8 @@ private slots:
     void groupReportsFollowTheKeyword();
     void refusedJobIsTold();
     void pdfFileNameCancelledPrintsNothing();
+    void pdfFileNameAskedAgain_data();
+    void pdfFileNameAskedAgain();
     void printerChoiceWindow();
     void returnAddressWritesTheSettings();
 
@@ -199,6 +202,46 @@ void TestReportMenus::pdfFileNameCancelledPrintsNothing() {
     QVERIFY2(d.dialogs.messages.first().contains(QStringLiteral("could not be written")),
              qPrintable(d.dialogs.messages.first()));
     QVERIFY(d.dialogs.shown.filter(QStringLiteral("input|")).last().endsWith(file + QStringLiteral(".pdf")));
+}
+
+void TestReportMenus::pdfFileNameAskedAgain_data() {
+    QTest::addColumn<QString>("typed"); // the second answer, after best.pdf was written once
+    QTest::addColumn<int>("replace");   // the answer to "replace it?": -1 not asked, 0 No, 1 Yes
+    QTest::addColumn<bool>("written");  // best.pdf written anew
+    QTest::newRow("a name without .pdf, replace: yes") << "best" << 1 << true;
+    QTest::newRow("a name without .pdf, replace: no") << "best" << 0 << false;
+    QTest::newRow("a name of a new file") << "other" << -1 << false;
+}
+
+void TestReportMenus::pdfFileNameAskedAgain() {
+    QFETCH(QString, typed);
+    QFETCH(int, replace);
+    QFETCH(bool, written);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Lee"}});
+    }
+    QVERIFY(d.open());
+    d.app.printer = CurrentPrinter{}; // a PDF file
+    const QString best = d.home.path() + QStringLiteral("/best.pdf");
+    d.dialogs.expectInput(QStringLiteral("PDF file"), best);
+    d.w->findChild<QAction*>(QStringLiteral("mprefs"))->trigger();
+    // A name that could not be written is not offered again: the one written last is.
+    d.dialogs.expectInput(QStringLiteral("PDF file"), d.home.path() + QStringLiteral("/no such folder/x.pdf"));
+    d.w->findChild<QAction*>(QStringLiteral("mprefs"))->trigger();
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QFile::resize(best, 1);
+
+    d.dialogs.expectInput(QStringLiteral("PDF file"), d.home.path() + QLatin1Char('/') + typed);
+    if (replace >= 0)
+        d.dialogs.expectYesNo(QStringLiteral("best.pdf"), replace == 1);
+    d.w->findChild<QAction*>(QStringLiteral("mprefs"))->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QVERIFY(d.dialogs.shown.filter(QStringLiteral("input|")).last().endsWith(best));
+    // A file the user chose to keep is kept whole.
+    QCOMPARE(QFileInfo(best).size() > 1, written);
 }
 
 void TestReportMenus::printerChoiceWindow() {
