@@ -23,6 +23,14 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// The file at path as it stands on disk (device, inode, size); empty when there is none.
+QString identity(const QString& path) {
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1:%2:%3").arg(st.st_dev).arg(st.st_ino).arg(st.st_size);
+}
+
 bool somethingAt(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -163,11 +171,13 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
     if (!result.problem.isEmpty())
         return result;
     result.moved = true;
+    const QString placed = identity(newData);
 
     // The automatic backup goes along; one left in the new folder by a data file that is gone there is kept.
     const QString oldBackup = joinPath(oldFolder, QStringLiteral("rostback.mdb"));
     const QString newBackup = joinPath(newFolder, QStringLiteral("rostback.mdb"));
     bool backupMoved = false;
+    QString placedBackup;
     if (FileExists(oldBackup)) {
         QString problem;
         if (somethingAt(newBackup)) {
@@ -179,10 +189,12 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
         }
         if (problem.isEmpty())
             problem = verifiedCopy(oldBackup, newBackup, false);
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
             backupMoved = true;
-        else
+            placedBackup = identity(newBackup);
+        } else {
             result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, problem);
+        }
     }
 
     if (beforeRemoval && !beforeRemoval()) {
@@ -197,11 +209,18 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
     }
 
     // Only files whose copies are in place leave the old folder.
-    const auto remove = [&](const QString& path, const QString& what) {
+    const auto remove = [&](const QString& path, const QString& what, const QString& copy, const QString& copyWas) {
         const QString other = otherProgramWithFileOpen(path);
         if (!other.isEmpty()) {
             result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: another program (%3) has it open.")
                                      .arg(what, path, other);
+            return;
+        }
+        // Another program may have removed or replaced the copy meanwhile: the old file is then all there is.
+        if (identity(copy) != copyWas) {
+            result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: its copy %3 was removed or changed "
+                                                "by another program.")
+                                     .arg(what, path, copy);
             return;
         }
         if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
@@ -210,9 +229,18 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
         result.leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
                                  .arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
     };
-    remove(oldData, QStringLiteral("data file"));
+    if (identity(newData) != placed) {
+        result.moved = false;
+        result.copyGone = true;
+        result.leftBehind.clear();
+        result.problem =
+            QStringLiteral("The copy %1 was removed or changed by another program before the move was done.")
+                .arg(newData);
+        return result;
+    }
+    remove(oldData, QStringLiteral("data file"), newData, placed);
     if (backupMoved)
-        remove(oldBackup, QStringLiteral("automatic backup"));
+        remove(oldBackup, QStringLiteral("automatic backup"), newBackup, placedBackup);
     syncFolder(oldFolder);
     return result;
 }

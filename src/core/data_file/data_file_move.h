@@ -19,6 +19,7 @@ QString verifiedCopy(const QString& from, const QString& to, bool replace);
 struct DataFilesMove {
     bool moved = false;     // a checked roster.mdb is in the new folder
     bool withdrawn = false; // the copies were in place, but beforeRemoval said no: they were removed again
+    bool copyGone = false;  // after beforeRemoval the copy was no longer there: no old file was removed
     QString problem;        // why the data file was not moved (plain words); empty when moved
     QStringList leftBehind; // after a move: old files that stayed in the old folder, each with why
 };
@@ -29,7 +30,8 @@ struct DataFilesMove {
 // is no longer there) is kept aside before the moved backup takes its place. The lock file roster.ldb is left to its
 // holder. beforeRemoval runs once the copies are in place and before any old file goes (the settings must name
 // the new folder by then, or a program ended meanwhile would start on a folder without its data file); when it
-// returns false the copies are removed again and the old folder is as it was.
+// returns false the copies are removed again and the old folder is as it was. An old file goes only while its copy
+// is still the one put in place (another program may remove the new folder meanwhile).
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
                             const std::function<bool()>& beforeRemoval = {});
 

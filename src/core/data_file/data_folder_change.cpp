@@ -122,6 +122,11 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
             dialogs.message(notRemembered(oldFolder));
             return result;
         }
+        if (moved.copyGone) {
+            // The settings named the new folder already: they name the old one again, which still holds everything.
+            settings.DataFolder = oldFolder;
+            remember();
+        }
         if (!moved.moved) {
             dialogs.message(QStringLiteral("Error in copy!") + CR + moved.problem + CR + stays(oldFolder));
             return result;

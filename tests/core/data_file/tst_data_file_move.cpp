@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -51,6 +52,7 @@ struct Folders {
     // What the settings file would hold, and what the folders held, each time the change asked to remember.
     QStringList remembered;
     bool rememberWorks = true;
+    std::function<void()> whileRemembering; // what another program does meanwhile
     FolderChangeResult change(const QString& picked, std::function<bool()> close = {}) {
         return changeDataFolder(
             picked, settings, lock, dialogs,
@@ -61,6 +63,8 @@ struct Folders {
             [&] {
                 remembered << settings.DataFolder + " " + folderListing(oldFolder).join(',') + " " +
                                   folderListing(newFolder).join(',');
+                if (whileRemembering)
+                    std::exchange(whileRemembering, {})();
                 return rememberWorks;
             });
     }
@@ -125,6 +129,8 @@ private slots:
     void failedCopyChangesNothing();
     void settingsNotSavedUndoTheChange_data();
     void settingsNotSavedUndoTheChange();
+    void copyRemovedMeanwhile_data();
+    void copyRemovedMeanwhile();
     void secondCopyOfTheProgram();
     void windowsThatCannotCloseStopTheMove();
     void anotherProgramHasTheFileOpen();
@@ -371,6 +377,51 @@ void TestDataFileMove::settingsNotSavedUndoTheChange() {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(folderListing(f.oldFolder), sorted({"roster.ldb", "roster.mdb", "rostback.mdb"}));
     QCOMPARE(folderListing(f.newFolder), newFolderAfter);
+}
+
+void TestDataFileMove::copyRemovedMeanwhile_data() {
+    QTest::addColumn<QString>("removed"); // in the new folder, by another program, once the copies are in place
+    QTest::newRow("the data file") << "roster.mdb";
+    QTest::newRow("the whole folder") << "";
+    QTest::newRow("the backup") << "rostback.mdb";
+}
+
+// Another program removes the checked copies before the old files go: no old file whose copy is gone is removed,
+// and the settings name the folder that holds the data file.
+void TestDataFileMove::copyRemovedMeanwhile() {
+    QFETCH(QString, removed);
+    Folders f;
+    QVERIFY(f.make());
+    f.whileRemembering = [&] {
+        if (removed.isEmpty())
+            QDir(f.newFolder).removeRecursively();
+        else
+            QFile::remove(f.newFolder + "/" + removed);
+    };
+    f.dialogs.expectYesNo(moveQuestion, true);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const QString told = f.dialogs.messages[0];
+    QVERIFY(r.windowsClosed);
+    if (removed == "rostback.mdb") {
+        QCOMPARE(r.change, FolderChange::Moved);
+        QCOMPARE(f.settings.DataFolder, f.newFolder);
+        QCOMPARE(f.remembered.size(), 1);
+        QVERIFY2(told.contains("its copy " + f.newFolder + "/rostback.mdb was removed"), qPrintable(told));
+        QCOMPARE(dumpPeople(f.newFolder + "/roster.mdb"), f.oldPeople);
+        QCOMPARE(dumpPeople(f.oldFolder + "/rostback.mdb"), f.oldBackup);
+        QVERIFY(!QFile::exists(f.oldFolder + "/roster.mdb"));
+        return;
+    }
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY2(told.startsWith("Error in copy!\r") && told.contains("removed or changed by another program"),
+             qPrintable(told));
+    QCOMPARE(f.remembered.size(), 2); // the new folder, then the old one again
+    QVERIFY2(f.remembered[1].startsWith(f.oldFolder + " "), qPrintable(f.remembered[1]));
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.oldFolder), sorted({"roster.ldb", "roster.mdb", "rostback.mdb"}));
 }
 
 // The move runs only while this copy holds the data folder: a second running copy keeps it from moving, and a
