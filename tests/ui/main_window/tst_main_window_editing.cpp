@@ -210,6 +210,11 @@ void TestMainWindowEditing::helpLineFollowsThePointer() {
         {"DBCombo1", "person who referred this person to you"},
         {"Label11", "person who referred this person to you"},
         {"Picture6", "Exit Zindo"},
+        {"ZindoBox", "show records containing this word"},
+        {"Command1", "show records containing this word"}, // the <all> button: left as it was
+        {"Picture5", "zindo people based on keyword"},
+        {"Jmp_0", "Jump to last name 'A'"},
+        {"Jmp_25", "Jump to last name 'Z'"},
     };
     QWidget* client = d.c("client");
     for (const auto& [name, text] : walk) {
