@@ -59,6 +59,14 @@ void rowWritten(void* log, int, const char* database, const char* table, sqlite3
     }
 }
 
+// A DELETE of every row of table Data would empty it in one step that the hook above never sees; told to IGNORE,
+// SQLite deletes the rows one by one instead, each through the hook (and nothing else changes).
+int authorize(void*, int action, const char* table, const char*, const char* database, const char*) {
+    if (action == SQLITE_DELETE && table && qstricmp(table, "Data") == 0 && database && qstrcmp(database, "main") == 0)
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
 // zindo_param(name): the value of a saved query's parameter on this connection.
 void paramFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* params = static_cast<const QHash<QString, QVariant>*>(sqlite3_user_data(ctx));
@@ -148,6 +156,7 @@ DataConnection::DataConnection(const QString& path, Mode mode) : m_path(path), m
         sqlite3_create_function_v2(h, "zindo_param", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &m_parameters,
                                    paramFunction, nullptr, nullptr, nullptr);
         sqlite3_update_hook(h, rowWritten, &m_changes);
+        sqlite3_set_authorizer(h, authorize, nullptr);
         if (mode != Mode::ReadOnly) {
             m_db->exec("PRAGMA journal_mode=DELETE");
             m_db->exec("PRAGMA synchronous=FULL");

@@ -25,6 +25,8 @@ private slots:
     void followsOtherConnections();
     void followsARolledBackWrite();
     void manyChangesAreReadAgain();
+    void followsWritesOfATrigger_data();
+    void followsWritesOfATrigger();
 
 private:
     void fillMixed();
@@ -140,6 +142,39 @@ void TestKeywordEngine::manyChangesAreReadAgain() {
             QCOMPARE(keywordKeys(index, f), zindoIT(f));
     }
     QCOMPARE(index.fullReads(), 1);
+}
+
+void TestKeywordEngine::followsWritesOfATrigger_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("write");
+    QTest::newRow("a trigger that changes another person")
+        << "CREATE TRIGGER t AFTER UPDATE OF TITLE ON Data BEGIN "
+           "UPDATE Data SET NOTES = 'smirk' WHERE LAST_NAME = 'Zed'; END"
+        << "UPDATE Data SET TITLE = 'Boss' WHERE LAST_NAME = 'Smith'";
+    QTest::newRow("a trigger that removes people")
+        << "CREATE TRIGGER t AFTER INSERT ON Data BEGIN DELETE FROM Data WHERE LAST_NAME LIKE 'smith%'; END"
+        << "INSERT INTO Data (LAST_NAME) VALUES ('Newman')";
+    QTest::newRow("a trigger that adds a person")
+        << "CREATE TRIGGER t AFTER DELETE ON Data BEGIN INSERT INTO Data (LAST_NAME) VALUES ('Smithson'); END"
+        << "DELETE FROM Data WHERE LAST_NAME = 'Zed'";
+    QTest::newRow("the whole table emptied") << QString() << "DELETE FROM Data";
+    QTest::newRow("a person replaced") << QString()
+                                       << "INSERT OR REPLACE INTO Data (ID, LAST_NAME) "
+                                          "SELECT ID, 'Jones' FROM Data WHERE LAST_NAME = 'Smith'";
+}
+
+// Another tool may have left triggers in the file; what they write through this connection is taken in too.
+void TestKeywordEngine::followsWritesOfATrigger() {
+    QFETCH(QString, trigger);
+    QFETCH(QString, write);
+    fillMixed();
+    if (!trigger.isEmpty())
+        m_conn->db().exec(trigger.toStdString());
+    PeopleIndex index(m_conn);
+    QCOMPARE(keywordKeys(index, "*smi*"), zindoIT("*smi*"));
+    m_conn->db().exec(write.toStdString());
+    for (const char* f : {"*smi*", "*jones*", "*newman*", "**"})
+        QCOMPARE(keywordKeys(index, f), zindoIT(f));
 }
 
 QTEST_GUILESS_MAIN(TestKeywordEngine)
