@@ -266,8 +266,17 @@ void frmEdit::showPosition(const QString& sentence, const QString& shortForm) {
 }
 
 void frmEdit::showArrows(bool previous, bool next) {
+    // An arrow that hides while it has the focus hands it to the other arrow (or the first field), so that
+    // paging on with Space never lands on the exit button and ends the program.
+    QWidget* other = nullptr;
+    if (!next && ui->Picture3->hasFocus())
+        other = previous ? static_cast<QWidget*>(ui->Picture2) : ui->Text3;
+    else if (!previous && ui->Picture2->hasFocus())
+        other = next ? static_cast<QWidget*>(ui->Picture3) : ui->Text3;
     ui->Picture2->setVisible(previous);
     ui->Picture3->setVisible(next);
+    if (other)
+        other->setFocus(Qt::OtherFocusReason);
 }
 
 void frmEdit::refillFields() {

@@ -68,6 +68,8 @@ private slots:
     void tabWalksTheWindowAndLeavesNoText();
     void pictureButtonAnswersKeys_data();
     void pictureButtonAnswersKeys();
+    void keyPagingKeepsFocusOffExit_data();
+    void keyPagingKeepsFocusOffExit();
     void pictureButtonShowsFocus();
     void refusedEditIsNeverDropped();
     void editOfPersonRemovedElsewhere();
@@ -705,6 +707,40 @@ void TestMainWindow::pictureButtonAnswersKeys() {
     QTest::keyClick(next, Qt::Key(key));
     QCOMPARE(d.last(), QString("Baker"));
     QTest::keyClick(d.c("Picture2"), Qt::Key_A); // other keys do nothing
+    QCOMPARE(d.last(), QString("Baker"));
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+void TestMainWindow::keyPagingKeepsFocusOffExit_data() {
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("next to the last person") << true;
+    QTest::newRow("previous to the first person") << false;
+}
+
+// Paging with Space on an arrow until that arrow hides leaves the focus on the other arrow, never on the exit
+// button, where the next Space would end the program.
+void TestMainWindow::keyPagingKeepsFocusOffExit() {
+    QFETCH(bool, forward);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker", "Clark"});
+    }
+    QVERIFY(d.open());
+    if (!forward) {
+        d.click("Picture3");
+        d.click("Picture3");
+        QCOMPARE(d.last(), QString("Clark"));
+    }
+    QWidget* arrow = d.c(forward ? "Picture3" : "Picture2");
+    arrow->setFocus();
+    QTest::keyClick(arrow, Qt::Key_Space);
+    QTest::keyClick(arrow, Qt::Key_Space);
+    QCOMPARE(d.last(), QString(forward ? "Clark" : "Adams"));
+    QVERIFY(!arrow->isVisibleTo(d.w.get()));
+    QCOMPARE(QApplication::focusWidget(), d.c(forward ? "Picture2" : "Picture3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!ProgramEnd::ended());
     QCOMPARE(d.last(), QString("Baker"));
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
 }
