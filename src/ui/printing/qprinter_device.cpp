@@ -17,6 +17,11 @@ QPageSize pageSizeOf(PaperSize paper) {
     return QPageSize(paper == PaperSize::Envelope10 ? QPageSize::Envelope10 : QPageSize::Letter);
 }
 
+// The print service's standard names of the two papers.
+const char* mediaOf(PaperSize paper) {
+    return paper == PaperSize::Envelope10 ? "na_number-10_4.125x9.5in" : "na_letter_8.5x11in";
+}
+
 QPageLayout::Orientation orientationOf(Orientation o) {
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
@@ -197,7 +202,12 @@ void QPrinterDevice::endJob() {
 void QPrinterDevice::submitToPrinter() {
     const QByteArray printer = m_printerName.toLocal8Bit();
     const QByteArray file = QFile::encodeName(m_file);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(), file.constData(), "Zindo", 0, nullptr);
+    // The paper goes with the job, so the printer takes it from the envelope feeder or the Letter tray instead of
+    // its default paper; a landscape page is turned to fit the envelope as it is fed.
+    cups_option_t* options = nullptr;
+    const int count = cupsAddOption("media", mediaOf(m_paper), 0, &options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(), file.constData(), "Zindo", count, options);
+    cupsFreeOptions(count, options);
     const ipp_status_t status = cupsLastError();
     const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
     QFile::remove(m_file);

@@ -17,8 +17,8 @@ class QPrinter;
 
 // The printer output model on Qt Print Support. A job is drawn into a PDF file: for a PDF file the one the user
 // names at the job's start (no name: PrintCancelled), for an installed printer a temporary file with the
-// printer's own printable area, handed to the print service at the end of the job and then removed. A job the
-// service does not take, or a printer that is stopped, is a PrintError in plain words.
+// printer's own printable area, handed to the print service with its paper at the end of the job and then removed. A
+// job the service does not take, or a printer that is stopped, is a PrintError in plain words.
 class QPrinterDevice : public PrintDevice {
 public:
     using FileQuestion = std::function<QString()>;

@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void queuesInTheSystemsOrder();
     void telephoneListThroughAQueue();
+    void envelopeThroughAQueue();
     void troubleIsTold_data();
     void troubleIsTold();
     void serviceGoneIsTold();
@@ -142,6 +143,26 @@ void TestCupsPrinting::telephoneListThroughAQueue() {
     }
     // The job was handed over and its file of ours removed.
     QVERIFY(QDir::temp().entryList({QStringLiteral("zindo-job-*")}).isEmpty());
+}
+
+void TestCupsPrinting::envelopeThroughAQueue() {
+    Desk d;
+    QVERIFY(openDesk(d, QStringLiteral("Zulu-Office")));
+    // The envelope goes to the printer on No. 10 envelope paper, the next report on US Letter again.
+    for (const auto& [action, widthPt, heightPt, word] :
+         {std::tuple{"mprnenv", 297, 684, "Day"}, {"mprntele", 612, 792, "Organization"}}) {
+        d.w->findChild<QAction*>(QLatin1String(action))->trigger();
+        QVERIFY2(d.dialogs.messages.isEmpty(), qPrintable(d.dialogs.messages.join(" / ")));
+        QVERIFY2(jobsDone(), qPrintable(m_cups->log()));
+        const PdfText text = readPdfWords(m_cups->outputFile(QStringLiteral("Zulu-Office")));
+        QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+        QCOMPARE(text.pages.size(), 1);
+        const PdfPage& page = text.pages.first();
+        QVERIFY2(std::abs(std::min(page.widthPt, page.heightPt) - widthPt) < 1 &&
+                     std::abs(std::max(page.widthPt, page.heightPt) - heightPt) < 1,
+                 qPrintable(QStringLiteral("%1: %2 x %3 points").arg(action).arg(page.widthPt).arg(page.heightPt)));
+        QVERIFY2(text.find(1, QLatin1String(word)), qPrintable(text.pageText(1)));
+    }
 }
 
 void TestCupsPrinting::troubleIsTold_data() {
