@@ -44,11 +44,11 @@ void KeywordSearch::showEverybody() {
     s.GroupCount = s.TotalCount;
 }
 
-void KeywordSearch::reZINDO(const QString& keyword) {
+bool KeywordSearch::reZINDO(const QString& keyword) {
     EditState& s = m_nav.state();
     const QString t = trimBlanks(keyword);
     if (t == s.LastKeyword)
-        return;
+        return true;
     const QString previous = std::exchange(s.LastKeyword, t);
     m_nav.Discardo();
     // The keyword box loses the focus here; its leave action searches for the same keyword and stops at once.
@@ -57,7 +57,7 @@ void KeywordSearch::reZINDO(const QString& keyword) {
     // searched again once the person is put right.
     if (!m_nav.storeOrTell()) {
         s.LastKeyword = previous;
-        return;
+        return false;
     }
     m_view.hideNotice();
     if (keyword.isEmpty() || keyword == kAll) {
@@ -86,6 +86,7 @@ void KeywordSearch::reZINDO(const QString& keyword) {
     s.TotalCount = CountPeople(m_data1.databaseName());
     m_editor.Update();
     m_nav.NextPrevCheck();
+    return true;
 }
 
 void KeywordSearch::reZINDOall() {
@@ -105,7 +106,8 @@ void KeywordSearch::Jump(int letter) {
 }
 
 void KeywordSearch::handOver(qint64 personId, const QString& keyword) {
-    reZINDO(QLatin1Char('*') + keyword + QLatin1Char('*'));
+    if (!reZINDO(QLatin1Char('*') + keyword + QLatin1Char('*')))
+        return;
     m_view.setKeywordText(keyword);
     RowSet* rs = m_data1.recordset();
     if (rs && !rs->FindFirstId(personId)) {

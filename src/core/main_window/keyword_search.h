@@ -36,15 +36,16 @@ public:
 
     // The keyword search for the keyword as typed. The same trimmed keyword as the last one does nothing; a
     // keyword nobody carries shows the notice and all people. When the person being edited cannot be stored, the
-    // user is told, the group stays and the keyword counts as not searched. Throws DataError.
-    void reZINDO(const QString& keyword);
+    // user is told, the group stays, the keyword counts as not searched and the answer is false. Throws DataError.
+    bool reZINDO(const QString& keyword);
     // All people again, read afresh; the last keyword and the notice stay. Throws DataError.
     void reZINDOall();
     // The first person of the group whose last name begins with the letter (0 = "A" .. 25 = "Z"), letter case
     // ignored; with none the current person stays. Throws DataError.
     void Jump(int letter);
     // The search window's hand-over: the keyword group of "*" + keyword + "*" with the chosen person current, the
-    // keyword in the keyword box. A chosen person outside that group is shown among all people. Throws DataError.
+    // keyword in the keyword box. A chosen person outside that group is shown among all people. When the person
+    // being edited cannot be stored, the user is told and the window stays as it was. Throws DataError.
     void handOver(qint64 personId, const QString& keyword);
 
     // The copy of the people behind the searches, on Data1's connection (made again when that changes).

@@ -89,6 +89,7 @@ private slots:
     void handOver_data();
     void handOver();
     void handOverOfAPersonOutsideTheGroup();
+    void handOverWithARefusedEdit();
 };
 
 void TestKeywordSearch::searches_data() {
@@ -329,6 +330,22 @@ void TestKeywordSearch::handOverOfAPersonOutsideTheGroup() {
     QCOMPARE(s.r.nav.state().GroupCount, 9);
     QCOMPARE(s.r.view.keyword, QString("<all>"));
     QCOMPARE(s.r.view.sentence, QString("Person %1 of 9 persons.").arg(s.r.rs().AbsolutePosition() + 1));
+}
+
+// The person being edited when the search window was opened cannot be stored: the user is told once, and the
+// main window stays with that person, its edit and its group, as after going back.
+void TestKeywordSearch::handOverWithARefusedEdit() {
+    Search s;
+    QVERIFY2(s.open(), s.r.error.constData());
+    const qint64 id = s.r.currentId();
+    s.r.view.keyword = "<all>";
+    s.r.rs().setField(Col::STATE, "TOO LONG");
+    s.search.handOver(s.kelson, "Acme");
+    QCOMPARE(s.r.dialogs.messages.size(), 1);
+    QCOMPARE(s.r.currentId(), id);
+    QCOMPARE(s.r.rs().current().text(Col::STATE), QString("TOO LONG"));
+    QCOMPARE(s.r.nav.state().SearchPattern, QString("*"));
+    QCOMPARE(s.r.view.keyword, QString("<all>"));
 }
 
 QTEST_GUILESS_MAIN(TestKeywordSearch)
