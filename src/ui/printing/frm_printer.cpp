@@ -3,6 +3,7 @@
 #include "ui/app/app_context.h"
 #include "ui/app/twips.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -76,6 +77,11 @@ void frmPrinter::chosen() {
         m_main->show();
         m_main->activateWindow();
     }
+}
+
+void frmPrinter::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    chosen();
 }
 
 void frmPrinter::changeEvent(QEvent* e) {

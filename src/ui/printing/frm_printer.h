@@ -28,6 +28,8 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    // Closed without a choice (the window manager's close key): the main window is given back all the same.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void chosen();

@@ -38,6 +38,7 @@ private slots:
     void pdfFileNameAskedAgain_data();
     void pdfFileNameAskedAgain();
     void printerChoiceWindow();
+    void printerWindowClosedWithoutAChoice();
     void returnAddressWritesTheSettings();
 
 private:
@@ -292,6 +293,23 @@ void TestReportMenus::printerChoiceWindow() {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
     QVERIFY(d.app.printer.isPdfFile());
     QVERIFY(d.w->isEnabled());
+}
+
+void TestReportMenus::printerWindowClosedWithoutAChoice() {
+    PrintDesk d;
+    FixedPrinterCatalog catalog({"Alpha", "Beta"}, "Alpha");
+    d.app.printerCatalog = &catalog;
+    d.app.printer = CurrentPrinter::atStart(catalog);
+    QVERIFY(d.open());
+    d.trigger("mchdef");
+    frmPrinter* p = d.w->reports().printerWindow();
+    QVERIFY(!d.w->isEnabled());
+    // Closed by the window manager (Alt+F4): the main window comes back, the printer stays as it was.
+    QVERIFY(p->close());
+    QVERIFY(!p->isVisible());
+    QVERIFY(d.w->isEnabled());
+    QCOMPARE(d.app.printer.name, QStringLiteral("Alpha"));
+    QCOMPARE(d.dialogs.beeps, 0);
 }
 
 void TestReportMenus::returnAddressWritesTheSettings() {
