@@ -527,6 +527,8 @@ void TestDataFileMove::anotherProgramHasTheFileOpen() {
     holder.start("sh", {"-c", "exec 3<\"$0\"; echo ready; exec sleep 60", data});
     QByteArray seen;
     QVERIFY2(waitForOutput(holder, "ready", seen), seen.constData());
+    // "ready" comes before the shell becomes sleep, the name the message tells.
+    QTRY_COMPARE(readFile(QString("/proc/%1/comm").arg(holder.processId())), QByteArray("sleep\n"));
 
     f.dialogs.expectYesNo(moveQuestion, true);
     const FolderChangeResult r = f.change(f.newFolder);

@@ -323,6 +323,8 @@ void TestConfigWindow::failedMoveReopensTheOldFile() {
     QProcess holder;
     holder.start("sh", {"-c", "exec 3<\"$0\"; echo ready; exec sleep 60", program + "/roster.mdb"});
     QVERIFY(holder.waitForReadyRead(30000));
+    // "ready" comes before the shell becomes sleep, the name the message tells.
+    QTRY_COMPARE(readFile(QString("/proc/%1/comm").arg(holder.processId())), QByteArray("sleep\n"));
     const QByteArray iniBefore = readFile(program + "/zindo.ini");
 
     p.main()->findChild<QAction*>("mconfig")->trigger();
