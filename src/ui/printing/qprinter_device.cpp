@@ -39,6 +39,24 @@ double averageCharWidth(const QFontMetricsF& fm) {
     return sum / 1000;
 }
 
+// The file was written whole: a PDF file ends with its end-of-file mark, which a write that failed half-way (a
+// full disk) leaves out. What is not a plain file (a device) is only asked whether anything arrived.
+bool writtenWhole(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return info.size() > 0;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(std::max<qint64>(0, f.size() - 64)))
+        return false;
+    return f.readAll().contains("%%EOF");
+}
+
+// Removes a job's file, never a device or folder that stands where the file was named.
+void removeFile(const QString& path) {
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+}
+
 QString faceKey(const PrintFont& f) {
     return f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QLatin1Char('b') : QLatin1Char('r'));
 }
@@ -106,7 +124,7 @@ void QPrinterDevice::beginJob(const PrinterSettings& page) {
         if (m_printerName.isEmpty())
             throw PrintError(QStringLiteral("The PDF file %1 could not be written. Choose a folder you may write in.")
                                  .arg(QDir::toNativeSeparators(m_file)));
-        QFile::remove(m_file);
+        removeFile(m_file);
         throw PrintError(QStringLiteral("The job for the printer %1 could not be made.").arg(m_printerName));
     }
     m_painterFace = nullptr;
@@ -183,19 +201,19 @@ void QPrinterDevice::closePainter() {
 
 void QPrinterDevice::endJob() {
     closePainter();
-    const bool written = m_printer->printerState() != QPrinter::Error && QFileInfo(m_file).size() > 0;
+    const bool written = m_printer->printerState() != QPrinter::Error && writtenWhole(m_file);
     m_printer.reset();
+    if (!written)
+        removeFile(m_file);
     if (m_printerName.isEmpty()) {
         if (!written)
             throw PrintError(QStringLiteral("The PDF file %1 could not be written completely: the disk may be full.")
                                  .arg(QDir::toNativeSeparators(m_file)));
         return;
     }
-    if (!written) {
-        QFile::remove(m_file);
+    if (!written)
         throw PrintError(
             QStringLiteral("The job for the printer %1 could not be made: the disk may be full.").arg(m_printerName));
-    }
     submitToPrinter();
 }
 
@@ -210,7 +228,7 @@ void QPrinterDevice::submitToPrinter() {
     cupsFreeOptions(count, options);
     const ipp_status_t status = cupsLastError();
     const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
-    QFile::remove(m_file);
+    removeFile(m_file);
     if (job <= 0) {
         if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
             throw PrintError(
@@ -234,5 +252,5 @@ void QPrinterDevice::discardJob() {
     m_painter.reset();
     m_printer.reset();
     if (!m_file.isEmpty())
-        QFile::remove(m_file);
+        removeFile(m_file);
 }

@@ -13,6 +13,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +113,7 @@ private slots:
     void bestReferrals();
     void summary();
     void envelopeThenLetter();
+    void fullDiskIsTold();
 
 private:
     QString pdf(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
@@ -287,6 +292,31 @@ void TestPdfReports::envelopeThenLetter() {
     const PdfText after = readPdfWords(file);
     QCOMPARE(after.pages.size(), 1);
     QVERIFY(isPage(after.pages[0], 612, 792));
+}
+
+void TestPdfReports::fullDiskIsTold() {
+    addNumbered(300);
+    const QString file = pdf("labels.pdf");
+    QPrinterDevice device(CurrentPrinter{}, [&file] { return file; });
+    ScriptedDialogs dialogs;
+    // The disk fills after 8 KB of the file: every write of this process beyond that fails, as on a full disk.
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 8192;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString told;
+    try {
+        Reports::PrintLabels(device, dialogs, m_data, QStringLiteral("*"));
+    } catch (const PrintError& e) {
+        told = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY2(told.contains(QStringLiteral("could not be written completely")), qPrintable(told));
+    // No part of a file is left to be taken for the whole.
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_MAIN(TestPdfReports)
