@@ -208,28 +208,25 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
         return result;
     }
 
-    // Only files whose copies are in place leave the old folder.
+    // Only files whose copies are in place leave the old folder. False when the copy is no longer the file put in
+    // place (another program removed or replaced it meanwhile): the old file is then all there is, and stays.
     const auto remove = [&](const QString& path, const QString& what, const QString& copy, const QString& copyWas) {
         const QString other = otherProgramWithFileOpen(path);
         if (!other.isEmpty()) {
             result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: another program (%3) has it open.")
                                      .arg(what, path, other);
-            return;
+            return true;
         }
-        // Another program may have removed or replaced the copy meanwhile: the old file is then all there is.
-        if (identity(copy) != copyWas) {
-            result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: its copy %3 was removed or changed "
-                                                "by another program.")
-                                     .arg(what, path, copy);
-            return;
-        }
+        if (identity(copy) != copyWas)
+            return false;
         if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
-            return;
+            return true;
         const int err = errno;
         result.leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
                                  .arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
+        return true;
     };
-    if (identity(newData) != placed) {
+    if (!remove(oldData, QStringLiteral("data file"), newData, placed)) {
         result.moved = false;
         result.copyGone = true;
         result.leftBehind.clear();
@@ -238,9 +235,10 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
                 .arg(newData);
         return result;
     }
-    remove(oldData, QStringLiteral("data file"), newData, placed);
-    if (backupMoved)
-        remove(oldBackup, QStringLiteral("automatic backup"), newBackup, placedBackup);
+    if (backupMoved && !remove(oldBackup, QStringLiteral("automatic backup"), newBackup, placedBackup))
+        result.leftBehind << QStringLiteral("The old automatic backup %1 stayed where it was: its copy %2 was removed "
+                                            "or changed by another program.")
+                                 .arg(oldBackup, newBackup);
     syncFolder(oldFolder);
     return result;
 }
