@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -32,9 +35,14 @@ QString withDefaultExtension(const QString& answer) {
     return answer.contains(QLatin1Char('.')) ? answer : answer + QStringLiteral(".CSV");
 }
 
+bool isPlainFile(const QString& name) {
+    struct stat st {};
+    return !name.isEmpty() && ::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool CanWriteFile(const QString& name, const QStringList& kept) {
     const QFileInfo info(name);
-    if (info.isDir() || (info.exists() && !info.isWritable()))
+    if (info.isDir() || (info.exists() && (!info.isWritable() || !isPlainFile(name))))
         return false;
     const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     for (const QString& k : kept) {
@@ -65,7 +73,7 @@ QString askExportName(Dialogs& dialogs, const QStringList& kept) {
 QString askImportName(Dialogs& dialogs) {
     return ask(dialogs, QStringLiteral("Enter filename of the file to import"),
                QStringLiteral("Enter a valid filename for import file"),
-               [](const QString& name) { return FileExists(name); });
+               [](const QString& name) { return FileExists(name) && isPlainFile(name); });
 }
 
 } // namespace FileNames

@@ -11,9 +11,13 @@ namespace FileNames {
 // The name as typed, with ".CSV" added when it holds no dot anywhere (a dot in a folder's name counts).
 QString withDefaultExtension(const QString& answer);
 
-// True when the export can write a file of this name: not a folder, not a read-only file, none of the files kept
-// (the data file and its companions, however reached), and a new file can be made in its folder (the export
-// writes beside the name and renames). Nothing on disk changes, and an existing file of the name stays as it is.
+// True when the name is an ordinary file (a link to one counts): not a folder, a pipe or a device, which would
+// never end (a pipe nobody writes to, /dev/zero) or which a file must never replace.
+bool isPlainFile(const QString& name);
+
+// True when the export can write a file of this name: not a folder, not a read-only file, not a pipe or a device, none
+// of the files kept (the data file and its companions, however reached), and a new file can be made in its folder (the
+// export writes beside the name and renames). Nothing on disk changes, and an existing file of the name stays as it is.
 bool CanWriteFile(const QString& name, const QStringList& kept = {});
 
 // The files an export must never replace: the data file, its journal, its backup, its compaction copy and its
@@ -22,7 +26,7 @@ QStringList dataFiles(const QString& dataFile);
 
 // Asks until the answer names a file the export can write; empty when the user gave an empty answer or cancelled.
 QString askExportName(Dialogs& dialogs, const QStringList& kept = {});
-// Asks until the answer names an existing file; empty when the user gave an empty answer or cancelled.
+// Asks until the answer names an existing ordinary file; empty when the user gave an empty answer or cancelled.
 QString askImportName(Dialogs& dialogs);
 
 } // namespace FileNames

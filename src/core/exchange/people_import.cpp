@@ -6,6 +6,7 @@
 #include "core/exchange/bulk_load.h"
 #include "core/exchange/code_page.h"
 #include "core/exchange/field_reader.h"
+#include "core/exchange/file_names.h"
 #include "core/exchange/person_file_layout.h"
 
 #include <SQLiteCpp/Database.h>
@@ -108,7 +109,8 @@ void PeopleImport::report(double share, bool now) {
 
 PeopleImport::Result PeopleImport::importFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe would wait for a writer and a device may never end: only an ordinary file is opened.
+    if (!FileNames::isPlainFile(path) || !file.open(QIODevice::ReadOnly))
         return run(nullptr);
     return run(&file);
 }

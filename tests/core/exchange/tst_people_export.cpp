@@ -19,6 +19,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,7 @@ void TestPeopleExport::badNamesAskAgain() {
     QVERIFY(QFile::setPermissions(folder + "/locked.csv", QFile::ReadOwner));
     QVERIFY(writeFile(folder + "/there.csv", "mine"));
     QVERIFY(QFile::link(m_path, folder + "/link.mdb"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.csv").constData(), 0600), 0);
     const QByteArray dataBefore = readFile(m_path);
     ScriptedDialogs dialogs;
     dialogs.expectInput(QStringLiteral("Enter filename for export file"), folder + "/missing/OUT");
@@ -192,6 +194,9 @@ void TestPeopleExport::badNamesAskAgain() {
     // The data file and its companions, also through a link, are never export files.
     dialogs.expectInput(kBadName, m_path);
     dialogs.expectInput(kBadName, folder + "/link.mdb");
+    dialogs.expectInput(kBadName, folder + "/sub.dir/../" + QFileInfo(m_path).fileName());
+    // A pipe or a device is never replaced by a file.
+    dialogs.expectInput(kBadName, folder + "/pipe.csv");
     dialogs.expectInput(kBadName, folder + "/rostback.mdb");
     // A read-only file is a bad name, except for a user who may write to it all the same (root).
     if (!QFileInfo(folder + "/locked.csv").isWritable())

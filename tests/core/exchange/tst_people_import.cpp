@@ -14,6 +14,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -296,23 +298,30 @@ void TestPeopleImport::badInput() {
     QCOMPARE(m_conn->db().execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
 }
 
-// The name rules: ".CSV" added without a dot, a name that is no file asked again; a folder is no file, and a
-// file that does not open gets the error question.
+// The name rules: ".CSV" added without a dot, a name that is no file asked again; a folder, a pipe and a device
+// are no files (reading them would wait for a writer or never end), and a name that does not open as a file gets
+// the error question.
 void TestPeopleImport::fileNames() {
     const QString folder = m_file->folder();
     QVERIFY(writeFile(folder + "/OUT.CSV", fullLayoutFile({})));
     QVERIFY(QDir(folder).mkdir("sub.dir"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.csv").constData(), 0600), 0);
+    const QString again = QStringLiteral("Bad file name\rEnter a valid filename for import file");
     ScriptedDialogs dialogs;
     dialogs.expectInput(QStringLiteral("file to import"), folder + "/missing");
-    dialogs.expectInput(QStringLiteral("Bad file name\rEnter a valid filename for import file"), folder + "/sub.dir");
-    dialogs.expectInput(QStringLiteral("Bad file name\rEnter a valid filename for import file"), folder + "/OUT");
+    dialogs.expectInput(again, folder + "/sub.dir");
+    dialogs.expectInput(again, folder + "/pipe.csv");
+    dialogs.expectInput(again, QStringLiteral("/dev/zero"));
+    dialogs.expectInput(again, folder + "/OUT");
     QCOMPARE(FileNames::askImportName(dialogs), folder + "/OUT.CSV");
     dialogs.expectInput(QStringLiteral("file to import"), QString());
     QCOMPARE(FileNames::askImportName(dialogs), QString());
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
 
-    dialogs.expectYesNo(QStringLiteral("Error loading at Import file header") + kAbort, false);
-    PeopleImport(*m_conn, dialogs).importFile(folder + "/sub.dir");
+    for (const QString& notAFile : {folder + "/sub.dir", folder + "/pipe.csv", QStringLiteral("/dev/zero")}) {
+        dialogs.expectYesNo(QStringLiteral("Error loading at Import file header") + kAbort, false);
+        PeopleImport(*m_conn, dialogs).importFile(notAFile);
+    }
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
     QCOMPARE(m_file->people(), 0);
 }
