@@ -30,7 +30,8 @@ enum class Outcome { Written, NeedsUtf8 };
 
 Outcome writeAll(DataConnection& conn, const QString& pattern, const QString& target, RecordWriter::Encoding encoding) {
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: the writer holds back whole records itself, and a failing write tells it why at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw DataError(QStringLiteral("The file %1 could not be written: %2.").arg(target, file.errorString()));
     RecordWriter writer(file, encoding);
     constexpr int n = int(std::tuple_size_v<Layout>);
@@ -53,10 +54,11 @@ Outcome writeAll(DataConnection& conn, const QString& pattern, const QString& ta
     } catch (const SQLite::Exception& e) {
         throw toDataError(e, QStringLiteral("The people could not be read from %1").arg(conn.path()));
     }
-    if (!writer.finish() || !file.commit())
+    const bool written = writer.finish();
+    if (!written || !file.commit())
         throw DataError(QStringLiteral("The file %1 could not be written: %2. The file of that name, if there was "
                                        "one, is as it was.")
-                            .arg(target, file.errorString()));
+                            .arg(target, written ? file.errorString() : writer.failure()));
     return Outcome::Written;
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/exchange/code_page.h"
 
+#include <cerrno>
+
 #include <QIODevice>
 
 namespace {
@@ -35,8 +37,17 @@ bool RecordWriter::write(const QByteArrayView* values, int count) {
 }
 
 bool RecordWriter::flush() {
-    if (!m_failed && !m_pending.isEmpty() && m_out.write(m_pending) != m_pending.size())
-        m_failed = true;
+    // A disk that fills up takes part of a write without a word; only the write of the rest says why.
+    qsizetype done = 0;
+    while (!m_failed && done < m_pending.size()) {
+        errno = 0;
+        const qint64 n = m_out.write(m_pending.constData() + done, m_pending.size() - done);
+        if (n <= 0) {
+            m_failed = true;
+            m_errno = errno;
+        }
+        done += qMax<qint64>(n, 0);
+    }
     m_pending.clear();
     return !m_failed;
 }
@@ -45,6 +56,15 @@ bool RecordWriter::finish() {
     return flush();
 }
 
-QString RecordWriter::errorString() const {
-    return m_out.errorString();
+QString RecordWriter::failure() const {
+    switch (m_errno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: // a limit on the size of the files this program may write: the disk is full for it
+        return QStringLiteral("the disk is full");
+    case EIO:
+        return QStringLiteral("the disk could not be written");
+    default:
+        return m_out.errorString();
+    }
 }

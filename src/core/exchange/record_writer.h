@@ -23,9 +23,10 @@ public:
     // Writes one record of UTF-8 values. False, with nothing of the record written, when the encoding is code
     // page 1252 and a value holds a character it has no byte for.
     bool write(const QByteArrayView* values, int count);
-    // Writes what is still held back; false when the device refused any of it (errorString() says why).
+    // Writes what is still held back; false when the device refused any of it (failure() says why).
     bool finish();
-    QString errorString() const;
+    // Why the device refused, in the words a user knows ("the disk is full").
+    QString failure() const;
 
 private:
     bool flush();
@@ -34,4 +35,5 @@ private:
     Encoding m_encoding;
     QByteArray m_pending; // whole records not yet written
     bool m_failed = false;
+    int m_errno = 0; // of the write that failed
 };

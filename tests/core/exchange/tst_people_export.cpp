@@ -216,7 +216,7 @@ void TestPeopleExport::existingFileSurvivesAFailure_data() {
     QTest::addColumn<bool>("diskFull");
     QTest::addColumn<QString>("message");
     QTest::newRow("the people cannot be read") << false << "The people could not be read from";
-    QTest::newRow("the disk fills up on the way") << true << "could not be written";
+    QTest::newRow("the disk fills up on the way") << true << "could not be written: the disk is full.";
 }
 
 // The export fails in plain words and the file of the chosen name is as it was, with nothing left beside it:
