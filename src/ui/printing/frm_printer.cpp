@@ -47,6 +47,14 @@ frmPrinter::frmPrinter(AppContext& app, const PrinterCatalog& catalog, QWidget* 
         listCLICK(m_list->row(m_list->selectedItems().first()) + 1);
         chosen();
     });
+    // Enter chooses the entry with the focus: with one entry (no printer installed) no arrow key changes the
+    // selection, and the window is still never a dead end for the keyboard.
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (m_filling || !isVisible())
+            return;
+        listCLICK(m_list->row(item) + 1);
+        chosen();
+    });
 }
 
 void frmPrinter::open() {

@@ -39,6 +39,7 @@ private slots:
     void pdfFileNameAskedAgain();
     void printerChoiceWindow();
     void printerWindowClosedWithoutAChoice();
+    void printerChosenWithTheKeyboard();
     void returnAddressWritesTheSettings();
 
 private:
@@ -310,6 +311,25 @@ void TestReportMenus::printerWindowClosedWithoutAChoice() {
     QVERIFY(d.w->isEnabled());
     QCOMPARE(d.app.printer.name, QStringLiteral("Alpha"));
     QCOMPARE(d.dialogs.beeps, 0);
+}
+
+void TestReportMenus::printerChosenWithTheKeyboard() {
+    PrintDesk d;
+    FixedPrinterCatalog catalog; // no printer: "PDF file" is the one entry
+    d.app.printerCatalog = &catalog;
+    d.app.printer = CurrentPrinter::atStart(catalog);
+    QVERIFY(d.open());
+    d.trigger("mchdef");
+    frmPrinter* p = d.w->reports().printerWindow();
+    QListWidget* list = p->List1();
+    list->setFocus();
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    // Enter on the entry with the focus chooses it, also where no arrow key can change the selection.
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!p->isVisible());
+    QVERIFY(d.w->isEnabled());
+    QVERIFY(d.app.printer.isPdfFile());
+    QCOMPARE(d.dialogs.beeps, 1);
 }
 
 void TestReportMenus::returnAddressWritesTheSettings() {
