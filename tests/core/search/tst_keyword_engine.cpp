@@ -53,6 +53,8 @@ void TestKeywordEngine::fillMixed() {
     // Another tool stored numbers in text columns.
     m_conn->db().exec("INSERT INTO Data (LAST_NAME, ZIP, PHONE) VALUES (4711, 2345, 5551234)");
     m_conn->db().exec("INSERT INTO Data (LAST_NAME, CITY) VALUES (12.5, 'Austin')");
+    // Code page 1252 bytes where UTF-8 belongs, and a blob.
+    m_conn->db().exec("INSERT INTO Data (LAST_NAME, CITY) VALUES (CAST(X'536D69E474' AS TEXT), X'4DFC6C6C6572')");
 }
 
 void TestKeywordEngine::sameAsTheSavedQuery_data() {
@@ -62,7 +64,8 @@ void TestKeywordEngine::sameAsTheSavedQuery_data() {
           "*o'brien*", "*ü*",      "*é*",          "*cafe*",     "*5551234*", "*555-1234*", "*#*",    "*?*",
           "*[a-c]*",   "*[!a-z]*", "*[*",          "*[bracket*", "*[[]*",     "*!*",        "*#1*",   "*50%*",
           "*_*",       "*a*e*",    "*golf [and]*", "*[and]*",    "*\r\n*",    "*2345*",     "*12.5*", "*471?*",
-          "*sp?ing*",  "*zh*",     "*z-a]*",       "*[z-a]*",    "smith",     "smith*",     "*ed"})
+          "*sp?ing*",  "*zh*",     "*z-a]*",       "*[z-a]*",    "smith",     "smith*",     "*ed",    "*m?ller*",
+          "*smi?t*"})
         QTest::newRow(f) << QString::fromUtf8(f);
 }
 
