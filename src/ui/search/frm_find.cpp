@@ -11,12 +11,14 @@
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_windows.h"
 #include "ui/app/twips.h"
+#include "ui/search/choosing_click.h"
 #include "ui/search/find_images.h"
 #include "ui/search/finder_list.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 namespace {
@@ -69,8 +71,10 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
     ui->DBList1->installEventFilter(this);
     ui->DBList1->viewport()->installEventFilter(this);
     connect(ui->DBList1, &QAbstractItemView::clicked, this, [this](const QModelIndex& line) {
-        if (!std::exchange(m_ignoreClick, false))
-            listCLICK(line);
+        if (std::exchange(m_ignoreClick, false) || !line.isValid())
+            return;
+        ChoosingClick::swallowSecondClick(m_pressedAt);
+        listCLICK(line);
     });
     connect(ui->Picture1, &ClickLabel::clicked, this, [this] { applySearch(); });
     connect(ui->Picture6, &ClickLabel::clicked, this, [this] { goBack(); });
@@ -164,8 +168,10 @@ bool frmFind::eventFilter(QObject* watched, QEvent* e) {
                                 QApplication::focusWidget() == ui->DBList1;
         }
     } else if (watched == ui->DBList1->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress)
+        if (e->type() == QEvent::MouseButtonPress) {
             m_ignoreClick = std::exchange(m_refilledByPress, false);
+            m_pressedAt = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        }
     } else if (watched == ui->DBList1 && isEnter(e)) {
         // Enter on the line the arrow keys went to chooses it, as a click does.
         listCLICK(ui->DBList1->currentIndex());

@@ -66,4 +66,5 @@ private:
     // pointer, so that press does not choose whatever line now lies there.
     bool m_refilledByPress = false;
     bool m_ignoreClick = false;
+    QPoint m_pressedAt; // on the screen, of the last press on the list
 };

@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void pressThatRefillsDoesNotChoose();
     void activationCentresAndFocuses();
     void shownLaterListsThePeopleAsTheyAreNow();
+    void doubleClickChoosesAndGoesNoFurther();
 };
 
 void TestFindWindow::layout() {
@@ -271,6 +274,42 @@ void TestFindWindow::shownLaterListsThePeopleAsTheyAreNow() {
     d.w->hide();
     d.w->show();
     QCOMPARE(fills.count(), 0);
+}
+
+// A double click on a line: its first click chooses and closes the window, and the main window comes up under the
+// pointer. The second click is part of the choice, not a click on whatever button of the main window lies there;
+// a click after the double-click time is the user's own again.
+void TestFindWindow::doubleClickChoosesAndGoesNoFurther() {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(150);
+    FindDesk d;
+    QVERIFY(d.open());
+    const QPoint line = d.lineCentre(1);
+    const QPoint at = d.listView()->viewport()->mapToGlobal(line);
+    // The main window's button that comes up under the pointer.
+    QPushButton under("next");
+    under.setGeometry(QRect(at - QPoint(20, 10), QSize(40, 20)));
+    under.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&under));
+    QCOMPARE(under.mapToGlobal(QPoint(20, 10)), at);
+    QSignalSpy clicks(&under, &QPushButton::clicked);
+    QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, line);
+    QCOMPARE(d.app.settings.PendingPersonID, qint64(2));
+    // The second click of the double click: its press and release.
+    QTest::mouseClick(&under, Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(clicks.count(), 0);
+    // Elsewhere, or later: the user's own click.
+    QTest::mouseClick(&under, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(clicks.count(), 1);
+    d.app.settings.PendingPersonID = -1;
+    d.w->show();
+    QTest::mouseClick(d.listView()->viewport(), Qt::LeftButton, {}, line);
+    QCOMPARE(d.app.settings.PendingPersonID, qint64(2));
+    QTest::qWait(200);
+    QTest::mouseClick(&under, Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(clicks.count(), 2);
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 QTEST_MAIN(TestFindWindow)
