@@ -3,6 +3,7 @@
 #include "core/app/app_settings.h"
 #include "core/app/dialogs.h"
 #include "core/app/paths.h"
+#include "core/data_file/damaged_copy.h"
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/data_file_lock.h"
 #include "core/data_file/data_file_move.h"
@@ -91,8 +92,13 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
                         stays(oldFolder));
         return result;
     }
+    QString keptBackup;
     if (change == FolderChange::Created) {
         try {
+            // A backup there belongs to a data file that is gone: the new file's first backup would replace it.
+            const QString backup = joinPath(newFolder, QStringLiteral("rostback.mdb"));
+            if (FileExists(backup))
+                keptBackup = keepCopyAside(backup, QStringLiteral("before-new"), DamagedCopy::Move);
             createEmptyDataFile(newFile);
         } catch (const DataError& e) {
             dialogs.message(QStringLiteral("No data file could be made in %1: %2").arg(newFolder, e.message()) + CR +
@@ -109,6 +115,8 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
         dialogs.message(change == FolderChange::Adopted
                             ? QStringLiteral("Another Zindo data file found, New file will now be used.")
                             : QStringLiteral("No data files found here.  New data file created!"));
+    if (!keptBackup.isEmpty())
+        dialogs.message(QStringLiteral("The automatic backup found in %1 is kept as %2.").arg(newFolder, keptBackup));
     if (change == FolderChange::Moved) {
         const QString other = otherProgramWithFileOpen(oldFile);
         if (!other.isEmpty()) {

@@ -228,19 +228,34 @@ void TestDataFileMove::folderWithDataFile() {
 
 void TestDataFileMove::noMove_data() {
     QTest::addColumn<bool>("trailingSlash");
-    QTest::newRow("folder") << false;
-    QTest::newRow("folder with a trailing slash") << true;
+    QTest::addColumn<bool>("strayBackup"); // the new folder holds a backup of a data file no longer there
+    QTest::newRow("folder") << false << false;
+    QTest::newRow("folder with a trailing slash") << true << false;
+    QTest::newRow("a backup left there") << false << true;
 }
 
 // Without a move into a folder with no data file, a new, empty one is there at once, as the message says.
 void TestDataFileMove::noMove() {
     QFETCH(bool, trailingSlash);
+    QFETCH(bool, strayBackup);
     Folders f;
     QVERIFY(f.make());
+    if (strayBackup)
+        QVERIFY(makePeopleFile(f.newFolder + "/rostback.mdb", 5, QStringLiteral("Stray")));
+    const QStringList stray = dumpPeople(f.newFolder + "/rostback.mdb");
     f.dialogs.expectYesNo(moveQuestion, false);
     const FolderChangeResult r = f.change(f.newFolder + (trailingSlash ? "/" : ""));
     QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
-    QCOMPARE(f.dialogs.messages, QStringList{"No data files found here.  New data file created!"});
+    QCOMPARE(f.dialogs.messages.value(0), "No data files found here.  New data file created!");
+    QCOMPARE(f.dialogs.messages.size(), strayBackup ? 2 : 1);
+    // The new file's first backup would replace the one found there: it is kept aside first.
+    QCOMPARE(folderListing(f.newFolder), strayBackup ? sorted({"roster.ldb", "roster.mdb", "rostback.before-new-*.mdb"})
+                                                     : sorted({"roster.ldb", "roster.mdb"}));
+    if (strayBackup) {
+        const QStringList kept = QDir(f.newFolder).entryList({"rostback.before-new-*"});
+        QCOMPARE(dumpPeople(f.newFolder + "/" + kept.value(0)), stray);
+        QVERIFY(f.dialogs.messages[1].contains(kept.value(0)));
+    }
     QCOMPARE(r.change, FolderChange::Created);
     QVERIFY(r.windowsClosed);
     const QString wrong = f.onNewFolder();
