@@ -69,6 +69,33 @@ bool FieldReader::closesField(qsizetype at) {
         return true;
     if (m_quotes == Quotes::Loose)
         return c == ',' || lineEnd(c);
+    if (m_last) {
+        // The notes end their record: a comma after a quote is prose, a line end closes them only before the next
+        // record's start.
+        if (!lineEnd(c))
+            return false;
+        while ((blank(peek(i)) || lineEnd(peek(i))) && i - at < kLookAhead)
+            ++i;
+        c = peek(i);
+        if (c < 0 || c == ',' || i - at >= kLookAhead)
+            return true;
+        if (c != '"')
+            return false;
+        // The next record's first field: a quote, and on the same line a quote and a comma (its value may hold
+        // quotes of its own).
+        for (++i; (c = peek(i)) >= 0 && !lineEnd(c); ++i) {
+            if (i - at >= kLookAhead)
+                return true;
+            if (c != '"')
+                continue;
+            qsizetype j = i + 1;
+            while (blank(peek(j)) && j - at < kLookAhead)
+                ++j;
+            if (peek(j) == ',')
+                return true;
+        }
+        return false;
+    }
     if (c == ',') {
         ++i;
         // A comma right before the next field's text is the file's; a comma and a blank before a word is prose.
@@ -120,8 +147,9 @@ void FieldReader::skipToTerminator() {
     }
 }
 
-FieldReader::Status FieldReader::read(QByteArray& field) {
+FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
     field.clear();
+    m_last = last;
     m_tooLong = false;
     m_lastQuoted = false;
     int c = peek(0);

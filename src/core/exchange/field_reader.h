@@ -25,8 +25,11 @@ public:
     // - Strict (for files whose header is quoted throughout, as the export writes it): the end of the file; a
     //   comma directly followed by anything but a blank, or after blanks by a quote, another comma, a line end or
     //   the end of the file; or a line end after which (past blank lines) the next field begins with a quote or a
-    //   comma, or the file ends.
-    // So a note such as He said "no", then left. reads back whole from an exported file.
+    //   comma, or the file ends. The last field of a record (the notes) closes only at a line end, and only when
+    //   the next line (past blank lines) begins as a record does (a comma, or a quoted field and a comma), or the
+    //   file ends.
+    // So notes such as He said "no", then left. or Prefers "Bill",not William. read back whole from an exported
+    // file.
     enum class Quotes { Loose, Strict };
     enum class Status {
         Ok,
@@ -42,8 +45,8 @@ public:
     void setQuotes(Quotes q) { m_quotes = q; }
     // Skips blanks and line ends; true when nothing else is left (so blank lines at the end add nobody).
     bool atEnd();
-    // The next field into field (cleared first).
-    Status read(QByteArray& field);
+    // The next field into field (cleared first); last says it is the last field of its record.
+    Status read(QByteArray& field, bool last = false);
     // Whether the field read last began with a quote.
     bool lastQuoted() const { return m_lastQuoted; }
     // Bytes of the device taken so far.
@@ -67,5 +70,6 @@ private:
     bool m_afterComma = false; // the last field ended at a comma, so one more field follows it
     bool m_lastQuoted = false;
     bool m_tooLong = false;
+    bool m_last = false; // the field being read ends its record
     Quotes m_quotes = Quotes::Loose;
 };

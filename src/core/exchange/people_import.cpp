@@ -172,7 +172,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
         auto readInto = [&](std::span<const Col> columns) {
             bool ok = true;
             for (Col c : columns) {
-                const FieldReader::Status s = reader.read(field);
+                const FieldReader::Status s = reader.read(field, c == columns.back());
                 if (s == FieldReader::Status::PastEnd || s == FieldReader::Status::ReadError)
                     return false;
                 if (s == FieldReader::Status::TooLong)

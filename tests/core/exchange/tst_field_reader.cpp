@@ -7,7 +7,9 @@
 
 namespace {
 // Every field until the reader runs past the end, as text; a field too long for the reader reads "<too long>".
-QStringList readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool* endedCleanly = nullptr) {
+// With perRecord, every perRecord-th field is read as the last of its record.
+QStringList readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool* endedCleanly = nullptr,
+                    int perRecord = 0) {
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
@@ -16,7 +18,7 @@ QStringList readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool* e
     QStringList fields;
     QByteArray field;
     for (int guard = 0; guard < 1000; ++guard) {
-        const FieldReader::Status s = reader.read(field);
+        const FieldReader::Status s = reader.read(field, perRecord > 0 && (guard + 1) % perRecord == 0);
         if (s == FieldReader::Status::PastEnd) {
             if (endedCleanly)
                 *endedCleanly = reader.consumed() == bytes.size();
@@ -34,6 +36,8 @@ class TestFieldReader : public QObject {
 private slots:
     void fields_data();
     void fields();
+    void lastFieldOfARecord_data();
+    void lastFieldOfARecord();
     void longFieldsStayBounded();
     void blankLinesAtTheEnd();
 };
@@ -104,6 +108,37 @@ void TestFieldReader::fields() {
     bool clean = false;
     QCOMPARE(readAll(bytes, strict ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose, &clean), expected);
     QVERIFY2(clean, "the reader did not take the whole input");
+}
+
+void TestFieldReader::lastFieldOfARecord_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+    // Records of two fields, the second one notes, as the export writes them.
+    QTest::newRow("quote and comma without a blank")
+        << QByteArray("\"a\",\"Prefers \"Bill\",not William\"\r\n\"b\",\"\"")
+        << QStringList{"a", "Prefers \"Bill\",not William", "b", ""};
+    QTest::newRow("quote, comma and quote") << QByteArray("\"a\",\"Nicknames \"Bo\", \"Bobby\"\"\r\n\"b\",\"x\"\r\n")
+                                            << QStringList{"a", "Nicknames \"Bo\", \"Bobby\"", "b", "x"};
+    QTest::newRow("a note line that begins with a quote")
+        << QByteArray("\"a\",\"He said \"ok\"\r\n\"Fine\" she said\"\r\n\"b\",\"x\"")
+        << QStringList{"a", "He said \"ok\"\r\n\"Fine\" she said", "b", "x"};
+    QTest::newRow("the next record's first field holds quotes")
+        << QByteArray("\"a\",\"say \"hi\"\"\r\n\"Ann \"Nan\" Marie\",\"x\"")
+        << QStringList{"a", "say \"hi\"", "Ann \"Nan\" Marie", "x"};
+    QTest::newRow("the next record begins with an empty field")
+        << QByteArray("\"a\",\"n\"\r\n\"\",\"x\"\r\n,\"y\"") << QStringList{"a", "n", "", "x", "", "y"};
+    QTest::newRow("the file ends after blank lines")
+        << QByteArray("\"a\",\"say \"hi\"\"\r\n\r\n  \r\n") << QStringList{"a", "say \"hi\""};
+}
+
+// The notes of a record close only at a line end before the next record: a comma after an inner quote is prose.
+void TestFieldReader::lastFieldOfARecord() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    QStringList fields = readAll(bytes, FieldReader::Quotes::Strict, nullptr, 2);
+    // The blank lines at the end read as empty fields until past the end; what matters is the records.
+    fields = fields.mid(0, expected.size());
+    QCOMPARE(fields, expected);
 }
 
 // A field longer than the reader keeps, quoted or not and with or without a line break, is read past whole, so

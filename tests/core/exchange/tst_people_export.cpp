@@ -123,6 +123,10 @@ void TestPeopleExport::roundTrip() {
                         {Col::NOTES, "He said \"no\", then left.\r\nsaid \"ok\"\r\nthen\r\n,,\r\n"}});
     addPerson(*m_conn, {{Col::LAST_NAME, "Zed"}, {Col::NOTES, "\"quoted\""}});
     addPerson(*m_conn, {{Col::LAST_NAME, "Able"}, {Col::TITLE, "\""}, {Col::NOTES, "x"}});
+    addPerson(*m_conn,
+              {{Col::LAST_NAME, "Bell"},
+               {Col::NOTES, "Prefers \"Bill\",not William. Nicknames \"Bo\", \"Bobby\"\r\n\"Fine\" she said"}});
+    addPerson(*m_conn, {{Col::LAST_NAME, "Cole"}, {Col::NOTES, "a \"b\",\"c\" d"}});
     const QString out = m_file->folder() + "/out.csv";
     PeopleExport::writeFile(m_path, "*", out);
     const QByteArray bytes = readFile(out);
