@@ -2,6 +2,9 @@
 
 #include <cups/cups.h>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,9 +100,24 @@ void QPrinterDevice::applyPage(const PrinterSettings& page) {
 
 void QPrinterDevice::beginJob(const PrinterSettings& page) {
     if (m_printerName.isEmpty()) {
-        m_file = m_askPdfFile ? m_askPdfFile() : QString();
-        if (m_file.isEmpty())
+        m_target = m_askPdfFile ? m_askPdfFile() : QString();
+        if (m_target.isEmpty())
             throw PrintCancelled();
+        m_file = m_target;
+        // Drawn into a file of its own beside the one named, which it replaces only when written whole: a job that
+        // fails leaves the file that was there as it was. A device named as the file is written directly.
+        const QFileInfo named(m_target);
+        if (named.isSymLink())
+            m_target = named.symLinkTarget();
+        if (!named.exists() || QFileInfo(m_target).isFile()) {
+            QTemporaryFile temp(m_target + QStringLiteral(".XXXXXX"));
+            temp.setAutoRemove(false);
+            if (!temp.open())
+                throw PrintError(
+                    QStringLiteral("The PDF file %1 could not be written. Choose a folder you may write in.")
+                        .arg(QDir::toNativeSeparators(m_target)));
+            m_file = temp.fileName();
+        }
     } else {
         QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("zindo-job-XXXXXX.pdf")));
         temp.setAutoRemove(false);
@@ -108,6 +126,7 @@ void QPrinterDevice::beginJob(const PrinterSettings& page) {
                                             "in the folder %2.")
                                  .arg(m_printerName, QDir::toNativeSeparators(QDir::tempPath())));
         m_file = temp.fileName();
+        m_target.clear();
     }
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -121,10 +140,11 @@ void QPrinterDevice::beginJob(const PrinterSettings& page) {
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
         m_printer.reset();
+        if (m_file != m_target)
+            removeFile(m_file);
         if (m_printerName.isEmpty())
             throw PrintError(QStringLiteral("The PDF file %1 could not be written. Choose a folder you may write in.")
-                                 .arg(QDir::toNativeSeparators(m_file)));
-        removeFile(m_file);
+                                 .arg(QDir::toNativeSeparators(m_target)));
         throw PrintError(QStringLiteral("The job for the printer %1 could not be made.").arg(m_printerName));
     }
     m_painterFace = nullptr;
@@ -208,13 +228,37 @@ void QPrinterDevice::endJob() {
     if (m_printerName.isEmpty()) {
         if (!written)
             throw PrintError(QStringLiteral("The PDF file %1 could not be written completely: the disk may be full.")
-                                 .arg(QDir::toNativeSeparators(m_file)));
+                                 .arg(QDir::toNativeSeparators(m_target)));
+        putInPlace();
         return;
     }
     if (!written)
         throw PrintError(
             QStringLiteral("The job for the printer %1 could not be made: the disk may be full.").arg(m_printerName));
     submitToPrinter();
+}
+
+void QPrinterDevice::putInPlace() {
+    if (m_file == m_target)
+        return;
+    const QByteArray drawn = QFile::encodeName(m_file);
+    const QByteArray named = QFile::encodeName(m_target);
+    // The file replaced keeps its permissions; a new one gets those any program's new file gets.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(named.constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(drawn.constData(), mode);
+    if (std::rename(drawn.constData(), named.constData()) != 0) {
+        removeFile(m_file);
+        throw PrintError(QStringLiteral("The PDF file %1 could not be written. Choose a folder you may write in.")
+                             .arg(QDir::toNativeSeparators(m_target)));
+    }
 }
 
 void QPrinterDevice::submitToPrinter() {

@@ -53,6 +53,8 @@ private:
     QPrinter& measurer();
     QPageLayout layoutFor(const PrinterSettings& page) const;
     void applyPage(const PrinterSettings& page);
+    // The PDF file drawn beside the one named, put in its place.
+    void putInPlace();
     void submitToPrinter();
     void closePainter();
 
@@ -61,7 +63,9 @@ private:
     std::unique_ptr<QPrinter> m_measure;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
+    // The file the job is drawn into, and for a PDF file the one the user named (for a printer, the same).
     QString m_file;
+    QString m_target;
     double m_pxPerCm = 0;
     // Faces by font; a map keeps each where it is, so the two pointers below stay good.
     std::map<QString, Face> m_faces;

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,6 +114,7 @@ private slots:
     void bestReferrals();
     void summary();
     void envelopeThenLetter();
+    void fullDiskIsTold_data();
     void fullDiskIsTold();
 
 private:
@@ -294,9 +296,21 @@ void TestPdfReports::envelopeThenLetter() {
     QVERIFY(isPage(after.pages[0], 612, 792));
 }
 
+void TestPdfReports::fullDiskIsTold_data() {
+    QTest::addColumn<bool>("fileBefore");
+    QTest::newRow("a new file") << false;
+    QTest::newRow("a file replaced") << true;
+}
+
 void TestPdfReports::fullDiskIsTold() {
+    QFETCH(bool, fileBefore);
     addNumbered(300);
     const QString file = pdf("labels.pdf");
+    if (fileBefore) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the labels of last week");
+    }
     QPrinterDevice device(CurrentPrinter{}, [&file] { return file; });
     ScriptedDialogs dialogs;
     // The disk fills after 8 KB of the file: every write of this process beyond that fails, as on a full disk.
@@ -315,8 +329,27 @@ void TestPdfReports::fullDiskIsTold() {
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY2(told.contains(QStringLiteral("could not be written completely")), qPrintable(told));
-    // No part of a file is left to be taken for the whole.
-    QVERIFY(!QFile::exists(file));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(file)), qPrintable(told));
+    // No part of a file is left to be taken for the whole, and the file that was there is still there.
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*labels*")}),
+             fileBefore ? QStringList{"labels.pdf"} : QStringList{});
+    if (fileBefore) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the labels of last week"));
+        // With room on the disk it is replaced, and keeps its permissions.
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFileDevice::Permissions chosen = QFile::permissions(file);
+        Reports::PrintLabels(device, dialogs, m_data, QStringLiteral("*"));
+        QVERIFY(readPdfWords(file).error.isEmpty());
+        QCOMPARE(QFile::permissions(file), chosen);
+    } else {
+        Reports::PrintLabels(device, dialogs, m_data, QStringLiteral("*"));
+        // A new file is made as any other program makes one.
+        QFile other(pdf("other"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(QFile::permissions(file), other.permissions());
+    }
 }
 
 QTEST_MAIN(TestPdfReports)
