@@ -1,4 +1,5 @@
-// Any bytes through the field reader, in both quote modes: it ends, takes every byte once, never keeps more
+// Any bytes through the field reader, in both quote modes, as loose fields and as records of 15 (the last of
+// each read as the notes, as the import does): it ends, takes every byte once, never keeps more
 // than its bound, and never reports a field without moving on.
 #include "core/exchange/field_reader.h"
 
@@ -13,7 +14,7 @@ void check(bool ok) {
         std::abort();
 }
 
-void readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool askEnd) {
+void readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool askEnd, int perRecord) {
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
@@ -22,10 +23,10 @@ void readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool askEnd) {
     QByteArray field;
     qint64 before = 0;
     int standing = 0; // fields in a row that took no byte
-    for (;;) {
+    for (int n = 1;; ++n) {
         if (askEnd && reader.atEnd())
             break;
-        const FieldReader::Status s = reader.read(field);
+        const FieldReader::Status s = reader.read(field, perRecord > 0 && n % perRecord == 0);
         check(field.size() <= FieldReader::kMaxField);
         check(reader.consumed() >= before && reader.consumed() <= bytes.size());
         if (s == FieldReader::Status::PastEnd)
@@ -42,8 +43,8 @@ void readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool askEnd) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (FieldReader::Quotes q : {FieldReader::Quotes::Loose, FieldReader::Quotes::Strict}) {
-        readAll(bytes, q, false);
-        readAll(bytes, q, true);
+        readAll(bytes, q, false, 0);
+        readAll(bytes, q, true, 15);
     }
     return 0;
 }
