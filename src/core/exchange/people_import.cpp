@@ -9,6 +9,7 @@
 #include "core/exchange/file_names.h"
 #include "core/exchange/person_file_layout.h"
 
+#include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 
 #include <array>
@@ -214,7 +215,13 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
                     ++result.stored;
                     m_progressName = row.value(Col::FIRST_NAME) + QLatin1Char(' ') + row.value(Col::LAST_NAME);
                     report(share(), wasFirst);
-                } catch (const DataError&) {
+                } catch (const DataError& e) {
+                    // A full disk or a failing one can make SQLite take the whole transaction back: then nothing
+                    // of this import is stored, and going on would store the rest one by one outside it.
+                    if (sqlite3_get_autocommit(db.getHandle()))
+                        throw DataError(e.message() + QStringLiteral(" The import has stopped: none of its people "
+                                                                     "are stored."),
+                                        e.sqliteCode());
                     ok = false;
                 }
             }

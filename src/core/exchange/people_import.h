@@ -38,8 +38,8 @@ public:
         int stored = 0;
         bool aborted = false;
     };
-    // Imports the file at path. Throws DataError when the transaction itself cannot be begun or committed (the
-    // people of this import are then not stored).
+    // Imports the file at path. Throws DataError when the transaction itself cannot be begun or committed, or
+    // when a failing disk made SQLite take it back (the people of this import are then not stored).
     Result importFile(const QString& path);
     // The same from an open device, read from where it stands.
     Result importFrom(QIODevice& in);

@@ -1,6 +1,7 @@
 // The import: both layouts, the header, data packs, empty fields, the error question and its answers, the one
 // transaction, the two encodings, bad input of every kind, and the files gen_people.py makes.
 #include "core/db/data_connection.h"
+#include "core/db/data_error.h"
 #include "core/db/person_statements.h"
 #include "core/db/schema.h"
 #include "core/exchange/file_names.h"
@@ -14,6 +15,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QBuffer>
@@ -57,6 +61,7 @@ private slots:
     void packOwnerAbove32767();
     void oneTransaction();
     void indexesAfterwards();
+    void aFailingDiskStopsTheImport();
     void progressAtMostThirtyTimesASecond();
     void encodings_data();
     void encodings();
@@ -208,6 +213,40 @@ void TestPeopleImport::indexesAfterwards() {
     QVERIFY(shape.complete());
     QVERIFY(shape.indexes.count("myown"));
     QCOMPARE(m_conn->db().execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+}
+
+// A disk that fails while people are being stored (a limit on the file's size, with a small cache so SQLite
+// writes on the way) can make SQLite take the whole transaction back: the import stops there in plain words,
+// with nobody of it stored, instead of asking about each later person and storing them outside the transaction.
+void TestPeopleImport::aFailingDiskStopsTheImport() {
+    m_conn->db().exec("PRAGMA cache_size=20");
+    std::vector<QStringList> records;
+    for (int i = 0; i < 5000; ++i)
+        records.push_back({"", QStringLiteral("First%1").arg(i), QStringLiteral("Last%1").arg(i), "", "Acme", "", "",
+                           "", "", "", "", "", "", "", QString(200, QLatin1Char('n'))});
+    const QByteArray file = fullLayoutFile(records);
+    AnsweringDialogs dialogs;
+    QString caught;
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = QFileInfo(m_path).size() + 256 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            importBytes(*m_conn, dialogs, file);
+        } catch (const DataError& e) {
+            caught = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+    }
+    QVERIFY2(caught.endsWith(QStringLiteral("The import has stopped: none of its people are stored.")),
+             qPrintable(caught));
+    QVERIFY2(dialogs.questions.size() <= 1, qPrintable(dialogs.questions.join('\n').left(500)));
+    QCOMPARE(m_file->people(), 0);
+    QVERIFY(readSchemaShape(m_conn->db()).complete());
+    QCOMPARE(m_conn->db().execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
 }
 
 // The window is told where the import stands at once for the first person, then at most about 30 times a
