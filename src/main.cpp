@@ -7,7 +7,12 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A write past the process's file-size limit fails with an error the data-file code tells as a full disk;
+    // left to its default, the signal the system sends for it would end the program on the spot.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zindo"));
     QApplication::setQuitOnLastWindowClosed(false);
