@@ -127,9 +127,9 @@ void createEmptyDataFile(const QString& path, const std::function<void(int)>& pr
             throw DataError(QStringLiteral("The new data file could not be given the name %1").arg(path));
     } catch (const std::exception& e) {
         QFile::remove(temp);
-        const auto* known = dynamic_cast<const DataError*>(&e);
-        throw DataError(QStringLiteral("The data file %1 could not be created (%2).")
-                            .arg(path, known ? known->message() : QString::fromUtf8(e.what())),
-                        known ? known->sqliteCode() : 0);
+        const QString context = QStringLiteral("The data file %1 could not be created").arg(path);
+        if (const auto* known = dynamic_cast<const DataError*>(&e))
+            throw DataError(context + QStringLiteral(" (%1).").arg(known->message()), known->sqliteCode());
+        throw toDataError(e, context); // SQLite's own words turned into the user's
     }
 }

@@ -6,7 +6,10 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@ private slots:
     void createFileReplaceQuestion();
     void createFileRefusedEnds();
     void createFileFailureLeavesNoFile();
+    void createFileWriteErrorInPlainWords();
     void createFileWhereTheFolderIsWrong_data();
     void createFileWhereTheFolderIsWrong();
 };
@@ -64,6 +68,28 @@ void TestCreateFile::createFileFailureLeavesNoFile() {
     QVERIFY(!CreateFile(path, dialogs));
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].contains("could not be created"), qPrintable(dialogs.messages[0]));
+    QVERIFY(!QFile::exists(path));
+}
+
+// A write that fails while the new file is made (here a limit on the size of a file, as a full disk or a quota
+// would) is told in the user's words, not in SQLite's.
+void TestCreateFile::createFileWriteErrorInPlainWords() {
+    ScriptedDialogs dialogs;
+    const QString path = QDir(m_file->folder()).filePath("roster-two.mdb");
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool made = CreateFile(path, dialogs);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!made);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages[0].contains("could not be created: the disk could not be read or written."),
+             qPrintable(dialogs.messages[0]));
+    QVERIFY2(!dialogs.messages[0].contains("I/O"), qPrintable(dialogs.messages[0]));
     QVERIFY(!QFile::exists(path));
 }
 
