@@ -27,6 +27,12 @@ QString ask(Dialogs& dialogs, const QString& first, const QString& again,
         prompt = QStringLiteral("Bad file name") + CR + again;
     }
 }
+// A file's path through its folder's real path, so a file not there yet has one name however its folder is
+// reached (a link to the folder, "..").
+QString inRealFolder(const QFileInfo& file) {
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
+}
 } // namespace
 
 namespace FileNames {
@@ -44,10 +50,10 @@ bool CanWriteFile(const QString& name, const QStringList& kept) {
     const QFileInfo info(name);
     if (info.isDir() || (info.exists() && (!info.isWritable() || !isPlainFile(name))))
         return false;
-    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString target = info.exists() ? info.canonicalFilePath() : inRealFolder(info);
     for (const QString& k : kept) {
         const QFileInfo keptInfo(k);
-        if (target == keptInfo.absoluteFilePath() || (keptInfo.exists() && target == keptInfo.canonicalFilePath()))
+        if (target == inRealFolder(keptInfo) || (keptInfo.exists() && target == keptInfo.canonicalFilePath()))
             return false;
     }
     // The export's own way of writing, tried and taken back: a file beside the name, never the file itself.
@@ -60,8 +66,13 @@ bool CanWriteFile(const QString& name, const QStringList& kept) {
 
 QStringList dataFiles(const QString& dataFile) {
     const QString folder = QFileInfo(dataFile).absolutePath();
-    return {dataFile, dataFile + QStringLiteral("-journal"), joinPath(folder, QStringLiteral("rostback.mdb")),
-            joinPath(folder, QStringLiteral("rosttemp.mdb")), joinPath(folder, QStringLiteral("roster.ldb"))};
+    return {dataFile,
+            dataFile + QStringLiteral("-journal"),
+            dataFile + QStringLiteral("-wal"),
+            dataFile + QStringLiteral("-shm"),
+            joinPath(folder, QStringLiteral("rostback.mdb")),
+            joinPath(folder, QStringLiteral("rosttemp.mdb")),
+            joinPath(folder, QStringLiteral("roster.ldb"))};
 }
 
 QString askExportName(Dialogs& dialogs, const QStringList& kept) {

@@ -20,8 +20,8 @@ bool isPlainFile(const QString& name);
 // export writes beside the name and renames). Nothing on disk changes, and an existing file of the name stays as it is.
 bool CanWriteFile(const QString& name, const QStringList& kept = {});
 
-// The files an export must never replace: the data file, its journal, its backup, its compaction copy and its
-// lock file.
+// The files an export must never replace: the data file, its journal and write-ahead log, its backup, its
+// compaction copy and its lock file.
 QStringList dataFiles(const QString& dataFile);
 
 // Asks until the answer names a file the export can write; empty when the user gave an empty answer or cancelled.

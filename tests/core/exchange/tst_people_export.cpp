@@ -190,6 +190,7 @@ void TestPeopleExport::badNamesAskAgain() {
     QVERIFY(QFile::setPermissions(folder + "/locked.csv", QFile::ReadOwner));
     QVERIFY(writeFile(folder + "/there.csv", "mine"));
     QVERIFY(QFile::link(m_path, folder + "/link.mdb"));
+    QVERIFY(QFile::link(QFileInfo(m_path).absolutePath(), folder + "/here"));
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.csv").constData(), 0600), 0);
     const QByteArray dataBefore = readFile(m_path);
     ScriptedDialogs dialogs;
@@ -199,6 +200,9 @@ void TestPeopleExport::badNamesAskAgain() {
     dialogs.expectInput(kBadName, m_path);
     dialogs.expectInput(kBadName, folder + "/link.mdb");
     dialogs.expectInput(kBadName, folder + "/sub.dir/../" + QFileInfo(m_path).fileName());
+    // Also one not there yet, through a link to the data folder.
+    dialogs.expectInput(kBadName, folder + "/here/" + QFileInfo(m_path).fileName() + "-journal");
+    dialogs.expectInput(kBadName, folder + "/here/" + QFileInfo(m_path).fileName() + "-wal");
     // A pipe or a device is never replaced by a file.
     dialogs.expectInput(kBadName, folder + "/pipe.csv");
     dialogs.expectInput(kBadName, folder + "/rostback.mdb");
