@@ -196,8 +196,15 @@ void frmEdit::Discardo() {
 // The people the keyword box names: the keyword search runs for the box's text first (nothing happens when it is
 // the last keyword), then the group's pattern is the one to act on.
 QString frmEdit::groupPattern() {
+    // Stored first: the search stops at once when the keyword is the last one, and would store nothing.
+    storeTyped();
     reZINDO(ui->ZindoBox->text());
     return state().SearchPattern;
+}
+
+void frmEdit::storeTyped() {
+    Discardo();
+    m_data1->UpdateRecord();
 }
 
 void frmEdit::reZINDOall() {

@@ -119,6 +119,8 @@ private:
     void connectReports();
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
+    // What is typed is stored before a menu entry reads the people from the data file; throws DataError.
+    void storeTyped();
     void connectSearch();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
     void guarded(const std::function<void()>& action);

@@ -39,7 +39,7 @@ private:
 
 void frmEdit::connectReports() {
     ReportActions::Window hooks{
-        [this] { m_data1->UpdateRecord(); },
+        [this] { storeTyped(); },
         [this] { return typedPerson(); },
         [this] { return ui->IDtxt->text(); },
         [this] { return groupPattern(); },

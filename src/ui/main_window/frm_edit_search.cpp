@@ -23,8 +23,12 @@ void frmEdit::connectSearch() {
         connect(m_jmp[static_cast<size_t>(i)], &ClickLabel::pressed, this, [this, i] { Jump(i); });
     connect(ui->mfindme, &QAction::triggered, this, [this] {
         BusyPointer busy;
-        if (m_app.windows)
-            m_app.windows->showFind();
+        guarded([this] {
+            // The search window finds people as stored: what is typed is stored first.
+            storeTyped();
+            if (m_app.windows)
+                m_app.windows->showFind();
+        });
     });
 }
 

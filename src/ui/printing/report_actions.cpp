@@ -104,6 +104,13 @@ void ReportActions::PrnEnvel() {
 }
 
 void ReportActions::PrnBestReferal() {
+    // The list counts the referrals as stored: a referrer just chosen counts too.
+    try {
+        m_hooks.storePending();
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message());
+        return;
+    }
     run([&](PrintDevice& d) { Reports::PrnBestReferal(d, m_app.dataFile()); });
 }
 

@@ -28,6 +28,8 @@ class TestReportMenus : public QObject {
     Q_OBJECT
 private slots:
     void summaryStoresThePendingEditFirst();
+    void readersStoreThePendingEditFirst_data();
+    void readersStoreThePendingEditFirst();
     void emptyTablePrintsNothing_data();
     void emptyTablePrintsNothing();
     void envelopeFromTheFieldsAsShown();
@@ -78,6 +80,52 @@ void TestReportMenus::summaryStoresThePendingEditFirst() {
     QVERIFY(texts.contains(QStringLiteral("Clients referred by John")));
     QVERIFY(texts.contains(QStringLiteral("Ann Lee")));
     QCOMPARE(d.device->jobsEnded, 1);
+}
+
+void TestReportMenus::readersStoreThePendingEditFirst_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("best referrals") << "mprefs";
+    QTest::newRow("labels") << "mlabs";
+    QTest::newRow("telephone list") << "mprntele";
+    QTest::newRow("export") << "mexport";
+    QTest::newRow("search window") << "mfindme";
+}
+
+// Every menu entry that reads the people from the data file reads what the window shows: the name typed and not
+// yet stored is stored first, the keyword unchanged.
+void TestReportMenus::readersStoreThePendingEditFirst() {
+    QFETCH(QString, action);
+    PrintDesk d;
+    {
+        DataConnection c = d.conn();
+        const qint64 john = addPerson(c, {{Col::FIRST_NAME, "John"}, {Col::LAST_NAME, "Smith"}});
+        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Lee"}, {Col::REFERRED, john}});
+    }
+    QVERIFY(d.open());
+    // The keyword search has run for the box's text already, so the menu entry's own search stops at once.
+    d.w->reZINDO(d.c<QLineEdit>("ZindoBox")->text());
+    d.click("Picture3");
+    QCOMPARE(d.last(), QStringLiteral("Smith"));
+    d.c<QLineEdit>("Text1")->setFocus();
+    QTest::keyClick(d.c("Text1"), Qt::Key_End);
+    QTest::keyClicks(d.c("Text1"), "ny");
+    const QString file = d.home.path() + QStringLiteral("/people.csv");
+    if (action == QLatin1String("mexport"))
+        d.dialogs.expectInput(QStringLiteral("export"), file);
+    d.trigger(action.toLatin1().constData());
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Johnny'"), 1);
+    if (action == QLatin1String("mfindme"))
+        return;
+    QString read;
+    if (action == QLatin1String("mexport")) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        read = QString::fromLatin1(out.readAll());
+    } else {
+        read = textsOf(*d.device).join('|');
+    }
+    QVERIFY2(read.contains(QLatin1String("Johnny")), qPrintable(read));
 }
 
 void TestReportMenus::emptyTablePrintsNothing_data() {
