@@ -29,17 +29,6 @@
 
 namespace {
 
-// An identifier as SQL text, in double quotes.
-std::string identifier(const QString& name) {
-    std::string q = "\"";
-    for (char c : name.toStdString()) {
-        q += c;
-        if (c == '"')
-            q += '"';
-    }
-    return q + "\"";
-}
-
 // Reads every row of table Data, all columns, overflow pages included.
 void readWholeTable(SQLite::Database& db) {
     SQLite::Statement q(db, "SELECT * FROM Data NOT INDEXED");
@@ -130,7 +119,8 @@ MendResult mendInPlace(const QString& path) {
                 db.exec(ours ? QStringLiteral("SELECT count(%1) FROM Data INDEXED BY %2")
                                    .arg(known->column, known->name)
                                    .toStdString()
-                             : "SELECT count(*) FROM " + identifier(table) + " INDEXED BY " + identifier(name));
+                             : "SELECT count(*) FROM " + quotedIdentifier(table) + " INDEXED BY " +
+                                   quotedIdentifier(name));
             } catch (const SQLite::Exception& e) {
                 if (obstacleOf(e.getExtendedErrorCode(), sqlite3_system_errno(db.getHandle()), path) !=
                     RepairResult::Obstacle::None)

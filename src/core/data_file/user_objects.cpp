@@ -14,16 +14,6 @@
 #include <QRegularExpression>
 
 namespace {
-// An identifier as SQL text, in double quotes.
-std::string identifier(const QString& name) {
-    std::string q = "\"";
-    for (char c : name.toStdString()) {
-        q += c;
-        if (c == '"')
-            q += '"';
-    }
-    return q + "\"";
-}
 
 struct StoredObject {
     QString type, name, table, sql;
@@ -53,12 +43,12 @@ void bindAs(SQLite::Statement& q, int at, const SQLite::Column& c) {
 bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPath, const QString& name) {
     std::optional<SQLite::Statement> read;
     try {
-        read.emplace(from, "SELECT * FROM " + identifier(name));
+        read.emplace(from, "SELECT * FROM " + quotedIdentifier(name));
     } catch (const SQLite::Exception&) {
         return false;
     }
     const int n = read->getColumnCount();
-    std::string insert = "INSERT INTO " + identifier(name) + " VALUES (";
+    std::string insert = "INSERT INTO " + quotedIdentifier(name) + " VALUES (";
     for (int i = 0; i < n; ++i)
         insert += i ? ", ?" : "?";
     SQLite::Statement write(to, insert + ")");

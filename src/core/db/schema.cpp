@@ -133,3 +133,13 @@ void createEmptyDataFile(const QString& path, const std::function<void(int)>& pr
         throw toDataError(e, context); // SQLite's own words turned into the user's
     }
 }
+
+std::string quotedIdentifier(const QString& name) {
+    std::string q = "\"";
+    for (char c : name.toStdString()) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return q + "\"";
+}

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 
 #include <QList>
 #include <QString>
@@ -46,3 +47,6 @@ inline constexpr const char* kPersonOrder = "LAST_NAME COLLATE NOCASE, ID";
 // only when complete, so a failure never leaves half a file. progress(n) reports 25, 30 and 35 on the way.
 // Throws DataError; an existing file at path is replaced only by the caller's choice (CreateFile).
 void createEmptyDataFile(const QString& path, const std::function<void(int)>& progress = {});
+
+// A table's, index's or column's name as SQL text: in double quotes, an inner double quote doubled.
+std::string quotedIdentifier(const QString& name);
