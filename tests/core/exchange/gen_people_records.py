@@ -6,9 +6,9 @@ import importlib.util
 import json
 import sys
 
-spec = importlib.util.spec_from_file_location("gen_people", sys.argv[1])
-gen = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(gen)
+module_spec = importlib.util.spec_from_file_location("gen_people", sys.argv[1])
+gen = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(gen)
 count, seed = int(sys.argv[2]), int(sys.argv[3])
 hostile = "--hostile" in sys.argv[4:]
 people = [{"values": rec, "case": case} for rec, case in gen.records(count, seed, hostile)]
