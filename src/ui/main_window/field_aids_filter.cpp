@@ -26,6 +26,19 @@ public:
         return Acceptable;
     }
 };
+
+// Alt with a letter is a menu's access key, taken before the field sees it, or a slip: on X11 the field would type
+// the letter into the person. (Alt Gr comes with Ctrl on Windows and as a key of its own on X11; the Mac's Option
+// key types characters of its own and is left to do so.)
+bool isAltLetter(const QKeyEvent& key) {
+#ifdef Q_OS_MACOS
+    Q_UNUSED(key);
+    return false;
+#else
+    const Qt::KeyboardModifiers m = key.modifiers();
+    return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !key.text().isEmpty() && key.text().at(0).isPrint();
+#endif
+}
 } // namespace
 
 FieldAidsFilter::FieldAidsFilter(QWidget* client, QLabel* hlp, std::function<QString()> restingText, QObject* parent)
@@ -96,12 +109,16 @@ bool FieldAidsFilter::eventFilter(QObject* watched, QEvent* event) {
             left(static_cast<QLineEdit*>(watched), *it);
         break;
     }
-    case QEvent::KeyPress:
-        if (watched == m_list && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_onEscape) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_list && key->key() == Qt::Key_Escape && m_onEscape) {
             m_onEscape();
             return true;
         }
+        if (isAltLetter(*key) && (m_fields.contains(watched) || qobject_cast<QPlainTextEdit*>(watched)))
+            return true;
         break;
+    }
     default:
         break;
     }

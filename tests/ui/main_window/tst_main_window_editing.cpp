@@ -39,6 +39,8 @@ private slots:
     void removeAndPasteBackThroughTheMenu();
     void addPutsTheFocusOnTheFirstField();
     void longTextShowsItsStart();
+    void altWithALetterLeavesTheFieldAlone_data();
+    void altWithALetterLeavesTheFieldAlone();
 };
 
 void TestMainWindowEditing::limitsByTabAndPaste_data() {
@@ -355,6 +357,39 @@ void TestMainWindowEditing::longTextShowsItsStart() {
         QVERIFY(!edit->hasFocus());
         QCOMPARE(edit->cursorPosition(), 0);
     }
+}
+
+void TestMainWindowEditing::altWithALetterLeavesTheFieldAlone_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("last name") << "Text2";
+    QTest::newRow("address") << "Text6";
+    QTest::newRow("notes") << "Text15";
+}
+
+// Alt with a letter that is no menu's access key (or reaches no menu, the window not active) changes no person: the
+// letter is not typed into the field.
+void TestMainWindowEditing::altWithALetterLeavesTheFieldAlone() {
+    QFETCH(QString, field);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams"});
+    }
+    QVERIFY(d.open());
+    QWidget* w = d.c(field.toLatin1().constData());
+    w->setFocus();
+    const auto text = [w] {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            return line->text();
+        return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+    };
+    const QString before = text();
+    QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(w, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
+    QCOMPARE(text(), before);
+    // Plain typing still goes in.
+    QTest::keyClick(w, Qt::Key_X);
+    QCOMPARE(text().size(), before.size() + 1);
 }
 
 QTEST_MAIN(TestMainWindowEditing)
