@@ -24,6 +24,8 @@ public:
     virtual void refillFields() = 0;
     // What the bound fields show, as the values they would store (null for an empty field).
     virtual PersonRecord typedPerson() const = 0;
+    // The keyboard focus to the first field (Text3), so that the user types a new person at once.
+    virtual void focusFirstField() = 0;
     // The program's normal end: the window's placement is saved and the program ends.
     virtual void ExitEdit() = 0;
 };

@@ -199,6 +199,7 @@ void Navigator::AddPerson() {
     m_data1.recordset()->FindFirstId(id);
     m_state.NewPersonIDs.insert(id);
     NextPrevCheck();
+    m_view.focusFirstField();
 }
 
 void Navigator::reZINDOall() {

@@ -185,8 +185,6 @@ bool frmEdit::Rec_Check() {
 void frmEdit::AddPerson() {
     BusyPointer busy;
     m_nav->AddPerson();
-    // The user types the new person at once.
-    ui->Text3->setFocus();
 }
 
 void frmEdit::Discardo() {

@@ -107,7 +107,7 @@ private:
     // EditorView, over the controls.
     bool lastNameEmpty() const override;
     void showPasteBack(const QString& caption, bool available) override;
-    // KeywordView, over the controls.
+    // KeywordView, over the controls (focusFirstField serves MainWindowView too).
     void setKeywordText(const QString& text) override;
     void focusFirstField() override;
     void showNotice(const QString& caption) override;

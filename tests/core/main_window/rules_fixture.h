@@ -38,6 +38,7 @@ public:
     }
     void refillFields() override { ++refills; }
     PersonRecord typedPerson() const override { return typed; }
+    void focusFirstField() override { ++firstFieldFocused; }
     void ExitEdit() override { ++exits; }
     void showPasteBack(const QString& caption, bool available) override {
         undoCaption = caption;
@@ -47,7 +48,7 @@ public:
     QString keyword = QStringLiteral("<all>");
     QString sentence, shortPosition;
     bool prevShown = true, nextShown = true; // as the window starts
-    int refills = 0, exits = 0;
+    int refills = 0, exits = 0, firstFieldFocused = 0;
     PersonRecord typed; // what the fields show
     QString undoCaption = QStringLiteral("&Undo");
     bool undoAvailable = false;

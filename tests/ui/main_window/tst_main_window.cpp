@@ -324,6 +324,7 @@ void TestMainWindow::emptyTableQuestion() {
     Desk d;
     QVERIFY(d.open());
     d.dialogs.expectYesNo("No data in system, exit?", leave);
+    d.c("Text6")->setFocus(); // the user was in another field
     d.click("Picture3");
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
     QCOMPARE(d.dialogs.shown.value(0), QString("yesno|No data|No data in system, exit?"));
@@ -336,6 +337,8 @@ void TestMainWindow::emptyTableQuestion() {
         QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = '' AND FIRST_NAME IS NULL"), 1);
         QCOMPARE(d.hlp(), QString("Person 1 of 1 persons."));
         QVERIFY(!d.prevShown() && !d.nextShown());
+        // The user types the new person at once, as after "&Add a new person".
+        QCOMPARE(QApplication::focusWidget(), d.c("Text3"));
     }
 }
 
