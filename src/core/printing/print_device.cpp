@@ -77,23 +77,23 @@ void PrintDevice::NewPage() {
 }
 
 void PrintDevice::EndDoc() {
-    if (!m_jobOpen)
-        return;
-    m_jobOpen = false;
-    m_breakPending = false;
-    m_x = 0;
-    m_y = 0;
-    endJob();
+    if (closeJob())
+        endJob();
 }
 
 void PrintDevice::AbandonJob() {
+    if (closeJob())
+        discardJob();
+}
+
+bool PrintDevice::closeJob() {
     if (!m_jobOpen)
-        return;
+        return false;
     m_jobOpen = false;
     m_breakPending = false;
     m_x = 0;
     m_y = 0;
-    discardJob();
+    return true;
 }
 
 JobScope::~JobScope() {

@@ -137,6 +137,8 @@ protected:
 private:
     // The job and the page the next output goes on.
     void ensurePage();
+    // The job's state back to no job, before it is handed over or dropped; false when no job was open.
+    bool closeJob();
 
     PrinterSettings m_settings;
     int m_scaleMode = kScaleCentimetres;
