@@ -1,6 +1,8 @@
 // The comma-separated person file at 32,767 people (gen_people.py --count 32767 --seed 1, code page 1252):
 // import and export, each timed beside sqlite3's own tool doing the same work in the same run (its .import into
 // the same schema, its .mode csv of the same rows), with the ratio and the resident memory at its peak.
+#include "bench_measure.h"
+
 #include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
@@ -50,29 +52,12 @@ QString freshDataFile(const QString& name) {
     return path;
 }
 
-// The peak resident memory of this process since the last reset, in MB; the reset makes the peak the present.
-void resetPeakMemory() {
-    std::ofstream(std::string("/proc/self/clear_refs")) << "5";
-}
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-double seconds(const std::chrono::steady_clock::time_point& since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 double runSqlite3(const QStringList& args) {
     const auto start = std::chrono::steady_clock::now();
     QProcess p;
     p.start(QStringLiteral("sqlite3"), args);
     p.waitForFinished(120000);
-    return p.exitCode() == 0 ? seconds(start) : -1;
+    return p.exitCode() == 0 ? secondsSince(start) : -1;
 }
 
 QString columnList() {
@@ -124,7 +109,7 @@ static void BM_ImportPeople(benchmark::State& state) {
             NoQuestions dialogs;
             stored = PeopleImport(conn, dialogs).importFile(csv).stored;
         }
-        ours += seconds(start);
+        ours += secondsSince(start);
         state.PauseTiming();
         memory = std::max(memory, peakMemoryMb());
         ++runs;
@@ -163,7 +148,7 @@ static void BM_ExportPeople(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         PeopleExport::writeFile(path, QStringLiteral("*"), out);
-        ours += seconds(start);
+        ours += secondsSince(start);
         state.PauseTiming();
         memory = std::max(memory, peakMemoryMb());
         ++runs;

@@ -3,6 +3,7 @@
 // beside a bare Qt loop that draws the same texts at the same places into a QPrinter PDF, measured in the same
 // run: the loop is what drawing alone costs, so the ratio is what the report adds (reading, layout, the model).
 #include "bench_gen_people.h"
+#include "bench_measure.h"
 #include "bench_people.h"
 #include "bench_window.h"
 
@@ -36,21 +37,6 @@ QString roster() {
         return shared.isEmpty() ? benchDataFile(32767) : shared;
     }();
     return path;
-}
-
-void resetPeakMemory() {
-    std::ofstream(std::string("/proc/self/clear_refs")) << "5";
-}
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The Qt device, counting the pages it begins.

@@ -35,15 +35,8 @@ QString nineLike() {
 std::shared_ptr<DataConnection> connection() {
     return std::make_shared<DataConnection>(genPeopleDataFile());
 }
-} // namespace
-
-// SQLite's own LIKE over the nine columns, in person order: the reference for the keyword search.
-static void BM_Keyword_SqliteLike(benchmark::State& state) {
-    auto conn = connection();
-    SQLite::Statement q(conn->db(), (QStringLiteral("SELECT ID FROM Data WHERE ") + nineLike() +
-                                     QStringLiteral(" ORDER BY LAST_NAME COLLATE NOCASE, ID"))
-                                        .toStdString());
-    const std::string word = std::string("%") + kWords[state.range(0)] + "%";
+// Times q, bound to word, reading the IDs it yields in its order; counts them as "found".
+void timeKeysQuery(benchmark::State& state, SQLite::Statement& q, const std::string& word) {
     size_t found = 0;
     for (auto _ : state) {
         q.reset();
@@ -55,6 +48,17 @@ static void BM_Keyword_SqliteLike(benchmark::State& state) {
         benchmark::DoNotOptimize(keys.data());
     }
     state.counters["found"] = static_cast<double>(found);
+}
+} // namespace
+
+// SQLite's own LIKE over the nine columns, in person order: the reference for the keyword search.
+static void BM_Keyword_SqliteLike(benchmark::State& state) {
+    auto conn = connection();
+    SQLite::Statement q(conn->db(), (QStringLiteral("SELECT ID FROM Data WHERE ") + nineLike() +
+                                     QStringLiteral(" ORDER BY LAST_NAME COLLATE NOCASE, ID"))
+                                        .toStdString());
+    const std::string word = std::string("%") + kWords[state.range(0)] + "%";
+    timeKeysQuery(state, q, word);
     state.SetLabel(kWords[state.range(0)]);
 }
 BENCHMARK(BM_Keyword_SqliteLike)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -124,17 +128,7 @@ static void BM_Keyword_Fts5Trigram(benchmark::State& state) {
     SQLite::Statement q(conn.db(), "SELECT ID FROM Data WHERE ID IN (SELECT rowid FROM people_fts WHERE people_fts "
                                    "MATCH ?1) ORDER BY LAST_NAME COLLATE NOCASE, ID");
     const std::string word = std::string("\"") + kWords[state.range(0)] + "\"";
-    size_t found = 0;
-    for (auto _ : state) {
-        q.reset();
-        q.bind(1, word);
-        std::vector<qint64> keys;
-        while (q.executeStep())
-            keys.push_back(q.getColumn(0).getInt64());
-        found = keys.size();
-        benchmark::DoNotOptimize(keys.data());
-    }
-    state.counters["found"] = static_cast<double>(found);
+    timeKeysQuery(state, q, word);
     state.counters["file_growth"] = after / before;
     state.SetLabel(kWords[state.range(0)]);
 }
