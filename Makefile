@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Zindo: set-up, build, run, test, benchmark.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-file preparation of every start (check, compaction, rotation) against a bare VACUUM INTO of the same
 // file, measured side by side in the same run; and CountPeople, once per call.
 #include "bench_people.h"

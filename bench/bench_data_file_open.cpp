@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating an empty data file, and opening a data file and reading its people's keys in person order.
 #include "bench_people.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing at the design limit of 32,767 people, each beside plain SQLite doing the same rows in the same run:
 // removing a person who referred 100 others (links cleared, counts, position and list current) and putting
 // them back; leaving the last-name field with a changed name (saved, recounted, referred-by list current).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comma-separated person file at 32,767 people (gen_people.py --count 32767 --seed 1, code page 1252):
 // import and export, each timed beside sqlite3's own tool doing the same work in the same run (its .import into
 // the same schema, its .mode csv of the same rows), with the ratio and the resident memory at its peak.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_gen_people.h"
 
 #include "core/db/data_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at the design limit of 32,767 people: loading it, one step to the next person (with the
 // referred-by list kept current), and saving a changed last name so that the list shows it.
 #include "bench_people.h"

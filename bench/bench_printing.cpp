@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two long reports at the design limit of 32,767 people, into a PDF file through the QPrinter device: the
 // labels (1,093 sheets) and the telephone list (631 pages). Each reports its time and its peak resident memory
 // beside a bare Qt loop that draws the same texts at the same places into a QPrinter PDF, measured in the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record-source layer at the design limit of 32,767 people: opening a row set, one step of the main window
 // (next row, its values, its referrer's place in the referred-by list), saving a changed name with the list kept
 // current, the letter jump, and reading the referred-by list in full.

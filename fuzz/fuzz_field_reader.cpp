@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes through the field reader, in both quote modes, as loose fields and as records of 15 (the last of
 // each read as the notes, as the import does): it ends, takes every byte once, never keeps more
 // than its bound, and never reports a field without moving on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes imported into a scratch data file: the import ends, asks only its own question (answered Yes or No
 // as the input's length says), and leaves the file sound with every index in place.
 #include "core/app/dialogs.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for SECONDS (default 30) from a copy of
 # the seed corpus in fuzz/corpus (the copy takes what the fuzzer finds; the repository stays as it is).
 # Exit status: 0 when every target ran clean or clang's fuzzer is not installed (said so), 1 on a crash, a hang,

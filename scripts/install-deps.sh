@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of scripts/deps.txt that are missing. Never prompts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

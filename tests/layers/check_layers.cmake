@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every include of the project names its layer and that dependencies point down only: a folder of
 # src/ includes its own folder and the folders below it, never one beside it or above it.
 # Run as: cmake -DSRC=<src folder> -P check_layers.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/scripted_dialogs.h"
 
 void ScriptedDialogs::expectYesNo(const QString& promptPart, bool answer) {

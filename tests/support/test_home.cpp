@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/test_home.h"
 
 #include "core/app/program_folder.h"

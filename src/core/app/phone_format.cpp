@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/app/phone_format.h"
 
 bool IsAllDigits(const QString& text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data_file/data_file_preparation.h"
 
 #include "core/app/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salvage of the people of a damaged table Data into a new data file.
 #include "core/data_file/data_file_repair.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data_file/leaf_pages.h"
 
 #include "core/data_file/file_header.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data_file/user_objects.h"
 
 #include "core/data_file/repair_obstacles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/db/count_people.h"
 
 #include "core/app/paths.h"

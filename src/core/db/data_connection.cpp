@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/db/data_connection.h"
 
 #include "core/app/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/db/person_record.h"
 
 const std::array<ColumnInfo, kColumnCount>& dataColumns() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/exchange/file_names.h"
 
 #include "core/app/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/main_window/edit_state.h"
 
 PositionTexts positionTexts(int n, int g, int t, const QString& keyword) {

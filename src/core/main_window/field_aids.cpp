@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/main_window/field_aids.h"
 
 #include "core/app/phone_format.h"

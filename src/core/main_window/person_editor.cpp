@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/main_window/person_editor.h"
 
 #include "core/app/dialogs.h"

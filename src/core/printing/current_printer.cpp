@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/printing/current_printer.h"
 
 #include "core/printing/printer_catalog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/printing/printer_choice.h"
 
 #include "core/app/app_settings.h"

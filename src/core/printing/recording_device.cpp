@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/printing/recording_device.h"
 
 std::vector<RecordingDevice::Entry> RecordingDevice::texts() const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/records/record_source.h"
 
 #include "core/db/data_connection.h"

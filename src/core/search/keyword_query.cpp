@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/keyword_query.h"
 
 #include "core/db/pattern_match.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Ending the program: every window closes and no further events run. Tests read ended() instead of losing

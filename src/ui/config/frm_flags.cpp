@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/config/frm_flags.h"
 
 #include "ui_frm_flags.h"

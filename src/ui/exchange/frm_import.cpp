@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/exchange/frm_import.h"
 
 #include "ui_frm_import.h"

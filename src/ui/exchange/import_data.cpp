@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/exchange/import_data.h"
 
 #include "core/db/data_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window/field_aids_filter.h"
 
 #include "core/main_window/field_aids.h"

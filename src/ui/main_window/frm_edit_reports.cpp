@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print menus of the main window, handed to the printing layer.
 #include "ui/main_window/frm_edit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's keyword row, letter bar and search window entry: the wiring of KeywordSearch.
 #include "ui/main_window/frm_edit.h"
 

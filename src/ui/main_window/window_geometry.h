@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main window's size as designed and stored, in twips. The stored height is the outer height (title bar,

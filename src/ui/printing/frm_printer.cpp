@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/printing/frm_printer.h"
 
 #include "ui/app/app_context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/printing/qprinter_device.h"
 
 #include <cups/cups.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/printing/report_actions.h"
 
 #include "core/app/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/choosing_click.h"
 
 #include <QCoreApplication>

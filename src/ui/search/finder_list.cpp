@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/finder_list.h"
 
 FinderList::FinderList(QObject* parent) : QAbstractListModel(parent) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/frm_find.h"
 
 #include "ui_frm_find.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/start_up/app_windows.h"
 
 #include "ui/app/app_context.h"

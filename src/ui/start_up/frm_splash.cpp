@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/start_up/frm_splash.h"
 
 #include "ui_frm_splash.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The telephone layout and the digit test behind it, one table each.
 #include "core/app/phone_format.h"
 

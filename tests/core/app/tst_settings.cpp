@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two settings files: what each line layout reads as, what is written back, and what happens when the
 // files are damaged or cannot be written.
 #include "core/app/app_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data_file_fixtures.h"
 
 #include "core/app/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start-up of the data file in a process of its own, for the tests that kill it or run two copies at once.
 // Usage: zindo_prepare_helper <data folder>. With ZINDO_TEST_PAUSE_AFTER set to a step name (TempCleared,
 // Compacted, DataToBackup, WindowPlaceRead, TempToData) or to "end", it prints "paused" when it gets there and

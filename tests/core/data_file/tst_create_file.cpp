@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new data file made at start-up: the user is asked before a damaged file is replaced, and a file that cannot
 // be made ends the program in plain words.
 #include "core/data_file/create_file.h"

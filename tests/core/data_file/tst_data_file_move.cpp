@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing the data folder on real folders: moving the data files, adopting or replacing a data file found there,
 // making a new one, and everything that must stop a move before it loses anything.
 #include "core/app/app_settings.h"

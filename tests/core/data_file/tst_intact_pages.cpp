@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever else of a data file is damaged (its header, its last page cut short, a page of table Data), everyone on
 // an intact page is saved; the people that do not read come from the automatic backup where it holds them, and the
 // user is told how many did.

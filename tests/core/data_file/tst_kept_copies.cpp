@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies kept aside at the same moment by two copies of the program each get a name of their own.
 #include "core/data_file/damaged_copy.h"
 #include "core/db/data_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data file kept elsewhere through a symbolic link: the link stays, the file it names receives every change,
 // and the automatic backup is a plain file in the data folder.
 #include "core/app/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second copy of the program: the lock on roster.ldb keeps it from compacting, rotating or repairing the data
 // files that the first copy has open.
 #include "core/db/count_people.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A damaged data file on a disk that has no room for its repair: the file stays as it is, the user is told, and
 // the program ends. The disk is made full for the start-up helper's process alone by a limit on the size of the
 // files it writes: the kept copy of the damaged file just fits, and any file that grows past it fails to write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damage inside long notes: a broken chain of overflow pages, which the start's check does not read, is found
 // when the compaction fails on it, and repaired with every person kept.
 #include "core/app/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data file at start-up: a healthy start with its compaction and backup rotation, the first start, what an
 // earlier start left behind, a compaction block that fails, is interrupted or is killed half-way, another program
 // that has the data file open, and CountPeople.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A damaged data file in a folder that cannot be written: nothing can be kept aside or repaired there, so the file
 // stays as it is, the user is told which folder it is, and the program ends.
 #include "core/app/paths.h"

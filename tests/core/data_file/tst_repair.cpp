@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check and the repair of a damaged data file: damaged files as the start-up finds them (each made here), the
 // indexes mended in place, the people salvaged from a broken table, and a schema that lacks parts.
 #include "core/app/paths.h"

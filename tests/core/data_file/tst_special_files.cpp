@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Something at roster.mdb that is not a file (a FIFO, a socket, a link whose file is gone): it counts as missing or
 // damaged without ever being opened, and the start goes on with the backup or a new file. Each start runs in the
 // helper process with a time limit, so that a start that waits on a FIFO fails the test instead of hanging it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new data file: its table, column sizes, indexes and saved queries, as the standard sqlite3 tool sees them
 // and as the program uses them.
 #include "core/db/data_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Like pattern used by the keyword search, the letter jump and the search window.
 #include "core/db/pattern_match.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reads and writes of people: how a value is bound for its column, the plain words for one a number column
 // refuses, how a stored value reads back, and which of a set's IDs are still in the file.
 #include "core/db/data_connection.h"

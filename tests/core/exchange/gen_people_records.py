@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints, as JSON, the people gen_people.py writes for the given options: the record each one is meant to hold
 (field name to value) and its edge-case name (or null), in file order. Usage:
   gen_people_records.py GEN_PEOPLE_PY COUNT SEED [--hostile]"""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field reader: where fields begin and end, quotes inside quoted fields in both modes, line ends, the end
 // of the file, and the bounds on what a field may hold.
 #include "core/exchange/field_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export: the exact layout, the pattern, the file-name rules, an existing file kept through a failure, the
 // encoding rule, and files that read back through the import as they were written.
 #include "core/db/data_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import: both layouts, the header, data packs, empty fields, the error question and its answers, the one
 // transaction, the two encodings, bad input of every kind, and the files gen_people.py makes.
 #include "core/db/data_connection.h"

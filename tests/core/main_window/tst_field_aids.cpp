@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field aids' rules without any window: the limits and what leaving a field leaves in it, and the help
 // line's rule for every kind of control.
 #include "core/main_window/field_aids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's keyword search, letter jump and hand-over from the search window, without any window.
 #include "core/db/saved_query.h"
 #include "core/main_window/keyword_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's navigation rules without any window, over the rules fixture.
 #include "rules_fixture.h"
 

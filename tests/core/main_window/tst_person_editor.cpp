@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving, removing and putting back people, over the rules fixture: the links a removal clears and putting
 // back restores, where the window stands afterwards, and writes the data file refuses.
 #include "rules_fixture.h"

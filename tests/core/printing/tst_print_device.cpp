@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer output model on the recording device: lines, print zones, the page set-up's blank line, page ends
 // that begin a page only when something follows, and a job the printer refuses.
 #include "core/printing/print_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current printer at start and its choice by slot: the installed printers in the system's order, then
 // "PDF file"; the beep, the error of a slot whose printer has gone, and the current printer kept.
 #include "core/app/app_settings.h"

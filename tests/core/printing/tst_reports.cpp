@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five reports on the recording device, from a real data file: texts, fonts, positions and page breaks, the
 // edge cases of full pages (no page is begun that would hold only a heading or nothing), nulls, trimming, the
 // envelope's paper and the return-address prompts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the row set's tests share: a data file of their own for each test, people added to it, the row set on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys of a row set and where it stands among them, without any data file: moves and the rows they skip,
 // the gap a removed row leaves, keys dropped behind the set's back, and the empty set.
 #include "core/records/key_cursor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is typed but not stored yet: which columns of the current row are edited, by each column's rules, and
 // which fields of a new row were set.
 #include "core/records/pending_edit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record source the window's fields are bound to: the row set in force, replaced by one the window opened
 // itself, run again by Refresh(), and moved to another data file.
 #include "core/db/data_connection.h"

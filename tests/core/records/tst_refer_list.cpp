@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The referred-by list: names and order as the saved query REFER gives them, and kept current from single
 // changes without reading everything again.
 #include "core/db/data_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row set the windows are bound to: its order and flags, moves and deletes, and finding.
 #include "core/db/data_connection.h"
 #include "core/db/pattern_match.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row set the windows are bound to: pending edits, values the file refuses, and new rows.
 #include "core/db/data_connection.h"
 #include "core/records/row_set.h"

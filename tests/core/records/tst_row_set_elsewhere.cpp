@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row set the windows are bound to: rows changed or deleted behind its back.
 #include "core/db/data_connection.h"
 #include "core/records/row_set.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window's query: people whose first name, last name, organization or business telephone begins with
 // the search text, each once, in name order, shown as "last, first : organization"; the pattern rules hold inside
 // the text and no text can change the query.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyword engine: the people it finds are exactly those the saved query ZindoIT delivers, in the same order,
 // whatever the pattern; and its copy of the people follows every change to the file.
 #include "core/db/data_connection.h"

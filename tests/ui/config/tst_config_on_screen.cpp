@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration window on a real X server: a folder picked in Dir1 with the mouse, and the data file moved
 // there with a click on Command1. Run through xvfb-run (CTest does); without an X server it is skipped.
 #include "core/db/count_people.h"

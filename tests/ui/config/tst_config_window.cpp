@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration window, driven offscreen: where every control stands and how the window looks, which picks
 // enable Command1, and a change of the data folder from the menu to the next start.
 #include "core/app/settings_files.h"

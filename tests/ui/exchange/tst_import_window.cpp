@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import's progress window and the Data menu: frmIMPORT's look, the main window hidden behind it while the
 // people are read and shown again with everybody afterwards, and the export through the menu.
 #include "core/db/data_connection.h"

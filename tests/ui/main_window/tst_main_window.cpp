@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's behaviour, driven offscreen on a real data file: paging through a group, the position
 // texts, the empty table, the binding of the fields to the current person, the referred-by list, adding and
 // dropping people, leaving, and the About box. Its layout and look are in tst_main_window_layout.

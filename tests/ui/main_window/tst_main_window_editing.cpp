@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's editing and field aids, driven offscreen on a real data file: the limits by typing, Tab
 // and paste, the telephone layout, the save on leaving a name or organization field, the help line under the
 // pointer, the Edit menu's clipboard entries, Esc in the referred-by list, and removing and putting back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field aids on a real X server: typing and Tab with the length limits and the telephone layout, the Edit
 // menu's shortcuts and access keys on the system clipboard, and the help line under the pointer. Run through
 // xvfb-run (CTest does); without an X server it is skipped.

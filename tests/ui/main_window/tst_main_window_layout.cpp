@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout and look, driven offscreen: where every control stands, the two heights, the tab
 // order, the menus, the colours, fonts and pictures, and where the window is placed on a screen.
 #include "ui/app/click_label.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real X server without a window manager, where the window takes keys before it is first
 // activated. Run through xvfb-run (CTest does); without an X server it is skipped.
 #include "ui/app/program_end.h"

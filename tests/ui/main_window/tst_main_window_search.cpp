@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyword row, the notice, the search row toggle, the letter bar and the hand-over on the real main window.
 #include "core/records/record_source.h"
 #include "core/records/row_set.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing through the real print service: a CUPS server of the test's own with three PDF queues. The printer
 // choice lists them in the order the system lists them, the system's default is the current printer at start,
 // the telephone list printed on a chosen queue comes out as a PDF whose text reads back, and a queue that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each report through the QPrinter device into a PDF file, read back with pdftotext -bbox: the texts stand where
 // the report puts them, within 0.1 cm, on the pages and paper it asks for, with no page to spare.
 #include "core/app/app_settings.h"

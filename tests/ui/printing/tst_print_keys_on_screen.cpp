@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print shortcuts on a real X server, where a line edit takes some control keys for itself (Ctrl+E moves to
 // the end of the line there): the envelope's Ctrl+E and the summary's Ctrl+P print from every kind of field.
 // Run through xvfb-run (CTest does); without an X server it is skipped.

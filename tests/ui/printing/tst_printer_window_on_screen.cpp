@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer choice window on a real X server: centred on the screen, its caption, size and colours, the main
 // window disabled while it is shown, and a click on an entry that closes it and gives the main window back.
 // Run through xvfb-run (CTest does); without an X server it is skipped.

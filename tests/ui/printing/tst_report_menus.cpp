@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print menus of the main window, offscreen on a real data file with a recording printer: which person and
 // which group each report prints (the keyword search run first), the pending edit stored before the summary, the empty
 // table, a refused job told in plain words, the PDF file's name question, the printer choice window and the return

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window: its layout, the search text applied once per change, the telephone layout, choosing a
 // person, going back, and clicks that choose nobody.
 #include "core/db/data_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyword search and the search window on a real X server, driven as the user does: a keyword and Enter in
 // the main window, then the search window through its menu entry and a click on a line. Run through xvfb-run
 // (CTest does); without an X server it is skipped.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program under a file-size limit (ulimit -f) it runs into at its first start: it must live on and tell
 # the user, not be killed by the signal the system sends on the first write past the limit.
 # Usage: file_size_limit.sh <zindo binary>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash on a real X server: it is drawn on the screen before the start-up begins, so the user sees the
 // progress from the first step on. Run through xvfb-run (CTest does); without an X server it is skipped.
 #include "support/scripted_dialogs.h"

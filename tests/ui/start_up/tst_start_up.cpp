@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up on a folder, the progress bar, and the orderly end through ExitEdit.
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
