@@ -4,8 +4,8 @@
 #include "bench_people.h"
 #include "core/app/dialogs.h"
 
-#include "core/data_file/data_file_lock.h"
 #include "core/data_file/data_file_preparation.h"
+#include "core/data_file/files/data_file_lock.h"
 #include "core/db/count_people.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,10 @@ cmake_minimum_required(VERSION 3.25)
 set(LAYERS
     "core/app"
     "core/db"
+    "core/data_file/files"
+    "core/data_file/repair"
     "core/data_file|core/records"
+    "core/data_file/relocation"
     "core/search|core/printing|core/exchange"
     "core/main_window"
     "ui/app"

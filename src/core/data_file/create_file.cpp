@@ -3,7 +3,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/paths.h"
-#include "core/data_file/damaged_copy.h"
+#include "core/data_file/files/damaged_copy.h"
 #include "core/db/data_error.h"
 #include "core/db/schema.h"
 

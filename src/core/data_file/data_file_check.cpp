@@ -2,8 +2,8 @@
 #include "core/data_file/data_file_check.h"
 
 #include "core/app/paths.h"
-#include "core/data_file/damaged_copy.h"
-#include "core/data_file/data_file_repair.h"
+#include "core/data_file/files/damaged_copy.h"
+#include "core/data_file/repair/data_file_repair.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/schema.h"

@@ -3,7 +3,7 @@
 
 #include "core/app/app_settings.h"
 #include "core/app/settings_files.h"
-#include "core/data_file/data_file_lock.h"
+#include "core/data_file/files/data_file_lock.h"
 #include "core/printing/current_printer.h"
 
 class Dialogs;

@@ -4,7 +4,7 @@
 #include "ui_frm_flags.h"
 
 #include "core/app/settings_files.h"
-#include "core/data_file/data_folder_change.h"
+#include "core/data_file/relocation/data_folder_change.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/click_label.h"

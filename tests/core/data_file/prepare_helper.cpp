@@ -4,8 +4,8 @@
 // Compacted, DataToBackup, WindowPlaceRead, TempToData) or to "end", it prints "paused" when it gets there and
 // waits, holding whatever it holds, until it is killed.
 #include "core/app/dialogs.h"
-#include "core/data_file/data_file_lock.h"
 #include "core/data_file/data_file_preparation.h"
+#include "core/data_file/files/data_file_lock.h"
 
 #include <cstdio>
 

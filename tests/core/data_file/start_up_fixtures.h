@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/data_file/data_file_lock.h"
 #include "core/data_file/data_file_preparation.h"
+#include "core/data_file/files/data_file_lock.h"
 #include "support/scripted_dialogs.h"
 
 #include <QByteArray>

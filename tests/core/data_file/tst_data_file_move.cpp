@@ -3,9 +3,9 @@
 // making a new one, and everything that must stop a move before it loses anything.
 #include "core/app/app_settings.h"
 #include "core/data_file/data_file_check.h"
-#include "core/data_file/data_file_lock.h"
-#include "core/data_file/data_file_move.h"
-#include "core/data_file/data_folder_change.h"
+#include "core/data_file/files/data_file_lock.h"
+#include "core/data_file/relocation/data_file_move.h"
+#include "core/data_file/relocation/data_folder_change.h"
 #include "data_file_fixtures.h"
 #include "start_up_fixtures.h"
 #include "support/file_fixture.h"

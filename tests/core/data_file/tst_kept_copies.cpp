@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copies kept aside at the same moment by two copies of the program each get a name of their own.
-#include "core/data_file/damaged_copy.h"
+#include "core/data_file/files/damaged_copy.h"
 #include "core/db/data_error.h"
 #include "data_file_fixtures.h"
 #include "support/file_fixture.h"

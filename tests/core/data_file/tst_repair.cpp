@@ -2,7 +2,8 @@
 // The check and the repair of a damaged data file: damaged files as the start-up finds them (each made here), the
 // indexes mended in place, the people salvaged from a broken table, and a schema that lacks parts.
 #include "core/app/paths.h"
-#include "core/data_file/data_file_repair.h"
+#include "core/data_file/repair/data_file_repair.h"
+#include "core/data_file/repair/data_file_salvage.h"
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
 #include "data_file_fixtures.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/sole_use_claim.h"
+#include "core/data_file/files/sole_use_claim.h"
 
-#include "core/data_file/empty_journal.h"
+#include "core/data_file/files/empty_journal.h"
 
 #include <cerrno>
 #include <csignal>

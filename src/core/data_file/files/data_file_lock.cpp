@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/data_file_lock.h"
+#include "core/data_file/files/data_file_lock.h"
 
 #include "core/app/paths.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/log_merge.h"
+#include "core/data_file/files/log_merge.h"
 
 #include "core/app/paths.h"
-#include "core/data_file/file_moves.h"
+#include "core/data_file/files/file_moves.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

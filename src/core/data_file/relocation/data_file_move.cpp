@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/data_file_move.h"
+#include "core/data_file/relocation/data_file_move.h"
 
 #include "core/app/paths.h"
-#include "core/data_file/damaged_copy.h"
 #include "core/data_file/data_file_check.h"
-#include "core/data_file/file_moves.h"
+#include "core/data_file/files/damaged_copy.h"
+#include "core/data_file/files/file_moves.h"
 #include "core/db/count_people.h"
 #include "core/db/data_error.h"
 

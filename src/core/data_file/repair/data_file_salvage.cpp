@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The salvage of the people of a damaged table Data into a new data file.
-#include "core/data_file/data_file_repair.h"
+#include "core/data_file/repair/data_file_salvage.h"
 
 #include "core/app/paths.h"
-#include "core/data_file/leaf_pages.h"
-#include "core/data_file/repair_obstacles.h"
-#include "core/data_file/user_objects.h"
+#include "core/data_file/repair/leaf_pages.h"
+#include "core/data_file/repair/repair_obstacles.h"
+#include "core/data_file/repair/user_objects.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/person_record.h"

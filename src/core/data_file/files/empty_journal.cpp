@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/empty_journal.h"
+#include "core/data_file/files/empty_journal.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/leaf_pages.h"
+#include "core/data_file/repair/leaf_pages.h"
 
-#include "core/data_file/file_header.h"
+#include "core/data_file/repair/file_header.h"
 
 #include <algorithm>
 #include <cstring>

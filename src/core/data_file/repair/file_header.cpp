@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/file_header.h"
+#include "core/data_file/repair/file_header.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/user_objects.h"
+#include "core/data_file/repair/user_objects.h"
 
-#include "core/data_file/repair_obstacles.h"
+#include "core/data_file/repair/repair_obstacles.h"
 #include "core/db/schema.h"
 
 #include <optional>

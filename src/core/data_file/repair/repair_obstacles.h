@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/data_file/data_file_repair.h"
+#include "core/data_file/repair/repair_result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/damaged_copy.h"
+#include "core/data_file/files/damaged_copy.h"
 
-#include "core/data_file/file_moves.h"
+#include "core/data_file/files/file_moves.h"
 #include "core/db/data_error.h"
 
 #include <cerrno>

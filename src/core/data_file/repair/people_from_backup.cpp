@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/people_from_backup.h"
+#include "core/data_file/repair/people_from_backup.h"
 
 #include "core/app/paths.h"
-#include "core/data_file/repair_obstacles.h"
+#include "core/data_file/repair/repair_obstacles.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/person_statements.h"

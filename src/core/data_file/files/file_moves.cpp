@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/file_moves.h"
+#include "core/data_file/files/file_moves.h"
 
 #include <cerrno>
 #include <cstdio>

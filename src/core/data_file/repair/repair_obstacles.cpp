@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/repair_obstacles.h"
+#include "core/data_file/repair/repair_obstacles.h"
 
 #include <cerrno>
 

@@ -3,18 +3,11 @@
 
 #include <set>
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-// Repair of a damaged data file. SQLite has no recovery tool here, so the repair reads what can be read:
-// first it mends the indexes in place (REINDEX; an index whose pages are broken is dropped and built again) and
-// builds any index or view that is missing, and when table Data itself does not read, or lacks columns, it
-// salvages every readable person (by the columns there are), range by range of ID, into a fresh file with the
-// full schema, which then takes the damaged file's place. A damaged run of the table is stepped over from the IDs
-// the indexes still give; the people under a broken interior page are read from their leaf pages directly. A header
-// that lies is mended from the pages first (see file_header.h), and people that still do not read come from the
-// backup by ID. The caller keeps a copy of the damaged file before calling; nothing here waits or loops without bound.
+// What a repair and a salvage report: kept apart from the functions, so the helpers of a repair (the obstacles, the
+// user's objects) can speak of a result without the repair's own header.
 
 struct RepairResult {
     enum class Method { None, InPlace, Salvage };
@@ -33,10 +26,6 @@ struct RepairResult {
     QString detail;             // why it failed
     Obstacle obstacle = Obstacle::None;
 };
-// Repairs the data file at path. Where the salvage cannot read some people, they are taken by ID from backup (the
-// automatic backup of the previous start) where it holds them; an empty backup path takes nobody.
-RepairResult repairDataFile(const QString& path, const QString& backup = QString());
-
 struct SalvageResult {
     bool tableFound = false;    // table Data was found in the damaged file's schema
     qint64 saved = 0;           // people written to the new file
@@ -48,7 +37,3 @@ struct SalvageResult {
     std::set<qint64> missing;   // the IDs of the people the indexes know of that could not be read
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
 };
-// Reads every readable person of table Data in from and writes them, with their IDs, into a new data file to
-// (which must not exist). New IDs will continue after the highest ID ever given out. Throws DataError when the
-// new file cannot be written (with code SQLITE_FULL when the disk has no room for it).
-SalvageResult salvagePeople(const QString& from, const QString& to);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/data_file/data_folder_change.h"
+#include "core/data_file/relocation/data_folder_change.h"
 
 #include "core/app/app_settings.h"
 #include "core/app/dialogs.h"
 #include "core/app/paths.h"
-#include "core/data_file/damaged_copy.h"
 #include "core/data_file/data_file_check.h"
-#include "core/data_file/data_file_lock.h"
-#include "core/data_file/data_file_move.h"
+#include "core/data_file/files/damaged_copy.h"
+#include "core/data_file/files/data_file_lock.h"
+#include "core/data_file/relocation/data_file_move.h"
 #include "core/db/data_error.h"
 #include "core/db/schema.h"
 
