@@ -43,7 +43,7 @@ void readAll(const QByteArray& bytes, FieldReader::Quotes quotes, bool askEnd, i
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (FieldReader::Quotes q : {FieldReader::Quotes::Loose, FieldReader::Quotes::Strict}) {
+    for (FieldReader::Quotes q : {FieldReader::Quotes::Rfc4180, FieldReader::Quotes::Strict}) {
         readAll(bytes, q, false, 0);
         readAll(bytes, q, true, 15);
     }

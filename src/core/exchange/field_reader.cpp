@@ -68,7 +68,7 @@ bool FieldReader::closesField(qsizetype at) {
     int c = peek(i);
     if (c < 0)
         return true;
-    if (m_quotes == Quotes::Loose)
+    if (m_quotes == Quotes::Rfc4180)
         return c == ',' || lineEnd(c);
     if (m_last) {
         // The notes end their record: a comma after a quote is prose, a line end closes them only before the next
@@ -98,10 +98,9 @@ bool FieldReader::closesField(qsizetype at) {
         return false;
     }
     if (c == ',') {
+        // The file quotes every field: a comma ends this one only where the next begins, with its quote (or is
+        // empty). A quote and a comma before anything else are the value's own ("a",b@example.com).
         ++i;
-        // A comma right before the next field's text is the file's; a comma and a blank before a word is prose.
-        if (!blank(peek(i)))
-            return true;
         while (blank(peek(i)) && i - at < kLookAhead)
             ++i;
         c = peek(i);
@@ -186,6 +185,11 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
             append(field, start, run);
             m_pos += run;
             // m_pos is at the quote; the look-ahead may move the buffer, so positions are offsets from m_pos.
+            if (m_quotes == Quotes::Rfc4180 && peek(1) == '"') {
+                append(field, "\"", 1);
+                m_pos += 2;
+                continue;
+            }
             if (closesField(0)) {
                 ++m_pos;
                 skipToTerminator();

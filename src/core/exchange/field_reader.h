@@ -22,16 +22,18 @@ class QIODevice;
 class FieldReader {
 public:
     // Which quote inside a quoted field closes it: one followed, after blanks, by
-    // - Loose: a comma, a line end or the end of the file;
+    // - Rfc4180 (the common convention of spreadsheets and other programs): a comma, a line end or the end of the
+    //   file; two quotes in a row inside the field are one quote of the value. A lone quote before anything else
+    //   is kept as it stands, so a file that never doubles its quotes mostly reads as meant.
     // - Strict (for files whose header is quoted throughout, as the export writes it): the end of the file; a
-    //   comma directly followed by anything but a blank, or after blanks by a quote, another comma, a line end or
-    //   the end of the file; or a line end after which (past blank lines) the next field begins with a quote or a
-    //   comma, or the file ends. The last field of a record (the notes) closes only at a line end, and only when
-    //   the next line (past blank lines) begins as a record does (a comma, or a quoted field and a comma), or the
-    //   file ends.
+    //   comma followed, after blanks, by a quote (the next field's), another comma, a line end or the end of the
+    //   file; or a line end after which (past blank lines) the next field begins with a quote or a comma, or the
+    //   file ends. So a value such as "a",b@example.com reads back whole; one holding "," cannot. The last field of a
+    //   record (the notes) closes only at a line end, and only when the next line (past blank lines) begins as a record
+    //   does (a comma, or a quoted field and a comma), or the file ends.
     // So notes such as He said "no", then left. or Prefers "Bill",not William. read back whole from an exported
     // file.
-    enum class Quotes { Loose, Strict };
+    enum class Quotes { Rfc4180, Strict };
     enum class Status {
         Ok,
         PastEnd,  // no field left: a read beyond the end of the file
@@ -72,5 +74,5 @@ private:
     bool m_lastQuoted = false;
     bool m_tooLong = false;
     bool m_last = false; // the field being read ends its record
-    Quotes m_quotes = Quotes::Loose;
+    Quotes m_quotes = Quotes::Rfc4180;
 };

@@ -186,7 +186,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
         };
 
         const Header header = readHeader(reader);
-        reader.setQuotes(header.read && header.quoted ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose);
+        reader.setQuotes(header.read && header.quoted ? FieldReader::Quotes::Strict : FieldReader::Quotes::Rfc4180);
         bool aborted = !header.read && abortAsked(share());
 
         const std::span<const Col> layout = header.shortLayout ? std::span<const Col>(PersonFileLayout::kShort)

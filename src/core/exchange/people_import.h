@@ -25,7 +25,8 @@ class QIODevice;
 // aborts it, so a crash on the way leaves the data file as it was before the import.
 //
 // The file is read as UTF-8 when it starts with a byte-order mark or is valid UTF-8 throughout, otherwise as code
-// page 1252.
+// page 1252. A file whose header is quoted throughout, as the export writes it, is read by the export's own rule
+// (quotes inside values as they stand); any other, such as a spreadsheet's, by RFC 4180 (doubled quotes).
 class PeopleImport {
 public:
     // The connection (the main window's) must outlive this, and must not be inside a transaction.

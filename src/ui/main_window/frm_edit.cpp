@@ -314,7 +314,9 @@ void frmEdit::PrintToFile(const QString& pattern) {
     if (name.isEmpty())
         return;
     BusyPointer busy;
-    PeopleExport::writeFile(m_app.dataFile(), pattern, name);
+    const PeopleExport::Written written = PeopleExport::writeFile(m_app.dataFile(), pattern, name);
+    if (!written.notReadBack.isEmpty())
+        m_app.dialogs.message(PeopleExport::notReadBackMessage(name, written));
 }
 
 void frmEdit::ImportData() {

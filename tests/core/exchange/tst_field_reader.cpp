@@ -50,7 +50,7 @@ void TestFieldReader::fields_data() {
     struct Row {
         const char* tag;
         QByteArray bytes;
-        int modes; // 1 loose, 2 strict, 3 both
+        int modes; // 1 RFC 4180, 2 strict, 3 both
         QStringList expected;
     };
     const QString bud = QStringLiteral("Goes by \"Chip\" at the office, ext. 719.");
@@ -70,10 +70,20 @@ void TestFieldReader::fields_data() {
         {"quote never closed", "\"abc,def", 3, {"abc,def"}},
         {"NUL bytes are bytes", QByteArray("a\0b,c", 5), 3, {QString::fromLatin1("a\0b", 3), "c"}},
         {"inner quotes before a word stay", "\"" + bud.toLatin1() + "\",\"x\"", 3, {bud, "x"}},
-        {"value that is one quote", "\"\"\",\"a\"", 3, {"\"", "a"}},
-        {"value ending in a quote", "\"12\" Pipe\"\",\"a\"", 3, {"12\" Pipe\"", "a"}},
-        {"doubled quotes kept as written", "\"Say \"\"Cheese\"\" Photo\"", 3, {"Say \"\"Cheese\"\" Photo"}},
-        {"quote and comma in prose: loose splits",
+        {"value that is one quote", "\"\"\",\"a\"", 2, {"\"", "a"}},
+        {"value ending in a quote", "\"12\" Pipe\"\",\"a\"", 2, {"12\" Pipe\"", "a"}},
+        {"doubled quotes kept as written", "\"Say \"\"Cheese\"\" Photo\"", 2, {"Say \"\"Cheese\"\" Photo"}},
+        {"RFC 4180: doubled quotes are one", "\"Say \"\"Cheese\"\" Photo\"", 1, {"Say \"Cheese\" Photo"}},
+        {"RFC 4180: doubled quotes and a comma inside",
+         "\"\"\"Best\"\", Inc.\",\"Robert \"\"Bob\"\"\"\r\nx",
+         1,
+         {"\"Best\", Inc.", "Robert \"Bob\"", "x"}},
+        {"RFC 4180: a value that is one quote", "\"\"\"\",\"\"\r\n\"\"\"\"", 1, {"\"", "", "\""}},
+        {"RFC 4180: a lone quote before a word stays", "\"12\" Pipe\",a", 1, {"12\" Pipe", "a"}},
+        {"RFC 4180: doubled quote at the end of the file", "\"a\"\"", 1, {"a\""}},
+        {"RFC 4180: blanks after the closing quote", "\"a\"\"\"  ,b", 1, {"a\"", "b"}},
+        {"RFC 4180: quotes in an unquoted field stay", "a\"\"b,c\"", 1, {"a\"\"b", "c\""}},
+        {"quote and comma in prose: RFC 4180 splits",
          "\"He said \"no\", then left.\",\"x\"",
          1,
          {"He said \"no", "then left.\"", "x"}},
@@ -81,7 +91,7 @@ void TestFieldReader::fields_data() {
          "\"He said \"no\", then left.\",\"x\"",
          2,
          {"He said \"no\", then left.", "x"}},
-        {"quote at a line break in prose: loose splits",
+        {"quote at a line break in prose: RFC 4180 splits",
          "\"said \"ok\"\r\nthen\",\"x\"",
          1,
          {"said \"ok", "then\"", "x"}},
@@ -90,7 +100,11 @@ void TestFieldReader::fields_data() {
          2,
          {"said \"ok\"\r\nthen", "x", "y"}},
         {"strict: quote before an empty field closes", "\"a\",,\"b\"", 2, {"a", "", "b"}},
-        {"strict: quote before an unquoted field closes", "\"a\",b,\"c\"", 2, {"a", "b", "c"}},
+        {"strict: a quote and a comma before a word are the value's",
+         "\"\"a\",b@example.com\",\"12 \"A\",Main St\",\"x\"",
+         2,
+         {"\"a\",b@example.com", "12 \"A\",Main St", "x"}},
+        {"RFC 4180: a quote before a comma closes", "\"a\",b,\"c\"", 1, {"a", "b", "c"}},
         {"strict: quote, comma and blanks before a quote closes", "\"a\",  \"b\"", 2, {"a", "b"}},
         {"strict: quote before a line end and an empty field", "\"a\"\r\n,\"b\"", 2, {"a", "", "b"}},
         {"strict: quote before blank lines and the end", "\"a\"\r\n\r\n  \r\n", 2, {"a", "", ""}},
@@ -98,7 +112,7 @@ void TestFieldReader::fields_data() {
     for (const Row& r : rows)
         for (int mode : {1, 2})
             if (r.modes & mode)
-                QTest::addRow("%s%s", r.tag, r.modes == 3 ? (mode == 1 ? ", loose" : ", strict") : "")
+                QTest::addRow("%s%s", r.tag, r.modes == 3 ? (mode == 1 ? ", RFC 4180" : ", strict") : "")
                     << r.bytes << (mode == 2) << r.expected;
 }
 
@@ -107,7 +121,7 @@ void TestFieldReader::fields() {
     QFETCH(bool, strict);
     QFETCH(QStringList, expected);
     bool clean = false;
-    QCOMPARE(readAll(bytes, strict ? FieldReader::Quotes::Strict : FieldReader::Quotes::Loose, &clean), expected);
+    QCOMPARE(readAll(bytes, strict ? FieldReader::Quotes::Strict : FieldReader::Quotes::Rfc4180, &clean), expected);
     QVERIFY2(clean, "the reader did not take the whole input");
 }
 
@@ -146,13 +160,13 @@ void TestFieldReader::lastFieldOfARecord() {
 // the next field is found where it is.
 void TestFieldReader::longFieldsStayBounded() {
     const QByteArray huge(FieldReader::kMaxField + 10, 'x');
-    for (FieldReader::Quotes quotes : {FieldReader::Quotes::Loose, FieldReader::Quotes::Strict}) {
+    for (FieldReader::Quotes quotes : {FieldReader::Quotes::Rfc4180, FieldReader::Quotes::Strict}) {
         QCOMPARE(readAll("\"" + huge + "\",\"b\"", quotes), QStringList({"<too long>", "b"}));
         QCOMPARE(readAll(huge + ",b", quotes), QStringList({"<too long>", "b"}));
         QCOMPARE(readAll("a," + huge, quotes), QStringList({"a", "<too long>"}));
     }
     const QByteArray justFits(FieldReader::kMaxField, 'y');
-    QCOMPARE(readAll(justFits + ",b", FieldReader::Quotes::Loose), QStringList({QString::fromLatin1(justFits), "b"}));
+    QCOMPARE(readAll(justFits + ",b", FieldReader::Quotes::Rfc4180), QStringList({QString::fromLatin1(justFits), "b"}));
 }
 
 void TestFieldReader::blankLinesAtTheEnd() {

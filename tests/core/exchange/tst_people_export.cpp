@@ -16,6 +16,7 @@
 #include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <csignal>
 
@@ -49,6 +50,8 @@ private slots:
     void patternNarrows();
     void roundTrip_data();
     void roundTrip();
+    void hostileValues_data();
+    void hostileValues();
     void fileNames_data();
     void fileNames();
     void badNamesAskAgain();
@@ -153,6 +156,92 @@ void TestPeopleExport::roundTrip() {
     before.sort();
     after.sort();
     QCOMPARE(after, before);
+}
+
+void TestPeopleExport::hostileValues_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("readsBack");
+    const struct {
+        const char* tag;
+        Col column;
+        const char* value;
+        bool readsBack;
+    } rows[] = {
+        {"a quote and a comma in the e-mail", Col::E_MAIL, "\"a\",b@example.com", true},
+        {"a quote and a comma in the street", Col::ADDR, "12 \"A\",Main St", true},
+        {"a quote, a comma and a blank", Col::COMPANY, "\"Best\", Inc.", true},
+        {"a value that is one quote", Col::PREFIX, "\"", true},
+        {"quotes at both ends", Col::LAST_NAME, "\"Lee\"", true},
+        {"quote, comma, quote in notes", Col::NOTES, "a \"b\",\"c\" d", true},
+        {"a quote and a line break in notes", Col::NOTES, "said \"ok\"\r\nthen, \"fine\"", true},
+        {"quote, comma, quote in the title", Col::TITLE, "Owner\",\"first", false},
+        {"a title ending in a quote and a comma", Col::TITLE, "Owner\",", false},
+        {"quote, comma, comma", Col::CITY, "x\",,y", false},
+        {"quote, comma, blank, quote", Col::CITY, "x\", \"y", false},
+        {"notes with a line that begins as a record", Col::NOTES, "He said \"no\"\r\n\"Ann\",x", false},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.tag) << int(r.column) << QString::fromLatin1(r.value) << r.readsBack;
+}
+
+// The program's own export of values with quotes and commas, read back through the import field by field: a
+// quote before a comma is the value's own. What the layout cannot write so that it reads back (a value holding
+// ",") is still written, and the export names the person; every other person reads back as written.
+void TestPeopleExport::hostileValues() {
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(bool, readsBack);
+    auto add = [this](const char* first) {
+        return addPerson(*m_conn, {{Col::PREFIX, "Ms"},
+                                   {Col::FIRST_NAME, first},
+                                   {Col::LAST_NAME, "Lee"},
+                                   {Col::SUFFIX, "Jr"},
+                                   {Col::COMPANY, "Acme"},
+                                   {Col::ADDR, "1 Main St"},
+                                   {Col::CITY, "Boston"},
+                                   {Col::STATE, "MA"},
+                                   {Col::ZIP, "02134"},
+                                   {Col::PHONE, "555-1234"},
+                                   {Col::FAX_PHONE, "555-1235"},
+                                   {Col::HOME_PHONE, "555-1236"},
+                                   {Col::E_MAIL, "a@b.c"},
+                                   {Col::TITLE, "Owner"},
+                                   {Col::NOTES, "first"}});
+    };
+    const qint64 ann = add("Ann");
+    add("Bob");
+    SQLite::Statement set(m_conn->db(),
+                          "UPDATE Data SET " + std::string(columnInfo(Col(column)).name) + " = ? WHERE ID = ?");
+    set.bind(1, value.toStdString());
+    set.bind(2, static_cast<int64_t>(ann));
+    QCOMPARE(set.exec(), 1);
+    const QString out = m_file->folder() + "/out.csv";
+    const PeopleExport::Written written = PeopleExport::writeFile(m_path, "*", out);
+    QCOMPARE(written.people, 2);
+    QCOMPARE(written.notReadBack, readsBack ? QStringList{} : QStringList{"Ann Lee"});
+    QCOMPARE(PeopleExport::notReadBackMessage(out, written).isEmpty(), readsBack);
+    if (!readsBack)
+        QVERIFY(PeopleExport::notReadBackMessage(out, written).endsWith(QStringLiteral("\rAnn Lee")));
+
+    TempDataFile second;
+    QVERIFY2(second.ok(), second.error());
+    AnsweringDialogs dialogs;
+    PeopleImport(second.conn(), dialogs).importFile(out);
+    QStringList before, back;
+    for (const PersonRecord& p : storedPeople(*m_conn))
+        before << exported(p);
+    for (const PersonRecord& p : storedPeople(second.conn()))
+        back << exported(p);
+    if (readsBack) {
+        QVERIFY2(dialogs.questions.isEmpty(), qPrintable(dialogs.questions.join('\n')));
+        QCOMPARE(back.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            QCOMPARE(back[i], before[i]);
+    } else {
+        // The export did not warn for nothing.
+        QVERIFY(back != before);
+    }
 }
 
 void TestPeopleExport::fileNames_data() {

@@ -57,6 +57,8 @@ class TestPeopleImport : public DataFileTest {
 private slots:
     void layouts_data();
     void layouts();
+    void spreadsheetFiles_data();
+    void spreadsheetFiles();
     void errorQuestion_data();
     void errorQuestion();
     void packOwnerAbove32767();
@@ -137,6 +139,63 @@ void TestPeopleImport::layouts() {
     QCOMPARE(stored, people);
     QCOMPARE(r.stored, int(people.size()));
     QVERIFY(!r.aborted);
+}
+
+void TestPeopleImport::spreadsheetFiles_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("people");
+    // A spreadsheet's file: UTF-8 with a byte-order mark, the short layout's header unquoted, quotes only where a
+    // value needs them and quotes inside values doubled.
+    QByteArray sheet = "\xEF\xBB\xBF"
+                       "First Name,Last Name,Company,Address,City,State,ZIP,Phone,Fax,Home Phone,"
+                       "E-mail,Title,Notes\r\n";
+    QStringList people;
+    for (int i = 1; i <= 10; ++i) {
+        QByteArray company = "Firm " + QByteArray::number(i);
+        QString stored = QString::fromLatin1(company);
+        if (i == 4) {
+            company = "\"\"\"Best\"\", Inc.\"";
+            stored = QStringLiteral("\"Best\", Inc.");
+        }
+        QByteArray first = "Ann" + QByteArray::number(i);
+        QString storedFirst = QString::fromLatin1(first);
+        if (i == 6) {
+            first = "\"Robert \"\"Bob\"\"\"";
+            storedFirst = QStringLiteral("Robert \"Bob\"");
+        }
+        const QByteArray notes = i == 8 ? "\"Line one\r\n\"\"two\"\", three\"" : "";
+        const QString storedNotes = i == 8 ? QStringLiteral("Line one\r\n\"two\", three") : QString();
+        sheet += first + ",Lee," + company + ",\"1 Main St, Apt 2\",Boston,MA,02134,555-1234,,,a" +
+                 QByteArray::number(i) + "@example.com,Owner," + notes + "\r\n";
+        people << QStringLiteral(
+                      "%1|%2|Lee|%1|%3|1 Main St, Apt 2|Boston|MA|02134|555-1234|||a%4@example.com|Owner|%5|%6")
+                      .arg(i == 1 ? "~" : "", storedFirst, stored)
+                      .arg(i)
+                      .arg(i == 1 ? "~" : "0", i == 1 ? "~" : storedNotes);
+    }
+    // The first person's empty fields keep their defaults (null).
+    people[0].replace(QStringLiteral("555-1234|||"), QStringLiteral("555-1234|~|~|"));
+    QTest::newRow("spreadsheet: short layout, doubled quotes") << sheet << people;
+    QTest::newRow("full layout with an unquoted header")
+        << QByteArray("PRE,FNAME,LNAME,SUF,ORG,ADR,CTY,ST,ZIP,PH,FAX,HM,EMAIL,TITLE,NOTE\n"
+                      "Mr,\"Robert \"\"Bob\"\"\",Ray,Jr,\"\"\"Best\"\", Inc.\",,,,,,,,\"\"\"a\"\"@b.c\",\"12\"\" "
+                      "Pipe\",\"\"\n")
+        << QStringList{"Mr|Robert \"Bob\"|Ray|Jr|\"Best\", Inc.|~|~|~|~|~|~|~|\"a\"@b.c|12\" Pipe|~|~"};
+}
+
+// Files of other programs, not quoted throughout, are read by the common convention (RFC 4180): a doubled quote
+// inside quotes is one quote, and a quote closes its field only before a comma or a line end.
+void TestPeopleImport::spreadsheetFiles() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, people);
+    ScriptedDialogs dialogs;
+    const PeopleImport::Result r = importBytes(*m_conn, dialogs, file);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    const QStringList stored = shownPeople(*m_conn);
+    QCOMPARE(stored.size(), people.size());
+    for (int i = 0; i < people.size(); ++i)
+        QCOMPARE(stored[i], people[i]);
+    QCOMPARE(r.stored, int(people.size()));
 }
 
 void TestPeopleImport::errorQuestion_data() {
