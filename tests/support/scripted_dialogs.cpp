@@ -27,16 +27,27 @@ void ScriptedDialogs::message(const QString& text, const QString& title) {
     messageTitles << title;
 }
 
+void ScriptedDialogs::expectInputCancelled(const QString& promptPart) {
+    m_expected.push_back({QStringLiteral("input"), promptPart, false, {}, true});
+}
+
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& initial) {
+    return inputOrCancel(prompt, title, initial).value_or(QString());
+}
+
+std::optional<QString> ScriptedDialogs::inputOrCancel(const QString& prompt, const QString& title,
+                                                      const QString& initial) {
     shown << QStringLiteral("input|%1|%2|%3").arg(title, prompt, initial);
     if (m_expected.empty() || m_expected.front().kind != QLatin1String("input") ||
         !prompt.contains(m_expected.front().promptPart)) {
         failures << QStringLiteral("unexpected input box: ") + prompt;
         return QString();
     }
-    const QString answer = m_expected.front().text;
+    const Expected e = m_expected.front();
     m_expected.pop_front();
-    return answer;
+    if (e.cancelled)
+        return std::nullopt;
+    return e.text;
 }
 
 QString ScriptedDialogs::report() const {

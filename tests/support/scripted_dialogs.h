@@ -15,10 +15,13 @@ public:
     void expectYesNo(const QString& promptPart, bool answer);
     // The next input box: its prompt must contain promptPart; answer is what the user types (empty = Cancel).
     void expectInput(const QString& promptPart, const QString& answer);
+    // The next input box, closed with Cancel (which input() reads as an empty answer).
+    void expectInputCancelled(const QString& promptPart);
 
     bool yesNo(const QString& prompt, const QString& title) override;
     void message(const QString& text, const QString& title = QStringLiteral("Zindo")) override;
     QString input(const QString& prompt, const QString& title, const QString& initial) override;
+    std::optional<QString> inputOrCancel(const QString& prompt, const QString& title, const QString& initial) override;
     void beep() override { ++beeps; }
 
     // Everything shown, as "kind|title|text" (kind is yesno, message or input).
@@ -37,6 +40,7 @@ private:
         QString promptPart;
         bool yes = false;
         QString text;
+        bool cancelled = false;
     };
     std::deque<Expected> m_expected;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 // The message boxes the program shows. The window code uses the Qt implementation; tests use a scripted one,
@@ -15,6 +17,10 @@ public:
     virtual void message(const QString& text, const QString& title = QStringLiteral("Zindo")) = 0;
     // A prompt with a pre-filled text; Cancel reads as the empty string.
     virtual QString input(const QString& prompt, const QString& title, const QString& initial) = 0;
+    // The same box, for a caller to whom Cancel means something else than an empty answer: no value on Cancel.
+    virtual std::optional<QString> inputOrCancel(const QString& prompt, const QString& title, const QString& initial) {
+        return input(prompt, title, initial);
+    }
     virtual void beep() = 0;
     // The name of a file to write, suggested first; Cancel reads as the empty string. On screen a save-file
     // dialog; elsewhere the input box.

@@ -60,11 +60,14 @@ bool askReturnAddress(AppSettings& s, Dialogs& dialogs) {
         return false;
     }
     s.ReturnName = name;
-    s.ReturnLine1 = dialogs.input(QStringLiteral("Enter first line of address"),
-                                  QStringLiteral("Return address, first line"), s.ReturnLine1);
-    s.ReturnLine2 = dialogs.input(QStringLiteral("Enter second line of address"),
-                                  QStringLiteral("Return address, second line"), s.ReturnLine2);
-    s.ReturnLine3 = dialogs.input(QStringLiteral("Enter third line of address"),
-                                  QStringLiteral("Return address, third line"), s.ReturnLine3);
+    // Cancel keeps the line as it was; an answer emptied on purpose clears it.
+    auto askLine = [&dialogs](QString& line, const QString& prompt, const QString& title) {
+        if (const std::optional<QString> answer = dialogs.inputOrCancel(prompt, title, line))
+            line = *answer;
+    };
+    askLine(s.ReturnLine1, QStringLiteral("Enter first line of address"), QStringLiteral("Return address, first line"));
+    askLine(s.ReturnLine2, QStringLiteral("Enter second line of address"),
+            QStringLiteral("Return address, second line"));
+    askLine(s.ReturnLine3, QStringLiteral("Enter third line of address"), QStringLiteral("Return address, third line"));
     return true;
 }

@@ -13,6 +13,6 @@ class PrintDevice;
 void printEnvelope(PrintDevice& device, const PersonRecord& recipient, const AppSettings& settings);
 
 // The return-address prompts: the name (asked again while it has 2 characters or fewer, three times at most),
-// then the three address lines, into the settings (the caller writes the settings file). False when no name was given
-// (the user has been told and nothing changed).
+// then the three address lines, into the settings (the caller writes the settings file); a line whose box is
+// cancelled stays as it was. False when no name was given (the user has been told and nothing changed).
 bool askReturnAddress(AppSettings& settings, Dialogs& dialogs);

@@ -45,11 +45,17 @@ void QtDialogs::message(const QString& text, const QString& title) {
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& initial) {
+    return inputOrCancel(prompt, title, initial).value_or(QString());
+}
+
+std::optional<QString> QtDialogs::inputOrCancel(const QString& prompt, const QString& title, const QString& initial) {
     NormalPointer normal;
     bool ok = false;
     const QString text =
         QInputDialog::getText(QApplication::activeWindow(), title, onScreen(prompt), QLineEdit::Normal, initial, &ok);
-    return ok ? text : QString();
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 void QtDialogs::beep() {

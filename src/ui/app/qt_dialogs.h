@@ -9,6 +9,7 @@ public:
     bool yesNo(const QString& prompt, const QString& title) override;
     void message(const QString& text, const QString& title = QStringLiteral("Zindo")) override;
     QString input(const QString& prompt, const QString& title, const QString& initial) override;
+    std::optional<QString> inputOrCancel(const QString& prompt, const QString& title, const QString& initial) override;
     void beep() override;
     QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
 };

@@ -305,14 +305,14 @@ void TestReports::returnAddressPrompts() {
         dialogs.expectInput(QStringLiteral("name"), n);
     if (accepted) {
         dialogs.expectInput(QStringLiteral("Enter first line of address"), QStringLiteral("new 1"));
-        dialogs.expectInput(QStringLiteral("Enter second line of address"), QString()); // cancelled: empty
-        dialogs.expectInput(QStringLiteral("Enter third line of address"), QStringLiteral("new 3"));
+        dialogs.expectInput(QStringLiteral("Enter second line of address"), QString()); // emptied: empty
+        dialogs.expectInputCancelled(QStringLiteral("Enter third line of address"));    // cancelled: as it was
     }
     QCOMPARE(askReturnAddress(s, dialogs), accepted);
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
     if (accepted) {
         QCOMPARE(s.ReturnName, names.last());
-        QCOMPARE((QStringList{s.ReturnLine1, s.ReturnLine2, s.ReturnLine3}), (QStringList{"new 1", "", "new 3"}));
+        QCOMPARE((QStringList{s.ReturnLine1, s.ReturnLine2, s.ReturnLine3}), (QStringList{"new 1", "", "old 3"}));
         QVERIFY(dialogs.messages.isEmpty());
     } else {
         QCOMPARE(dialogs.messages, QStringList{"Name required. Aborting..."});
