@@ -26,11 +26,13 @@ void LabelSheets::add(const PersonRecord& p) {
         p.text(Col::ADDR),
         p.text(Col::CITY) + QStringLiteral(", ") + p.text(Col::STATE) + QLatin1Char(' ') + p.text(Col::ZIP),
     };
-    const double x = labelX(m_column);
-    const double y = labelY(m_row);
+    // The device's positions begin at its printable area.
+    const QPointF origin = m_device.printableOrigin();
+    const double x = labelX(m_column) - origin.x();
+    const double y = labelY(m_row) - origin.y();
     for (int i = 0; i < 4; ++i) {
         m_device.setCurrentX(x);
-        m_device.setCurrentY(y + 0.4 * i);
+        m_device.setCurrentY(y + kLineSpacing * i);
         m_device.print(lines[i]);
     }
     if (++m_column > 2) {

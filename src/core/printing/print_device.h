@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <stdexcept>
 
@@ -117,6 +118,9 @@ public:
     double textWidth(const QString& text) { return textWidthCm(text, m_settings.font); }
     // The height of the printable area of the current paper, in centimetres.
     double printableHeight() { return printableHeightCm(m_settings); }
+    // Where the printable area of the current paper begins, from the paper's top-left corner (the printer's left
+    // and top margins), in centimetres: what a position on the paper itself is less.
+    QPointF printableOrigin() { return printableOriginCm(m_settings); }
     // A line of the current font still fits on the page below the current position.
     bool lineFits() { return m_y + lineHeight() <= printableHeight() + 1e-9; }
 
@@ -127,6 +131,7 @@ protected:
     virtual double averageCharWidthCm(const PrintFont& font) = 0;
     virtual double textWidthCm(const QString& text, const PrintFont& font) = 0;
     virtual double printableHeightCm(const PrinterSettings& page) = 0;
+    virtual QPointF printableOriginCm(const PrinterSettings& page) = 0;
     virtual void beginJob(const PrinterSettings& page) = 0;
     virtual void beginPage(const PrinterSettings& page) = 0;
     virtual void drawText(double x, double y, const QString& text, const PrintFont& font) = 0;

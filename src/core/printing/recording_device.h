@@ -35,6 +35,8 @@ public:
     int jobsAbandoned = 0;
     // The printable height of every page: tall enough by default that only the reports' own page breaks count.
     double pageHeightCm = 1000;
+    // The printer's left and top margins: a quarter of an inch by default, as on most printers and PDF files.
+    QPointF marginsCm{0.635, 0.635};
     // When set, the next job end is refused with this reason (a stopped queue, a full disk).
     QString refuseWith;
 
@@ -50,6 +52,7 @@ protected:
     double averageCharWidthCm(const PrintFont& font) override { return charWidthOf(font); }
     double textWidthCm(const QString& text, const PrintFont& font) override { return text.size() * charWidthOf(font); }
     double printableHeightCm(const PrinterSettings&) override { return pageHeightCm; }
+    QPointF printableOriginCm(const PrinterSettings&) override { return marginsCm; }
     void beginJob(const PrinterSettings& page) override;
     void beginPage(const PrinterSettings& page) override;
     void drawText(double x, double y, const QString& text, const PrintFont& font) override;

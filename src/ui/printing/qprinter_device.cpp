@@ -87,10 +87,18 @@ QPageLayout QPrinterDevice::layoutFor(const PrinterSettings& page) const {
     return QPageLayout(size, orientation, margins, QPageLayout::Point);
 }
 
-double QPrinterDevice::printableHeightCm(const PrinterSettings& page) {
+QRectF QPrinterDevice::paintRectMm(const PrinterSettings& page) const {
     if (m_printer && page.paper == m_paper && page.orientation == m_orientation)
-        return m_printer->pageLayout().paintRect(QPageLayout::Millimeter).height() / 10;
-    return layoutFor(page).paintRect(QPageLayout::Millimeter).height() / 10;
+        return m_printer->pageLayout().paintRect(QPageLayout::Millimeter);
+    return layoutFor(page).paintRect(QPageLayout::Millimeter);
+}
+
+double QPrinterDevice::printableHeightCm(const PrinterSettings& page) {
+    return paintRectMm(page).height() / 10;
+}
+
+QPointF QPrinterDevice::printableOriginCm(const PrinterSettings& page) {
+    return paintRectMm(page).topLeft() / 10;
 }
 
 void QPrinterDevice::applyPage(const PrinterSettings& page) {

@@ -36,6 +36,7 @@ protected:
     double averageCharWidthCm(const PrintFont& font) override;
     double textWidthCm(const QString& text, const PrintFont& font) override;
     double printableHeightCm(const PrinterSettings& page) override;
+    QPointF printableOriginCm(const PrinterSettings& page) override;
     void beginJob(const PrinterSettings& page) override;
     void beginPage(const PrinterSettings& page) override;
     void drawText(double x, double y, const QString& text, const PrintFont& font) override;
@@ -53,6 +54,8 @@ private:
     const Face& face(const PrintFont& font);
     QPrinter& measurer();
     QPageLayout layoutFor(const PrinterSettings& page) const;
+    // The layout of the job's pages when they have this paper, else the one they would have.
+    QRectF paintRectMm(const PrinterSettings& page) const;
     void applyPage(const PrinterSettings& page);
     // The PDF file drawn beside the one named, put in its place.
     void putInPlace();

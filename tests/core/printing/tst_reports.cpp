@@ -397,17 +397,26 @@ void TestReports::bestReferralsCounting() {
 void TestReports::labelsGrid_data() {
     QTest::addColumn<int>("people");
     QTest::addColumn<int>("pages");
-    QTest::newRow("4") << 4 << 1;
-    QTest::newRow("30 fill a sheet and no blank sheet follows") << 30 << 1;
-    QTest::newRow("31: the 31st on the second sheet") << 31 << 2;
-    QTest::newRow("nobody: a job of the blank line only") << 0 << 1;
+    QTest::addColumn<QPointF>("margins"); // the printer's left and top margins, cm
+    const QPointF quarterInch(0.635, 0.635);
+    QTest::newRow("4") << 4 << 1 << quarterInch;
+    QTest::newRow("30 fill a sheet and no blank sheet follows") << 30 << 1 << quarterInch;
+    QTest::newRow("31: the 31st on the second sheet") << 31 << 2 << quarterInch;
+    QTest::newRow("nobody: a job of the blank line only") << 0 << 1 << quarterInch;
+    QTest::newRow("30 on a printer with a half-inch top margin") << 30 << 1 << QPointF(0.635, 1.27);
+    QTest::newRow("30 on a printer without margins") << 30 << 1 << QPointF(0, 0);
+    QTest::newRow("4 on a printer with odd margins") << 4 << 1 << QPointF(0.42, 0.9);
 }
 
+// Every label on the sheet's grid from the paper's edge (a label every 2.75 inches across and every inch down),
+// whatever the printer's margins; with quarter-inch margins the first stands where it always has, at (0, 0.7).
 void TestReports::labelsGrid() {
     QFETCH(int, people);
     QFETCH(int, pages);
+    QFETCH(QPointF, margins);
     addNumbered(people);
     RecordingDevice d;
+    d.marginsCm = margins;
     ScriptedDialogs dialogs;
     Reports::PrintLabels(d, dialogs, m_path, kAll);
     QCOMPARE(dialogs.messages, QStringList{"Load Avery 5160 labels in printer"});
@@ -420,8 +429,8 @@ void TestReports::labelsGrid() {
         const int onPage = qMin(30, people - label);
         QCOMPARE(entries.size(), 1 + 4 * onPage);
         for (int i = 0; i < onPage; ++i, ++label) {
-            const double x = (i % 3) * 7.0;
-            const double y = (i / 3) * 2.6 + 0.7;
+            const double x = 0.635 + (i % 3) * 6.985 - margins.x();
+            const double y = 1.335 + (i / 3) * 2.54 - margins.y();
             QCOMPARE(entries.mid(1 + 4 * i, 4),
                      (QStringList{textAt(x, y, 8, false, QStringLiteral("C%1").arg(label)),
                                   textAt(x, y + 0.4, 8, false,
@@ -431,8 +440,8 @@ void TestReports::labelsGrid() {
         }
     }
     QCOMPARE(label, people);
-    if (people == 4)
-        QCOMPARE(recordedPage(d, 1)[13], textAt(0, 3.3, 8, false, "C3"));
+    if (people == 4 && margins == QPointF(0.635, 0.635))
+        QCOMPARE(recordedPage(d, 1)[13], textAt(0, 3.24, 8, false, "C3"));
 }
 
 void TestReports::labelLines() {

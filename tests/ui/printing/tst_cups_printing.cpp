@@ -5,6 +5,7 @@
 // refuses jobs, a stopped one and a print service that is gone are told in plain words. Skipped, with the
 // reason, where cupsd cannot start (not root, not installed).
 #include "core/printing/current_printer.h"
+#include "support/label_grid.h"
 #include "support/pdf_words.h"
 #include "support/people_fixture.h"
 #include "support/private_cups.h"
@@ -18,6 +19,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -31,6 +36,7 @@ private slots:
     void queuesInTheSystemsOrder();
     void telephoneListThroughAQueue();
     void envelopeThroughAQueue();
+    void labelsThroughAQueue();
     void troubleIsTold_data();
     void troubleIsTold();
     void serviceGoneIsTold();
@@ -164,6 +170,43 @@ void TestCupsPrinting::envelopeThroughAQueue() {
                  qPrintable(QStringLiteral("%1: %2 x %3 points").arg(action).arg(page.widthPt).arg(page.heightPt)));
         QVERIFY2(text.find(1, QLatin1String(word)), qPrintable(text.pageText(1)));
     }
+}
+
+// The queue's driver leaves half an inch at the top of US Letter, where a PDF file leaves a quarter: the labels
+// land on the sheet's grid all the same, each block inside its own label.
+void TestCupsPrinting::labelsThroughAQueue() {
+    QPrinter native(QPrinterInfo::printerInfo(QStringLiteral("Zulu-Office")), QPrinter::HighResolution);
+    native.setPageSize(QPageSize(QPageSize::Letter));
+    QCOMPARE(qRound(native.pageLayout().margins(QPageLayout::Point).top()), 36);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        for (int i = 0; i < 31; ++i)
+            addPerson(c, {{Col::FIRST_NAME, QStringLiteral("F%1").arg(i)},
+                          {Col::LAST_NAME, QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0'))},
+                          {Col::COMPANY, QStringLiteral("C%1").arg(i)},
+                          {Col::ADDR, QStringLiteral("%1 Long Meadow Street").arg(i)},
+                          {Col::CITY, QStringLiteral("City%1").arg(i)},
+                          {Col::STATE, QStringLiteral("ST")},
+                          {Col::ZIP, QStringLiteral("Z%1").arg(i)}});
+    }
+    QVERIFY(openDesk(d, QStringLiteral("Zulu-Office")));
+    d.w->findChild<QAction*>(QStringLiteral("mlabs"))->trigger();
+    QCOMPARE(d.dialogs.messages, QStringList{"Load Avery 5160 labels in printer"});
+    QVERIFY2(jobsDone(), qPrintable(m_cups->log()));
+    const PdfText text = readPdfWords(m_cups->outputFile(QStringLiteral("Zulu-Office")));
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 2);
+    QVERIFY2(LabelGrid::wordOutsideTheCells(text).isEmpty(), qPrintable(LabelGrid::wordOutsideTheCells(text)));
+    // Person n comes after "Day" (Cy Day) in person order: its first and last lines are on label n + 1.
+    static const QRegularExpression numbered(QStringLiteral("^(C|City|Z)(\\d+),?$"));
+    int checked = 0;
+    for (const PdfWord& w : text.words)
+        if (const QRegularExpressionMatch m = numbered.match(w.text); m.hasMatch()) {
+            QCOMPARE(LabelGrid::cellOf(w), (m.captured(2).toInt() + 1) % 30);
+            ++checked;
+        }
+    QCOMPARE(checked, 3 * 31);
 }
 
 void TestCupsPrinting::troubleIsTold_data() {

@@ -6,6 +6,7 @@
 #include "core/db/schema.h"
 #include "core/printing/envelope.h"
 #include "core/printing/reports.h"
+#include "support/label_grid.h"
 #include "support/pdf_words.h"
 #include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,16 +188,29 @@ void TestPdfReports::labels() {
     const PdfText text = readPdfWords(pdf("labels.pdf"));
     QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
     QCOMPARE(text.pages.size(), 2);
+    // On the sheet's grid: a label every 6.985 cm across and 2.54 cm down, the first where it always stood.
     for (const auto& [word, page, x, y] : {std::tuple{"C0", 1, 0.0, 0.7},
                                            {"F0", 1, 0.0, 1.1},
                                            {"A0", 1, 0.0, 1.5},
                                            {"City0,", 1, 0.0, 1.9},
-                                           {"C2", 1, 14.0, 0.7},
-                                           {"C4", 1, 7.0, 3.3},
-                                           {"C29", 1, 14.0, 24.1},
+                                           {"C2", 1, 13.97, 0.7},
+                                           {"C4", 1, 6.985, 3.24},
+                                           {"C29", 1, 13.97, 23.56},
+                                           {"City29,", 1, 13.97, 24.76},
                                            {"C30", 2, 0.0, 0.7}})
         QVERIFY2(wordAt(text, page, word, x, y).isEmpty(), qPrintable(wordAt(text, page, word, x, y)));
     QVERIFY2(everyTextInPlace(d, text).isEmpty(), qPrintable(everyTextInPlace(d, text)));
+    // Every block wholly inside its own label.
+    QVERIFY2(LabelGrid::wordOutsideTheCells(text).isEmpty(), qPrintable(LabelGrid::wordOutsideTheCells(text)));
+    // The first line (the company, "C<n>") and the last ("City<n>, ST Z<n>") of person n on label n of its sheet.
+    static const QRegularExpression numbered(QStringLiteral("^(C|City|Z)(\\d+),?$"));
+    int checked = 0;
+    for (const PdfWord& w : text.words)
+        if (const QRegularExpressionMatch m = numbered.match(w.text); m.hasMatch()) {
+            QCOMPARE(LabelGrid::cellOf(w), m.captured(2).toInt() % 30);
+            ++checked;
+        }
+    QCOMPARE(checked, 3 * 31);
 }
 
 void TestPdfReports::bestReferrals() {
