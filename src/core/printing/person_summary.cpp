@@ -4,6 +4,8 @@
 #include "core/printing/print_device.h"
 #include "core/printing/prn_setup.h"
 
+#include <utility>
+
 #include <QRegularExpression>
 
 namespace {
@@ -27,10 +29,20 @@ void printSummary(PrintDevice& d, const PersonRecord& p, const std::vector<Repor
     d.print(p.text(Col::ADDR));
     d.print(p.text(Col::CITY) + QStringLiteral(", ") + p.text(Col::STATE) + blank + p.text(Col::ZIP));
     d.printLine();
-    d.print(QStringLiteral("Phone:  ") + p.text(Col::PHONE));
-    d.print(QStringLiteral("Fax:    ") + p.text(Col::FAX_PHONE));
-    d.print(QStringLiteral("Home:   ") + p.text(Col::HOME_PHONE));
-    d.print(QStringLiteral("E-mail: ") + p.text(Col::E_MAIL));
+    // The captions are padded to one length, which lines the values up only in a font of one width: the values
+    // begin at one place, a blank past the widest caption.
+    const std::pair<QString, Col> numbers[] = {{QStringLiteral("Phone:  "), Col::PHONE},
+                                               {QStringLiteral("Fax:    "), Col::FAX_PHONE},
+                                               {QStringLiteral("Home:   "), Col::HOME_PHONE},
+                                               {QStringLiteral("E-mail: "), Col::E_MAIL}};
+    double valueX = 0;
+    for (const auto& [caption, column] : numbers)
+        valueX = qMax(valueX, d.textWidth(caption.trimmed() + blank));
+    for (const auto& [caption, column] : numbers) {
+        d.print({PrintItem::joined(caption)});
+        d.setCurrentX(valueX);
+        d.print(p.text(column));
+    }
     d.printLine();
     // Notes longer than the page go on to the next one instead of running off its bottom.
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));

@@ -112,10 +112,15 @@ void TestReports::summaryFirstPage() {
     QStringList expected{blankAt(0, 0, 10, false), textAt(0, 0.5, 12, true, " John Smith "), blankAt(0, 1.1, 12, true)};
     Lines l{1.7, 0.6};
     for (const char* line :
-         {"Acme", "Boss", "", "1 Main St", "Springfield, IL 62701", "", "Phone:  555-1234",
-          "Fax:    ", "Home:   ", "E-mail: js@example.com", "", "first note", "second note", "", ""}) {
+         {"Acme", "Boss", "", "1 Main St", "Springfield, IL 62701", "", "Phone:  |555-1234", "Fax:    |", "Home:   |",
+          "E-mail: |js@example.com", "", "first note", "second note", "", ""}) {
         const double y = l.next();
-        expected << (*line ? textAt(0, y, 12, false, line) : blankAt(0, y, 12, false));
+        // A caption and its value, which begins a blank past the widest caption ("E-mail: ", 8 characters).
+        const QStringList parts = QString::fromLatin1(line).split(QLatin1Char('|'));
+        if (parts.size() == 2)
+            expected << textAt(0, y, 12, false, parts[0]) << textAt(2.4, y, 12, false, parts[1]);
+        else
+            expected << (*line ? textAt(0, y, 12, false, line) : blankAt(0, y, 12, false));
     }
     // The fax and home numbers are empty texts, printed as such.
     QCOMPARE(recordedPage(d, 1), expected);

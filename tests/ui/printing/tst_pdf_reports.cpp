@@ -246,6 +246,10 @@ void TestPdfReports::summary() {
                                          {Col::FIRST_NAME, "John"},
                                          {Col::LAST_NAME, "Smith"},
                                          {Col::COMPANY, "Acme"},
+                                         {Col::PHONE, "555-1234"},
+                                         {Col::FAX_PHONE, "555-1235"},
+                                         {Col::HOME_PHONE, "555-1236"},
+                                         {Col::E_MAIL, "js@example.com"},
                                          {Col::NOTES, "first note\r\nsecond note"}});
         SQLite::Transaction tx(c.db());
         for (int i = 0; i < 62; ++i)
@@ -270,6 +274,18 @@ void TestPdfReports::summary() {
         listed += w.text == QLatin1String("Ref");
     QCOMPARE(listed, 62);
     QVERIFY2(wordAt(text, 1, "Mr", 0, d.drawn.first().y).isEmpty(), qPrintable(wordAt(text, 1, "Mr", 0, 0.5)));
+    // The four values after their captions begin at one place, past the widest caption.
+    const PdfWord* phone = text.find(1, QStringLiteral("555-1234"));
+    const PdfWord* email = text.find(1, QStringLiteral("js@example.com"));
+    QVERIFY(phone && email && text.find(1, QStringLiteral("E-mail:")));
+    QVERIFY2(phone->left > text.find(1, QStringLiteral("E-mail:"))->right, qPrintable(QString::number(phone->left)));
+    for (const char* value : {"555-1235", "555-1236", "js@example.com"}) {
+        const PdfWord* w = text.find(1, QLatin1String(value));
+        QVERIFY(w);
+        QVERIFY2(
+            std::abs(w->left - phone->left) < 0.01,
+            qPrintable(QStringLiteral("%1 at %2 cm, the phone at %3 cm").arg(value).arg(w->left).arg(phone->left)));
+    }
     QVERIFY2(everyTextInPlace(d, text).isEmpty(), qPrintable(everyTextInPlace(d, text)));
 }
 
