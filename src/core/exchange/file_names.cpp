@@ -2,6 +2,7 @@
 #include "core/exchange/file_names.h"
 
 #include "core/app/dialogs.h"
+#include "core/app/own_files.h"
 #include "core/app/paths.h"
 
 #include <functional>
@@ -15,7 +16,7 @@
 namespace {
 const QString kTitle = QStringLiteral("Zindo");
 
-QString ask(Dialogs& dialogs, const QString& first, const QString& again,
+QString ask(Dialogs& dialogs, const QString& first, const QString& again, const OwnFiles& own, OwnFiles::Use use,
             const std::function<bool(const QString&)>& acceptable) {
     QString prompt = first;
     for (;;) {
@@ -23,16 +24,15 @@ QString ask(Dialogs& dialogs, const QString& first, const QString& again,
         if (answer.isEmpty())
             return {};
         const QString name = FileNames::withDefaultExtension(answer);
+        // Told which of the program's files it is, the user is asked afresh.
+        if (own.refuses(dialogs, name, use)) {
+            prompt = first;
+            continue;
+        }
         if (acceptable(name))
             return name;
         prompt = QStringLiteral("Bad file name") + CR + again;
     }
-}
-// A file's path through its folder's real path, so a file not there yet has one name however its folder is
-// reached (a link to the folder, "..").
-QString inRealFolder(const QFileInfo& file) {
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
 }
 } // namespace
 
@@ -47,16 +47,10 @@ bool isPlainFile(const QString& name) {
     return !name.isEmpty() && ::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool CanWriteFile(const QString& name, const QStringList& kept) {
+bool CanWriteFile(const QString& name) {
     const QFileInfo info(name);
     if (info.isDir() || (info.exists() && (!info.isWritable() || !isPlainFile(name))))
         return false;
-    const QString target = info.exists() ? info.canonicalFilePath() : inRealFolder(info);
-    for (const QString& k : kept) {
-        const QFileInfo keptInfo(k);
-        if (target == inRealFolder(keptInfo) || (keptInfo.exists() && target == keptInfo.canonicalFilePath()))
-            return false;
-    }
     // The export's own way of writing, tried and taken back: a file beside the name, never the file itself.
     QSaveFile probe(name);
     if (!probe.open(QIODevice::WriteOnly))
@@ -65,26 +59,14 @@ bool CanWriteFile(const QString& name, const QStringList& kept) {
     return true;
 }
 
-QStringList dataFiles(const QString& dataFile) {
-    const QString folder = QFileInfo(dataFile).absolutePath();
-    return {dataFile,
-            dataFile + QStringLiteral("-journal"),
-            dataFile + QStringLiteral("-wal"),
-            dataFile + QStringLiteral("-shm"),
-            joinPath(folder, QStringLiteral("rostback.mdb")),
-            joinPath(folder, QStringLiteral("rosttemp.mdb")),
-            joinPath(folder, QStringLiteral("roster.ldb"))};
-}
-
-QString askExportName(Dialogs& dialogs, const QStringList& kept) {
+QString askExportName(Dialogs& dialogs, const OwnFiles& own) {
     return ask(dialogs, QStringLiteral("Enter filename for export file"),
-               QStringLiteral("Enter a valid filename for export file"),
-               [&kept](const QString& name) { return CanWriteFile(name, kept); });
+               QStringLiteral("Enter a valid filename for export file"), own, OwnFiles::Use::Write, CanWriteFile);
 }
 
-QString askImportName(Dialogs& dialogs) {
+QString askImportName(Dialogs& dialogs, const OwnFiles& own) {
     return ask(dialogs, QStringLiteral("Enter filename of the file to import"),
-               QStringLiteral("Enter a valid filename for import file"),
+               QStringLiteral("Enter a valid filename for import file"), own, OwnFiles::Use::Read,
                [](const QString& name) { return FileExists(name) && isPlainFile(name); });
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Dialogs;
+class OwnFiles;
 
 // The file-name rules of the export and the import, and the questions that ask for the names.
 namespace FileNames {
@@ -16,18 +17,16 @@ QString withDefaultExtension(const QString& answer);
 // never end (a pipe nobody writes to, /dev/zero) or which a file must never replace.
 bool isPlainFile(const QString& name);
 
-// True when the export can write a file of this name: not a folder, not a read-only file, not a pipe or a device, none
-// of the files kept (the data file and its companions, however reached), and a new file can be made in its folder (the
-// export writes beside the name and renames). Nothing on disk changes, and an existing file of the name stays as it is.
-bool CanWriteFile(const QString& name, const QStringList& kept = {});
+// True when the export can write a file of this name: not a folder, not a read-only file, not a pipe or a device, and
+// a new file can be made in its folder (the export writes beside the name and renames). Nothing on disk changes, and
+// an existing file of the name stays as it is.
+bool CanWriteFile(const QString& name);
 
-// The files an export must never replace: the data file, its journal and write-ahead log, its backup, its
-// compaction copy and its lock file.
-QStringList dataFiles(const QString& dataFile);
-
-// Asks until the answer names a file the export can write; empty when the user gave an empty answer or cancelled.
-QString askExportName(Dialogs& dialogs, const QStringList& kept = {});
-// Asks until the answer names an existing ordinary file; empty when the user gave an empty answer or cancelled.
-QString askImportName(Dialogs& dialogs);
+// Asks until the answer names a file the export can write and none of the program's own files (own tells the user
+// which one it is, and the question is asked again); empty when the user gave an empty answer or cancelled.
+QString askExportName(Dialogs& dialogs, const OwnFiles& own);
+// Asks until the answer names an existing ordinary file that is none of the program's own files; empty when the user
+// gave an empty answer or cancelled.
+QString askImportName(Dialogs& dialogs, const OwnFiles& own);
 
 } // namespace FileNames

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/app/app_settings.h"
+#include "core/app/own_files.h"
 #include "core/app/settings_files.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/printing/current_printer.h"
@@ -28,4 +29,6 @@ struct AppContext {
     ProgramWindows* windows = nullptr;
 
     QString dataFile() const;
+    // The program's own files as they stand now (the data folder may have changed): no file the user names is one.
+    OwnFiles ownFiles() const { return OwnFiles(programFolder, settings.DataFolder); }
 };

@@ -12,8 +12,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-void ImportData(Dialogs& dialogs, QWidget& mainWindow, DataConnection& conn, const std::function<void()>& reloadAll) {
-    const QString name = FileNames::askImportName(dialogs);
+void ImportData(Dialogs& dialogs, const OwnFiles& own, QWidget& mainWindow, DataConnection& conn,
+                const std::function<void()>& reloadAll) {
+    const QString name = FileNames::askImportName(dialogs, own);
     if (name.isEmpty())
         return;
     BusyPointer busy;

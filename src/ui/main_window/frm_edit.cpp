@@ -310,7 +310,7 @@ void frmEdit::AboutMessage() {
 }
 
 void frmEdit::PrintToFile(const QString& pattern) {
-    const QString name = FileNames::askExportName(m_app.dialogs, FileNames::dataFiles(m_app.dataFile()));
+    const QString name = FileNames::askExportName(m_app.dialogs, m_app.ownFiles());
     if (name.isEmpty())
         return;
     BusyPointer busy;
@@ -324,7 +324,7 @@ void frmEdit::ImportData() {
     m_data1->UpdateRecord();
     // The import writes on Data1's connection, which the referred-by list does not see as another's: it is read
     // again in full.
-    ::ImportData(m_app.dialogs, *this, *m_data1->connection(), [this] {
+    ::ImportData(m_app.dialogs, m_app.ownFiles(), *this, *m_data1->connection(), [this] {
         m_data2->Refresh();
         reZINDOall();
     });

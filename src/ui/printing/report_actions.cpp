@@ -2,6 +2,7 @@
 #include "ui/printing/report_actions.h"
 
 #include "core/app/dialogs.h"
+#include "core/app/own_files.h"
 #include "core/db/count_people.h"
 #include "core/db/data_error.h"
 #include "core/printing/envelope.h"
@@ -34,21 +35,30 @@ ReportActions::ReportActions(AppContext& app, QWidget* window, Window hooks)
 ReportActions::~ReportActions() = default;
 
 QString ReportActions::askPdfFile() {
-    const QString suggested = m_lastPdf.isEmpty() ? QDir::home().filePath(QStringLiteral("Zindo.pdf")) : m_lastPdf;
-    QString name = m_app.dialogs.saveFileName(QStringLiteral("Print to a PDF file"), suggested,
-                                              QStringLiteral("PDF files (*.pdf)"));
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+    QString suggested = m_lastPdf.isEmpty() ? QDir::home().filePath(QStringLiteral("Zindo.pdf")) : m_lastPdf;
+    for (;;) {
+        QString name = m_app.dialogs.saveFileName(QStringLiteral("Print to a PDF file"), suggested,
+                                                  QStringLiteral("PDF files (*.pdf)"));
+        if (name.isEmpty())
+            return {};
+        const bool extended = QFileInfo(name).suffix().isEmpty();
+        if (extended)
+            name += QStringLiteral(".pdf");
+        // Told which of the program's files it is, the user is asked afresh, before any question of replacing it.
+        if (m_app.ownFiles().refuses(m_app.dialogs, name, OwnFiles::Use::Write)) {
+            suggested = QDir::home().filePath(QStringLiteral("Zindo.pdf"));
+            continue;
+        }
         // The file dialog asked about the name as typed, not about the one written.
-        name += QStringLiteral(".pdf");
-        if (QFileInfo::exists(name) &&
+        if (extended && QFileInfo::exists(name) &&
             !YesNo(m_app.dialogs,
                    QStringLiteral("The file %1 already exists.").arg(QDir::toNativeSeparators(name)) + CR +
                        QStringLiteral("Do you want to replace it?"),
                    QStringLiteral("Print to a PDF file")))
             return {};
+        m_askedPdf = name;
+        return name;
     }
-    m_askedPdf = name;
-    return name;
 }
 
 void ReportActions::run(const std::function<void(PrintDevice&)>& report) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export: the exact layout, the pattern, the file-name rules, an existing file kept through a failure, the
 // encoding rule, and files that read back through the import as they were written.
+#include "core/app/own_files.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/person_statements.h"
@@ -264,7 +265,7 @@ void TestPeopleExport::fileNames() {
     QVERIFY(QDir::setCurrent(folder));
     ScriptedDialogs dialogs;
     dialogs.expectInput(QStringLiteral("Enter filename for export file"), answer);
-    const QString name = FileNames::askExportName(dialogs);
+    const QString name = FileNames::askExportName(dialogs, OwnFiles(QString(), folder));
     QCOMPARE(name, written);
     PeopleExport::writeFile(m_path, "*", name);
     QDir::setCurrent(before);
@@ -284,26 +285,31 @@ void TestPeopleExport::badNamesAskAgain() {
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.csv").constData(), 0600), 0);
     const QByteArray dataBefore = readFile(m_path);
     ScriptedDialogs dialogs;
-    dialogs.expectInput(QStringLiteral("Enter filename for export file"), folder + "/missing/OUT");
+    const QString first = QStringLiteral("Enter filename for export file");
+    dialogs.expectInput(first, folder + "/missing/OUT");
     dialogs.expectInput(kBadName, folder + "/sub.dir");
-    // The data file and its companions, also through a link, are never export files.
+    // The data file and its companions, also through a link, are never export files: the user is told which file
+    // it is and asked again.
     dialogs.expectInput(kBadName, m_path);
-    dialogs.expectInput(kBadName, folder + "/link.mdb");
-    dialogs.expectInput(kBadName, folder + "/sub.dir/../" + QFileInfo(m_path).fileName());
+    dialogs.expectInput(first, folder + "/link.mdb");
+    dialogs.expectInput(first, folder + "/sub.dir/../" + QFileInfo(m_path).fileName());
     // Also one not there yet, through a link to the data folder.
-    dialogs.expectInput(kBadName, folder + "/here/" + QFileInfo(m_path).fileName() + "-journal");
-    dialogs.expectInput(kBadName, folder + "/here/" + QFileInfo(m_path).fileName() + "-wal");
+    dialogs.expectInput(first, folder + "/here/" + QFileInfo(m_path).fileName() + "-journal");
+    dialogs.expectInput(first, folder + "/here/" + QFileInfo(m_path).fileName() + "-wal");
     // A pipe or a device is never replaced by a file.
-    dialogs.expectInput(kBadName, folder + "/pipe.csv");
+    dialogs.expectInput(first, folder + "/pipe.csv");
     dialogs.expectInput(kBadName, folder + "/rostback.mdb");
     // A read-only file is a bad name, except for a user who may write to it all the same (root).
     if (!QFileInfo(folder + "/locked.csv").isWritable())
-        dialogs.expectInput(kBadName, folder + "/locked.csv");
-    dialogs.expectInput(kBadName, folder + "/there.csv");
-    const QStringList kept = FileNames::dataFiles(m_path);
-    QCOMPARE(FileNames::askExportName(dialogs, kept), folder + "/there.csv");
-    dialogs.expectInput(QStringLiteral("Enter filename for export file"), QString());
-    QCOMPARE(FileNames::askExportName(dialogs, kept), QString());
+        dialogs.expectInput(first, folder + "/locked.csv");
+    dialogs.expectInput(QFileInfo(folder + "/locked.csv").isWritable() ? first : kBadName, folder + "/there.csv");
+    const OwnFiles own(QString(), folder);
+    QCOMPARE(FileNames::askExportName(dialogs, own), folder + "/there.csv");
+    QCOMPARE(dialogs.messages.size(), 6);
+    for (const QString& told : dialogs.messages)
+        QVERIFY2(told.contains(QStringLiteral("Zindo never writes over it")), qPrintable(told));
+    dialogs.expectInput(first, QString());
+    QCOMPARE(FileNames::askExportName(dialogs, own), QString());
     QCOMPARE(readFile(m_path), dataBefore);
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
     QCOMPARE(readFile(folder + "/there.csv"), QByteArray("mine"));

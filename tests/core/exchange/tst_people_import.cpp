@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import: both layouts, the header, data packs, empty fields, the error question and its answers, the one
 // transaction, the two encodings, bad input of every kind, and the files gen_people.py makes.
+#include "core/app/own_files.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/person_statements.h"
@@ -412,9 +413,9 @@ void TestPeopleImport::fileNames() {
     dialogs.expectInput(again, folder + "/pipe.csv");
     dialogs.expectInput(again, QStringLiteral("/dev/zero"));
     dialogs.expectInput(again, folder + "/OUT");
-    QCOMPARE(FileNames::askImportName(dialogs), folder + "/OUT.CSV");
+    QCOMPARE(FileNames::askImportName(dialogs, OwnFiles(QString(), folder)), folder + "/OUT.CSV");
     dialogs.expectInput(QStringLiteral("file to import"), QString());
-    QCOMPARE(FileNames::askImportName(dialogs), QString());
+    QCOMPARE(FileNames::askImportName(dialogs, OwnFiles(QString(), folder)), QString());
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
 
     for (const QString& notAFile : {folder + "/sub.dir", folder + "/pipe.csv", QStringLiteral("/dev/zero")}) {
