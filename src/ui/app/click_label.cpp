@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/app/click_label.h"
 
+#include "ui/app/accessible_click_label.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+    installClickLabelAccessibility();
     setAutoFillBackground(true);
     setAlignment(Qt::AlignCenter);
 }
@@ -18,6 +21,11 @@ void ClickLabel::setBackColor(const QColor& colour) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);
+}
+
+void ClickLabel::click() {
+    emit pressed();
+    emit clicked();
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* e) {

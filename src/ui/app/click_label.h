@@ -7,12 +7,15 @@
 // A label that answers the mouse: the picture buttons and the letters of the letter bar. It shows an image or a
 // caption on a background colour of its own (the picture buttons go white while their action runs). One that
 // takes the focus (a picture button) shows a focus frame while it has it and answers Space and Enter as a click.
+// Assistive tools see it as the button it acts as (accessible_click_label.h).
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ClickLabel(QWidget* parent = nullptr);
 
     QColor backColor() const;
+    // What a click does, for those who press it without a mouse (an assistive tool's press action).
+    void click();
     void setBackColor(const QColor& colour);
 
 signals:

@@ -6,6 +6,7 @@
 #include "core/app/settings_files.h"
 #include "core/data_file/relocation/data_folder_change.h"
 #include "ui/app/app_context.h"
+#include "ui/app/assistive_names.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/click_label.h"
 #include "ui/app/program_end.h"
@@ -24,6 +25,7 @@ frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon,
     ui->setupUi(this);
     setFixedSize(size());
     setWindowIcon(icon);
+    AssistiveNames::nameConfigWindow(this);
     setFont(classicFont());
     // The desktop's button face behind every control.
     QPalette pal = palette();

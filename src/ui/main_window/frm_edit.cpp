@@ -13,6 +13,7 @@
 #include "core/records/refer_list.h"
 #include "core/records/refer_source.h"
 #include "ui/app/app_context.h"
+#include "ui/app/assistive_names.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/click_label.h"
 #include "ui/app/program_end.h"
@@ -44,6 +45,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     m_search = std::make_unique<KeywordSearch>(*m_data1, *m_nav, *m_editor, keywordView);
     m_jmp = MainWindowLook::buildLetterBar(ui->client);
     MainWindowLook::applyLook(*this, *ui);
+    AssistiveNames::nameMainWindow(this);
     bindFields();
     setUpFieldAids();
     connectActions();

@@ -9,6 +9,7 @@
 #include "core/search/finder_query.h"
 #include "core/search/people_index.h"
 #include "ui/app/app_context.h"
+#include "ui/app/assistive_names.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_windows.h"
 #include "ui/app/twips.h"
@@ -47,6 +48,7 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
     ui->setupUi(this);
     setFixedSize(size());
     setWindowIcon(FindImages::windowIcon());
+    AssistiveNames::nameFindWindow(this);
     setFont(classicFont());
     // The desktop's button face behind the controls.
     QPalette pal = palette();
