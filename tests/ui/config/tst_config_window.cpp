@@ -99,7 +99,11 @@ void TestConfigWindow::lookOnScreen() {
 
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f));
-    const QImage shot = f->grab().toImage();
+    // The pictures in the window's own pixels, whatever the screen's scale (nearest pixel, so no outline blurs).
+    const auto logical = [](QWidget* w) {
+        return w->grab().toImage().scaled(w->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    };
+    const QImage shot = logical(f);
     const QColor face = f->palette().color(QPalette::Button);
     QCOMPARE(shot.pixelColor(px(60), px(2580)), face); // between the two frames
     // Each frame's outline is drawn along its edges (the middle of its left and bottom sides), not inside.
@@ -110,7 +114,7 @@ void TestConfigWindow::lookOnScreen() {
         QCOMPARE(shot.pixelColor(r.left() + 3, r.center().y()), face);
     }
     // Command1's caption stands on several lines: rows of ink with blank rows between them.
-    const QImage button = p.c("Command1")->grab().toImage();
+    const QImage button = logical(p.c("Command1"));
     const int faceGrey = qGray(p.c("Command1")->palette().color(QPalette::Button).rgb());
     int lines = 0;
     bool inLine = false;

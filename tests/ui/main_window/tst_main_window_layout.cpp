@@ -229,7 +229,7 @@ void TestMainWindowLayout::lookOfTheWindow() {
     // On screen the window is light grey and the picture of the next arrow differs from the previous one.
     const QImage shot = d.w->grab().toImage();
     const QPoint inClient = d.c("client")->mapTo(d.w.get(), QPoint(px(1500), px(4200)));
-    QCOMPARE(shot.pixelColor(inClient), grey);
+    QCOMPARE(shot.pixelColor(inClient * shot.devicePixelRatio()), grey);
     QVERIFY(d.c("Picture2")->grab().toImage() != d.c("Picture3")->grab().toImage());
 }
 
