@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz format clean install package
+.PHONY: deps configure build run test bench fuzz format clean install package guide
 
 deps:
 	@./scripts/install-deps.sh
@@ -29,6 +29,11 @@ install: build
 # A Debian package of the same, in $(BUILD_DIR)/ (zindo_VERSION_ARCH.deb).
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The user guide's pictures (docs/images), made anew from the windows themselves under Xvfb.
+guide: build
+	cmake --build $(BUILD_DIR) --target zindo_guide_shots -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/tools/guide_shots/zindo_guide_shots docs/images
 
 bench: build
 	cmake --build $(BUILD_DIR) --target zindo_bench -j $(JOBS)
