@@ -2,9 +2,11 @@
 #include "core/db/person_statements.h"
 
 #include "core/db/data_connection.h"
+#include "core/db/schema.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
@@ -13,6 +15,31 @@
 
 namespace {
 using Statement = SQLite::Statement;
+
+// A savepoint that, unless released, takes back what was written under it and ends (SQLiteCpp's own rolls back
+// to it and leaves it open, which would keep the connection in a transaction).
+class WriteTogether {
+public:
+    explicit WriteTogether(SQLite::Database& db) : m_db(db) { m_db.exec("SAVEPOINT stamp"); }
+    ~WriteTogether() {
+        if (m_open) {
+            try {
+                m_db.exec("ROLLBACK TO stamp");
+                m_db.exec("RELEASE stamp");
+            } catch (const SQLite::Exception&) {
+                // SQLite has taken the whole transaction back already (a full disk, say): nothing is open.
+            }
+        }
+    }
+    void release() {
+        m_db.exec("RELEASE stamp");
+        m_open = false;
+    }
+
+private:
+    SQLite::Database& m_db;
+    bool m_open = true;
+};
 
 // Puts a statement back to its start whatever happened while it ran.
 struct ResetGuard {
@@ -105,7 +132,7 @@ std::optional<qint64> numberValue(const QVariant& v, bool* ok) {
     return n;
 }
 
-PersonStatements::PersonStatements(DataConnection& conn) : m_conn(conn) {}
+PersonStatements::PersonStatements(DataConnection& conn, Stamps stamps) : m_conn(conn), m_stamps(stamps) {}
 
 PersonStatements::~PersonStatements() = default;
 
@@ -136,13 +163,53 @@ std::optional<PersonRecord> PersonStatements::read(qint64 id) {
     }
 }
 
+qint64 PersonStatements::stamped(bool added, const std::function<qint64()>& write) {
+    if (m_stamps == Stamps::Off)
+        return write();
+    SQLite::Database& db = m_conn.db();
+    // Outside a transaction the write and its stamp make one; inside one (an import) they are part of it.
+    std::optional<WriteTogether> both;
+    if (sqlite3_get_autocommit(db.getHandle()))
+        both.emplace(db);
+    const qint64 id = write();
+    if (id != 0) {
+        try {
+            if (!m_datesReady) {
+                db.exec(kPersonDatesTable); // a file from before the dates were kept
+                m_datesReady = true;
+            }
+            Statement& q =
+                added ? prepared(m_stampAdded, QStringLiteral("INSERT INTO PersonDates (ID, ADDED, CHANGED) VALUES "
+                                                              "(?1, datetime('now'), datetime('now')) ON CONFLICT "
+                                                              "(ID) DO UPDATE SET CHANGED = excluded.CHANGED"))
+                      : prepared(m_stampChanged, QStringLiteral("INSERT INTO PersonDates (ID, CHANGED) VALUES (?1, "
+                                                                "datetime('now')) ON CONFLICT (ID) DO UPDATE SET "
+                                                                "CHANGED = excluded.CHANGED"));
+            ResetGuard guard{q};
+            q.bind(1, static_cast<int64_t>(id));
+            q.exec();
+        } catch (const SQLite::Exception& e) {
+            // A table of that name the user made otherwise keeps no dates, and the person is stored all the same;
+            // a failing disk fails the write with it.
+            if (e.getErrorCode() != SQLITE_ERROR && e.getErrorCode() != SQLITE_CONSTRAINT &&
+                e.getErrorCode() != SQLITE_MISMATCH)
+                throw;
+        }
+    }
+    if (both)
+        both->release();
+    return id;
+}
+
 bool PersonStatements::update(qint64 id, ColumnMask columns, const PersonRecord& values) {
     try {
         Slot& slot = m_updates[columns];
         Statement& q = slot ? *slot : prepared(slot, updateSql(columns));
-        ResetGuard guard{q};
-        q.bind(bindColumns(q, columns, values), static_cast<int64_t>(id));
-        return q.exec() > 0;
+        return stamped(false, [&]() -> qint64 {
+                   ResetGuard guard{q};
+                   q.bind(bindColumns(q, columns, values), static_cast<int64_t>(id));
+                   return q.exec() > 0 ? id : 0;
+               }) != 0;
     } catch (const std::exception& e) {
         throw toDataError(e, context("The changes to this person could not be stored in %1"));
     }
@@ -152,10 +219,12 @@ qint64 PersonStatements::insert(ColumnMask columns, const PersonRecord& values) 
     try {
         Slot& slot = m_inserts[columns];
         Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
-        ResetGuard guard{q};
-        bindColumns(q, columns, values);
-        q.exec();
-        return m_conn.db().getLastInsertRowid();
+        return stamped(true, [&]() -> qint64 {
+            ResetGuard guard{q};
+            bindColumns(q, columns, values);
+            q.exec();
+            return m_conn.db().getLastInsertRowid();
+        });
     } catch (const std::exception& e) {
         throw toDataError(e, context("The new person could not be stored in %1"));
     }
@@ -164,6 +233,15 @@ qint64 PersonStatements::insert(ColumnMask columns, const PersonRecord& values) 
 qint64 PersonStatements::insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
                                      std::optional<qint64> referred) {
     try {
+        return stamped(true, [&] { return insertTextsUnstamped(columns, texts, referred); });
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The new person could not be stored in %1"));
+    }
+}
+
+qint64 PersonStatements::insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
+                                              std::optional<qint64> referred) {
+    {
         Slot& slot = m_inserts[columns];
         Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
         ResetGuard guard{q};
@@ -180,8 +258,6 @@ qint64 PersonStatements::insertTexts(ColumnMask columns, const std::array<std::s
         }
         q.exec();
         return m_conn.db().getLastInsertRowid();
-    } catch (const std::exception& e) {
-        throw toDataError(e, context("The new person could not be stored in %1"));
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +36,15 @@ std::optional<qint64> numberValue(const QVariant& v, bool* ok);
 // Values are bound as their column stores them: a text column takes the value's text (a null as null); a number
 // column a whole number as numberValue() reads it, and refuses anything else with a DataError in plain words.
 // Every failure throws DataError that names the file.
+//
+// Each person added or changed through it is stamped in table PersonDates (made when missing) with the time, in
+// the same transaction as the write itself, so the stamp costs no extra write to the disk. A repair, which
+// carries people over from one file to another, writes without stamps.
 class PersonStatements {
 public:
+    enum class Stamps { On, Off };
     // The connection must outlive this.
-    explicit PersonStatements(DataConnection& conn);
+    explicit PersonStatements(DataConnection& conn, Stamps stamps = Stamps::On);
     ~PersonStatements();
     PersonStatements(const PersonStatements&) = delete;
     PersonStatements& operator=(const PersonStatements&) = delete;
@@ -71,8 +77,16 @@ private:
     using Slot = std::unique_ptr<SQLite::Statement>;
     SQLite::Statement& prepared(Slot& slot, const QString& sql);
     QString context(const char* what) const;
+    // Runs write (which returns the ID written, 0 for none) and stamps that person, both or neither.
+    qint64 stamped(bool added, const std::function<qint64()>& write);
+    qint64 insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
+                                std::optional<qint64> referred);
 
     DataConnection& m_conn;
+    Stamps m_stamps;
+    bool m_datesReady = false;
+    Slot m_stampAdded;
+    Slot m_stampChanged;
     Slot m_select;
     Slot m_exists;
     Slot m_allIds;

@@ -44,18 +44,20 @@ QStringList schemaStatements() {
                        "ORDER BY LAST_NAME COLLATE NOCASE, FIRST_NAME COLLATE NOCASE, ID"),
         QStringLiteral("CREATE VIEW ZindoIT AS SELECT Data.* FROM Data WHERE ") +
             likeTerms.join(QStringLiteral(" OR ")),
+        QString::fromLatin1(kPersonDatesTable),
     };
 }
 
 const QList<SchemaObject>& schemaObjects() {
     static const QList<SchemaObject> objects = [] {
         static const QRegularExpression named(
-            QStringLiteral("^CREATE (?:UNIQUE )?(INDEX|VIEW) (\\w+) (?:ON Data \\((\\w+))?"));
+            QStringLiteral("^CREATE (?:UNIQUE )?(INDEX|VIEW|TABLE IF NOT EXISTS) (\\w+) (?:ON Data \\((\\w+))?"));
         QList<SchemaObject> list;
         for (const QString& statement : schemaStatements()) {
             const QRegularExpressionMatch m = named.match(statement);
             if (m.hasMatch())
-                list.append({m.captured(1) == QLatin1String("VIEW"), m.captured(2), statement, m.captured(3)});
+                list.append({m.captured(1) == QLatin1String("VIEW"), m.captured(2), statement, m.captured(3),
+                             m.captured(1).startsWith(QLatin1String("TABLE"))});
         }
         return list;
     }();
@@ -70,14 +72,14 @@ bool SchemaShape::hasAllColumns() const {
 }
 
 bool SchemaShape::has(const SchemaObject& o) const {
-    return (o.view ? views : indexes).count(o.name.toLower()) > 0;
+    return (o.table ? tables : o.view ? views : indexes).count(o.name.toLower()) > 0;
 }
 
 bool SchemaShape::complete() const {
     if (!hasTable || !hasAllColumns())
         return false;
     for (const SchemaObject& o : schemaObjects())
-        if (!has(o))
+        if (!o.table && !has(o))
             return false;
     return true;
 }
@@ -87,13 +89,15 @@ SchemaShape readSchemaShape(SQLite::Database& db) {
     SQLite::Statement info(db, "SELECT name FROM pragma_table_info('Data')");
     while (info.executeStep())
         shape.columns.insert(QString::fromStdString(info.getColumn(0).getString()).toLower());
-    SQLite::Statement objects(db, "SELECT type, name FROM sqlite_schema WHERE type = 'view' OR tbl_name = 'Data' "
-                                  "COLLATE NOCASE");
+    SQLite::Statement objects(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('view', 'table') OR "
+                                  "tbl_name = 'Data' COLLATE NOCASE");
     while (objects.executeStep()) {
         const std::string type = objects.getColumn(0).getString();
         const QString name = QString::fromStdString(objects.getColumn(1).getString()).toLower();
-        if (type == "table")
+        if (type == "table" && name == QLatin1String("data"))
             shape.hasTable = true;
+        else if (type == "table")
+            shape.tables.insert(name);
         else if (type == "index")
             shape.indexes.insert(name);
         else if (type == "view")

@@ -24,6 +24,9 @@ struct SchemaObject {
     QString name;
     QString statement;
     QString column; // an index: a column it holds, to read the index through from end to end
+    // A table of the program's own beside Data. A file made before it is whole without it: it is made when
+    // missing (its statement says IF NOT EXISTS), and its rows go wherever the people go.
+    bool table = false;
 };
 const QList<SchemaObject>& schemaObjects();
 
@@ -34,12 +37,20 @@ struct SchemaShape {
     std::set<QString> columns; // of table Data, lower case
     std::set<QString> indexes; // of table Data, lower case
     std::set<QString> views;   // lower case
+    std::set<QString> tables;  // the program's and the user's beside Data, lower case
     bool hasAllColumns() const;
     bool has(const SchemaObject& o) const;
-    // Table Data with every column, and every index and view of schemaObjects().
+    // Table Data with every column, and every index and view of schemaObjects() (the tables beside it are made
+    // when missing).
     bool complete() const;
 };
 SchemaShape readSchemaShape(SQLite::Database& db);
+
+// When each person was added and last changed, from the day the program began to record it: one row per person
+// by ID, the times as SQLite's datetime() writes them in UTC ("2026-12-21 09:30:00"). A person older than the
+// table has no row (or no ADDED); a row whose ID is gone is left for the person's return.
+inline constexpr const char* kPersonDatesTable =
+    "CREATE TABLE IF NOT EXISTS PersonDates (ID INTEGER PRIMARY KEY, ADDED TEXT, CHANGED TEXT)";
 
 // The order in which the people are delivered everywhere: last name (null first, letter case ignored), then ID.
 inline constexpr const char* kPersonOrder = "LAST_NAME COLLATE NOCASE, ID";

@@ -15,7 +15,7 @@ BulkLoad::BulkLoad(DataConnection& conn, qint64 expectedPeople) : m_conn(conn) {
             return;
         const SchemaShape shape = readSchemaShape(db);
         for (const SchemaObject& o : schemaObjects()) {
-            if (o.view || !shape.has(o))
+            if (o.view || o.table || !shape.has(o))
                 continue;
             try {
                 db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(o.name).toStdString());

@@ -321,7 +321,7 @@ void TestRepair::incompleteSchema_data() {
     QTest::newRow("index CITY dropped") << int(DroppedObjects) << "DROP INDEX CITY" << -1 << true;
     QString dropAll = "DROP VIEW REFER; DROP VIEW ZindoIT;";
     for (const SchemaObject& o : schemaObjects()) {
-        if (!o.view)
+        if (!o.view && !o.table)
             dropAll += " DROP INDEX " + o.name + ";";
     }
     QTest::newRow("every index and both views dropped") << int(DroppedObjects) << dropAll << -1 << true;

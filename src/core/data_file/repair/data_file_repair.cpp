@@ -112,7 +112,7 @@ MendResult mendInPlace(const QString& path) {
         for (const auto& [name, table, sql] : indexes) {
             const auto& objects = schemaObjects();
             const auto known = std::find_if(objects.begin(), objects.end(), [&](const SchemaObject& o) {
-                return !o.view && name.compare(o.name, Qt::CaseInsensitive) == 0;
+                return !o.view && !o.table && name.compare(o.name, Qt::CaseInsensitive) == 0;
             });
             const bool ours = known != objects.end() && table.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0;
             try {

@@ -167,7 +167,7 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
     try {
         DataConnection& dst = target.emplace(to);
         SQLite::Transaction tx(dst.db());
-        PersonStatements people(dst);
+        PersonStatements people(dst, PersonStatements::Stamps::Off); // they keep the dates they had
         SQLite::Statement read(*src, select);
         SQLite::Statement probe(*src, "SELECT rowid FROM Data NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1");
         // Whether a read from rowid r onward gets past its first step.
@@ -340,6 +340,8 @@ SalvageResult salvagePeople(const QString& from, const QString& to) {
         }
         // What the user added to the file with another tool comes along, as far as it reads.
         result.notKept = copyUserObjects(*src, dst.db(), to);
+        // And the program's own tables beside Data (when each person was added and changed).
+        result.notKept << copyProgramTables(*src, dst.db(), to);
         tx.commit();
     } catch (const std::exception& e) {
         DataError error =

@@ -68,7 +68,7 @@ BackupFill takePeopleFromBackup(const QString& backup, const QString& to, const 
         target.emplace(to);
         const std::vector<qint64> present = idsOf(target->db());
         const std::set<qint64> there(present.begin(), present.end());
-        PersonStatements read(*from), write(*target);
+        PersonStatements read(*from), write(*target, PersonStatements::Stamps::Off);
         if (!sameLineage(read, write, inBackup, there)) {
             fill.backupPeople = -1; // not this file's backup: it neither gives people nor counts
             return fill;

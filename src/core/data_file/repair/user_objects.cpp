@@ -76,10 +76,12 @@ bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPat
 bool isProgramObject(const QString& type, const QString& name) {
     if (name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive))
         return true;
-    if (type == QStringLiteral("table"))
-        return name.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0;
+    if (type == QStringLiteral("table") && name.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0)
+        return true;
     for (const SchemaObject& o : schemaObjects()) {
-        if ((o.view ? QStringLiteral("view") : QStringLiteral("index")) == type &&
+        if ((o.table  ? QStringLiteral("table")
+             : o.view ? QStringLiteral("view")
+                      : QStringLiteral("index")) == type &&
             name.compare(o.name, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -204,5 +206,20 @@ QStringList copyUserObjects(SQLite::Database& from, SQLite::Database& to, const 
         // No readable sequence (or none in the new file): the rows themselves tell.
     }
     notKept.removeDuplicates();
+    return notKept;
+}
+
+QStringList copyProgramTables(SQLite::Database& from, SQLite::Database& to, const QString& toPath) {
+    QStringList notKept;
+    SchemaShape shape;
+    try {
+        shape = readSchemaShape(from);
+    } catch (const SQLite::Exception&) {
+        return notKept; // the schema does not read: there is nothing to tell the tables by
+    }
+    for (const SchemaObject& o : schemaObjects()) {
+        if (o.table && shape.has(o) && !copyRows(from, to, toPath, o.name))
+            notKept << o.name;
+    }
     return notKept;
 }

@@ -20,6 +20,11 @@ bool isProgramObject(const QString& type, const QString& name);
 // all read. Throws SQLite::Exception when the disk has no room or to cannot be written.
 QStringList copyUserObjects(SQLite::Database& from, SQLite::Database& to, const QString& toPath);
 
+// Copies the rows of the program's own tables beside Data (schemaObjects()) of from into the same tables of to,
+// as far as they read. Returns the names of those whose rows did not all come. Throws SQLite::Exception when the
+// disk has no room or to cannot be written.
+QStringList copyProgramTables(SQLite::Database& from, SQLite::Database& to, const QString& toPath);
+
 // Makes one object in db from its stored CREATE statement, if it is a single statement of that kind. Throws
 // SQLite::Exception when SQLite refuses it; false when it is not a statement of that kind.
 bool createFromStatement(SQLite::Database& db, const QString& type, const QString& sql);
