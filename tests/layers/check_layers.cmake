@@ -13,9 +13,11 @@ set(LAYERS
     "core/data_file|core/records"
     "core/data_file/relocation"
     "core/search|core/printing|core/exchange"
+    "core/network"
     "core/main_window"
     "ui/app"
     "ui/search|ui/printing|ui/exchange|ui/config"
+    "ui/network"
     "ui/main_window"
     "ui/start_up"
     "main")
