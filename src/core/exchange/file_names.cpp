@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -60,8 +61,18 @@ bool CanWriteFile(const QString& name) {
 }
 
 QString askExportName(Dialogs& dialogs, const OwnFiles& own) {
-    return ask(dialogs, QStringLiteral("Enter filename for export file"),
-               QStringLiteral("Enter a valid filename for export file"), own, OwnFiles::Use::Write, CanWriteFile);
+    for (;;) {
+        const QString name =
+            ask(dialogs, QStringLiteral("Enter filename for export file"),
+                QStringLiteral("Enter a valid filename for export file"), own, OwnFiles::Use::Write, CanWriteFile);
+        // A file that is there is replaced only with the user's word; No asks for another name.
+        if (name.isEmpty() || !QFileInfo::exists(name) ||
+            YesNo(dialogs,
+                  QStringLiteral("The file %1 already exists.").arg(QDir::toNativeSeparators(name)) + CR +
+                      QStringLiteral("Replace it?"),
+                  kTitle))
+            return name;
+    }
 }
 
 QString askImportName(Dialogs& dialogs, const OwnFiles& own) {

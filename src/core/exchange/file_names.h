@@ -23,7 +23,8 @@ bool isPlainFile(const QString& name);
 bool CanWriteFile(const QString& name);
 
 // Asks until the answer names a file the export can write and none of the program's own files (own tells the user
-// which one it is, and the question is asked again); empty when the user gave an empty answer or cancelled.
+// which one it is, and the question is asked again), and for a file that exists whether to replace it (No asks for
+// another name); empty when the user gave an empty answer or cancelled.
 QString askExportName(Dialogs& dialogs, const OwnFiles& own);
 // Asks until the answer names an existing ordinary file that is none of the program's own files; empty when the user
 // gave an empty answer or cancelled.

@@ -273,7 +273,8 @@ void TestPeopleExport::fileNames() {
     QCOMPARE(readFile(folder + '/' + written), kHeader);
 }
 
-// A name that cannot be written is asked again, and asking never empties a file that is there.
+// A name that cannot be written is asked again, and asking never empties a file that is there; one that is there
+// is taken only when the user says to replace it.
 void TestPeopleExport::badNamesAskAgain() {
     const QString folder = m_file->folder();
     QVERIFY(QDir(folder).mkdir("sub.dir"));
@@ -302,7 +303,11 @@ void TestPeopleExport::badNamesAskAgain() {
     // A read-only file is a bad name, except for a user who may write to it all the same (root).
     if (!QFileInfo(folder + "/locked.csv").isWritable())
         dialogs.expectInput(first, folder + "/locked.csv");
+    // A file that is there is replaced only after a question; No asks for a name again.
     dialogs.expectInput(QFileInfo(folder + "/locked.csv").isWritable() ? first : kBadName, folder + "/there.csv");
+    dialogs.expectYesNo(QStringLiteral("there.csv already exists.\rReplace it?"), false);
+    dialogs.expectInput(first, folder + "/there.csv");
+    dialogs.expectYesNo(QStringLiteral("there.csv already exists.\rReplace it?"), true);
     const OwnFiles own(QString(), folder);
     QCOMPARE(FileNames::askExportName(dialogs, own), folder + "/there.csv");
     QCOMPARE(dialogs.messages.size(), 6);

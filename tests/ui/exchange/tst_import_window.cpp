@@ -183,6 +183,21 @@ void TestImportWindow::exportThroughTheMenu() {
     QVERIFY(readFile(m_home->path() + "/OUT.CSV")
                 .endsWith("\"\",\"Ann\",\"Lee\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
                           "\"\",\"\",\"\",\"\"\r\n"));
+
+    // Again to the same name, with a title the file cannot write so that it reads back: the user is asked before
+    // the file is replaced, and told afterwards who will not read back.
+    {
+        DataConnection c(m_app->dataFile());
+        c.db().exec("UPDATE Data SET TITLE = 'Owner\",\"first' WHERE FIRST_NAME = 'Ann'");
+    }
+    QVERIFY(QDir::setCurrent(m_home->path()));
+    m_dialogs->expectInput("Enter filename for export file", "OUT");
+    m_dialogs->expectYesNo("OUT.CSV already exists.\rReplace it?", true);
+    m_w->findChild<QAction*>("mexport")->trigger();
+    QDir::setCurrent(before);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.front().endsWith("\rAnn Lee"), qPrintable(m_dialogs->messages.front()));
+    QVERIFY(readFile(m_home->path() + "/OUT.CSV").contains("\"Owner\",\"first\""));
 }
 
 QTEST_MAIN(TestImportWindow)
