@@ -19,20 +19,22 @@ const QString kTitle = QStringLiteral("Zindo");
 
 QString ask(Dialogs& dialogs, const QString& first, const QString& again, const OwnFiles& own, OwnFiles::Use use,
             const std::function<bool(const QString&)>& acceptable) {
-    QString prompt = first;
+    // Started from a menu the working folder is "/", so a name without a folder is the home folder's, and said so.
+    const QString where = CR + QStringLiteral("(a name without a folder is in ") + QDir::homePath() + QLatin1Char(')');
+    QString prompt = first + where;
     for (;;) {
         const QString answer = dialogs.input(prompt, kTitle, QString());
         if (answer.isEmpty())
             return {};
-        const QString name = FileNames::withDefaultExtension(answer);
+        const QString name = FileNames::inHomeFolder(FileNames::withDefaultExtension(answer));
         // Told which of the program's files it is, the user is asked afresh.
         if (own.refuses(dialogs, name, use)) {
-            prompt = first;
+            prompt = first + where;
             continue;
         }
         if (acceptable(name))
             return name;
-        prompt = QStringLiteral("Bad file name") + CR + again;
+        prompt = QStringLiteral("Bad file name") + CR + again + where;
     }
 }
 } // namespace
@@ -41,6 +43,14 @@ namespace FileNames {
 
 QString withDefaultExtension(const QString& answer) {
     return answer.contains(QLatin1Char('.')) ? answer : answer + QStringLiteral(".CSV");
+}
+
+QString inHomeFolder(const QString& name) {
+    if (name == QLatin1String("~"))
+        return QDir::homePath();
+    if (name.startsWith(QLatin1String("~/")))
+        return QDir::home().filePath(name.mid(2));
+    return QDir::isAbsolutePath(name) ? name : QDir::home().filePath(name);
 }
 
 bool isPlainFile(const QString& name) {

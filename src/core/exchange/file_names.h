@@ -13,6 +13,10 @@ namespace FileNames {
 // The name as typed, with ".CSV" added when it holds no dot anywhere (a dot in a folder's name counts).
 QString withDefaultExtension(const QString& answer);
 
+// The name as the user meant it whatever the working folder: one without a folder (or under "~/") in the home
+// folder, an absolute one as it is.
+QString inHomeFolder(const QString& name);
+
 // True when the name is an ordinary file (a link to one counts): not a folder, a pipe or a device, which would
 // never end (a pipe nobody writes to, /dev/zero) or which a file must never replace.
 bool isPlainFile(const QString& name);

@@ -15,6 +15,7 @@
 #include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
+#include "support/test_home.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -254,11 +255,17 @@ void TestPeopleExport::fileNames_data() {
                               << "OUT.TXT";
     QTest::newRow("a dot in the folder's name") << "MY.DIR/OUT"
                                                 << "MY.DIR/OUT";
+    QTest::newRow("under ~/") << "~/MY.DIR/OUT"
+                              << "MY.DIR/OUT";
 }
 
+// A name without a folder is written in the home folder, whatever the working folder (a menu starts the program in
+// "/"), and the question says so.
 void TestPeopleExport::fileNames() {
     QFETCH(QString, answer);
     QFETCH(QString, written);
+    TestHome home;
+    QVERIFY(QDir(home.path()).mkdir("MY.DIR"));
     const QString folder = m_file->folder();
     QVERIFY(QDir(folder).mkdir("MY.DIR"));
     const QString before = QDir::currentPath();
@@ -266,11 +273,14 @@ void TestPeopleExport::fileNames() {
     ScriptedDialogs dialogs;
     dialogs.expectInput(QStringLiteral("Enter filename for export file"), answer);
     const QString name = FileNames::askExportName(dialogs, OwnFiles(QString(), folder));
-    QCOMPARE(name, written);
-    PeopleExport::writeFile(m_path, "*", name);
     QDir::setCurrent(before);
+    QCOMPARE(name, home.path() + '/' + written);
+    PeopleExport::writeFile(m_path, "*", name);
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
-    QCOMPARE(readFile(folder + '/' + written), kHeader);
+    QVERIFY2(dialogs.shown.value(0).contains("(a name without a folder is in " + home.path() + ')'),
+             qPrintable(dialogs.shown.value(0)));
+    QCOMPARE(readFile(home.path() + '/' + written), kHeader);
+    QVERIFY(!QFile::exists(folder + '/' + written));
 }
 
 // A name that cannot be written is asked again, and asking never empties a file that is there; one that is there

@@ -175,8 +175,9 @@ void TestImportWindow::exportThroughTheMenu() {
     }
     // The people of the keyword in the keyword box.
     m_w->findChild<QLineEdit*>("ZindoBox")->setText(" lee ");
+    // In the home folder, as a menu starts the program: from "/".
     const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_home->path()));
+    QVERIFY(QDir::setCurrent("/"));
     m_dialogs->expectInput("Enter filename for export file", "OUT");
     m_w->findChild<QAction*>("mexport")->trigger();
     QDir::setCurrent(before);
