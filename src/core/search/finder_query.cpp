@@ -9,7 +9,10 @@
 namespace {
 constexpr int kFinderColumns[] = {Searched::FIRST_NAME, Searched::LAST_NAME, Searched::COMPANY, Searched::PHONE};
 
-QString outText(const PeopleIndex& index, const PeopleIndex::Person& p) {
+} // namespace
+
+QString finderText(const PeopleIndex& index, int copy) {
+    const PeopleIndex::Person& p = index.people()[static_cast<size_t>(copy)];
     const QStringView last = index.text(p, Searched::LAST_NAME), first = index.text(p, Searched::FIRST_NAME),
                       company = index.text(p, Searched::COMPANY);
     QString out;
@@ -17,13 +20,12 @@ QString outText(const PeopleIndex& index, const PeopleIndex::Person& p) {
     out.append(last).append(QLatin1String(", ")).append(first).append(QLatin1String(" : ")).append(company);
     return out;
 }
-} // namespace
 
-std::vector<FinderRow> finderRows(PeopleIndex& index, const QString& P) {
+std::vector<FinderHit> finderHits(PeopleIndex& index, const QString& P) {
     index.catchUp();
     const std::vector<PeopleIndex::Person>& people = index.people();
     const std::vector<int>& order = index.finderOrder();
-    std::vector<FinderRow> rows;
+    std::vector<FinderHit> rows;
 
     const bool everybody = !P.isEmpty() && P.count(QLatin1Char('*')) == P.size();
     const LikePattern like(P + QLatin1Char('*'));
@@ -57,6 +59,13 @@ std::vector<FinderRow> finderRows(PeopleIndex& index, const QString& P) {
     rows.reserve(everybody ? order.size() : hits);
     for (int i : order)
         if (hit[static_cast<size_t>(i)])
-            rows.push_back({people[static_cast<size_t>(i)].id, outText(index, people[static_cast<size_t>(i)])});
+            rows.push_back({people[static_cast<size_t>(i)].id, i});
+    return rows;
+}
+
+std::vector<FinderRow> finderRows(PeopleIndex& index, const QString& P) {
+    std::vector<FinderRow> rows;
+    for (const FinderHit& hit : finderHits(index, P))
+        rows.push_back({hit.id, finderText(index, hit.copy)});
     return rows;
 }

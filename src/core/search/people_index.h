@@ -69,6 +69,11 @@ public:
     const std::vector<Person>& people() const { return m_people; }
     const Keys& keys(int person) const { return m_keys[static_cast<size_t>(person)]; }
     int liveCount() const { return static_cast<int>(m_live.size()); }
+    // The live copy of a person, -1 when the copy has nobody of that ID.
+    int liveCopy(qint64 id) const {
+        const auto it = m_live.find(id);
+        return it == m_live.end() ? -1 : it->second;
+    }
     QStringView text(const Person& p, int column) const {
         return QStringView(m_raw.data() + p.start + p.at[column], p.at[column + 1] - p.at[column] - 1);
     }

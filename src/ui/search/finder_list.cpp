@@ -1,25 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search/finder_list.h"
 
-FinderList::FinderList(QObject* parent) : QAbstractListModel(parent) {}
+#include "core/search/people_index.h"
 
-void FinderList::setRows(std::vector<FinderRow> rows) {
+FinderList::FinderList(std::shared_ptr<PeopleIndex> people, QObject* parent)
+    : QAbstractListModel(parent), m_people(std::move(people)) {}
+
+FinderList::~FinderList() = default;
+
+void FinderList::setLines(std::vector<FinderHit> lines) {
+    m_fill = nullptr;
     beginResetModel();
-    m_rows = std::move(rows);
+    m_lines = std::move(lines);
+    m_generation = m_people->generation();
     endResetModel();
 }
 
+void FinderList::fillWhenAsked(std::function<void()> fill) {
+    m_fill = std::move(fill);
+}
+
+void FinderList::fillNowIfAsked() const {
+    if (m_fill)
+        std::exchange(m_fill, nullptr)();
+}
+
+QString FinderList::textOf(const FinderHit& line) const {
+    // The copy moved its people since (it read them again): the person is found by ID.
+    int copy = line.copy;
+    if (m_people->generation() != m_generation && (copy >= static_cast<int>(m_people->people().size()) ||
+                                                   m_people->people()[static_cast<size_t>(copy)].id != line.id ||
+                                                   !m_people->people()[static_cast<size_t>(copy)].alive))
+        copy = m_people->liveCopy(line.id);
+    return copy < 0 ? QString() : finderText(*m_people, copy);
+}
+
+std::vector<FinderRow> FinderList::rows() const {
+    fillNowIfAsked();
+    std::vector<FinderRow> out;
+    out.reserve(m_lines.size());
+    for (const FinderHit& line : m_lines)
+        out.push_back({line.id, textOf(line)});
+    return out;
+}
+
 int FinderList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    fillNowIfAsked();
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
 }
 
 QVariant FinderList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+    fillNowIfAsked();
+    if (!index.isValid() || index.row() >= static_cast<int>(m_lines.size()))
         return {};
-    const FinderRow& row = m_rows[static_cast<size_t>(index.row())];
+    const FinderHit& line = m_lines[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole)
-        return row.out;
+        return textOf(line);
     if (role == IdRole)
-        return row.id;
+        return line.id;
     return {};
 }

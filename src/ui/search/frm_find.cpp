@@ -60,7 +60,10 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
     listFont.setPointSizeF(9);
     listFont.setBold(false); // not the window's bold
     ui->DBList1->setFont(listFont);
-    m_list = new FinderList(this);
+    m_list = new FinderList(m_people, this);
+    // The list of everybody is made when it is first shown or asked for: at start-up the window is made hidden,
+    // and reading the people then would only make the user wait for the main window.
+    m_list->fillWhenAsked([this] { fillLines(); });
     ui->DBList1->setModel(m_list);
     ui->Picture6->setPixmap(exitImage);
     ui->Picture1->setPixmap(FindImages::searchButton());
@@ -82,8 +85,6 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
     connect(ui->Picture1, &ClickLabel::clicked, this, [this] { applySearch(); });
     connect(ui->Picture6, &ClickLabel::clicked, this, [this] { goBack(); });
 
-    BusyPointer busy;
-    finder();
     m_app.settings.PendingPersonID = -1;
 }
 
@@ -91,18 +92,22 @@ frmFind::~frmFind() = default;
 
 void frmFind::finder() {
     BusyPointer busy;
+    fillLines();
+    // The list is drawn now; what the user does meanwhile waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmFind::fillLines() {
     QString P = ui->Text1->text();
     if (P.isEmpty())
         P = QStringLiteral("*");
     try {
-        m_list->setRows(finderRows(*m_people, P));
+        m_list->setLines(finderHits(*m_people, P));
         m_filledFrom = m_people->generation();
     } catch (const DataError& e) {
-        m_list->setRows({});
+        m_list->setLines({});
         m_app.dialogs.message(e.message());
     }
-    // The list is drawn now; what the user does meanwhile waits.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmFind::applySearch() {

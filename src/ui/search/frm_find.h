@@ -22,7 +22,8 @@ class QModelIndex;
 class frmFind : public QWidget {
     Q_OBJECT
 public:
-    // The creation steps: the list of everybody, no person chosen. exitImage: the main window's exit picture.
+    // The creation steps: the list of everybody (made when first shown or asked for), no person chosen. exitImage: the
+    // main window's exit picture.
     frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPixmap& exitImage, QWidget* parent = nullptr);
     ~frmFind() override;
 
@@ -52,6 +53,8 @@ protected:
 private:
     // Each activation: centred, focus in the search text, nothing changed yet.
     void activated();
+    // The lines for the search text (everybody for an empty one), errors told to the user.
+    void fillLines();
     // Showing: the list filled again for the search text when the people changed since it was filled.
     void refillWhenChanged();
 
