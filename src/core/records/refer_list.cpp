@@ -88,15 +88,19 @@ void ReferList::reload(DataConnection& conn) {
     std::sort(rows.begin(), rows.end(), before);
     beginResetModel();
     m_rows.swap(rows);
-    m_rowOfId.clear();
-    m_rowOfId.reserve(static_cast<qsizetype>(m_rows.size()));
-    reindex(0, static_cast<int>(m_rows.size()) - 1);
+    m_entryOfId.clear();
+    m_entryOfId.reserve(static_cast<qsizetype>(m_rows.size()));
+    for (const Entry& e : m_rows)
+        m_entryOfId.insert(e.id, e);
     endResetModel();
 }
 
-void ReferList::reindex(int from, int to) {
-    for (int i = from; i <= to; ++i)
-        m_rowOfId.insert(m_rows[i].id, i);
+int ReferList::rowOfEntry(qint64 id) const {
+    const auto found = m_entryOfId.constFind(id);
+    if (found == m_entryOfId.constEnd())
+        return -1;
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), found.value(), before);
+    return at != m_rows.end() && at->id == id ? static_cast<int>(at - m_rows.begin()) : -1;
 }
 
 void ReferList::personChanged(DataConnection& conn, qint64 id) {
@@ -115,16 +119,15 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
     }
     const Entry& e = *fresh;
     const int count = static_cast<int>(m_rows.size());
-    const auto found = m_rowOfId.constFind(id);
-    if (found == m_rowOfId.constEnd()) {
+    const int r = rowOfEntry(id);
+    m_entryOfId.insert(id, e);
+    if (r < 0) {
         const int p = static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.end(), e, before) - m_rows.begin());
         beginInsertRows({}, p, p);
         m_rows.insert(m_rows.begin() + p, e);
-        reindex(p, count);
         endInsertRows();
         return;
     }
-    const int r = found.value();
     const bool afterPrevious = r == 0 || before(m_rows[r - 1], e);
     const bool beforeNext = r == count - 1 || before(e, m_rows[r + 1]);
     if (afterPrevious && beforeNext) {
@@ -139,7 +142,6 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
         beginMoveRows({}, r, r, {}, p);
         std::rotate(m_rows.begin() + p, m_rows.begin() + r, m_rows.begin() + r + 1);
         m_rows[p] = e;
-        reindex(p, r);
         now = p;
     } else {
         const int p =
@@ -147,7 +149,6 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
         beginMoveRows({}, r, r, {}, p);
         std::rotate(m_rows.begin() + r, m_rows.begin() + r + 1, m_rows.begin() + p);
         m_rows[p - 1] = e;
-        reindex(r, p - 1);
         now = p - 1;
     }
     endMoveRows();
@@ -155,14 +156,12 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
 }
 
 void ReferList::personRemoved(qint64 id) {
-    const auto found = m_rowOfId.constFind(id);
-    if (found == m_rowOfId.constEnd())
+    const int r = rowOfEntry(id);
+    if (r < 0)
         return;
-    const int r = found.value();
     beginRemoveRows({}, r, r);
     m_rows.erase(m_rows.begin() + r);
-    m_rowOfId.remove(id);
-    reindex(r, static_cast<int>(m_rows.size()) - 1);
+    m_entryOfId.remove(id);
     endRemoveRows();
 }
 
@@ -188,7 +187,7 @@ QVariant ReferList::data(const QModelIndex& index, int role) const {
 int ReferList::rowOf(qint64 id) const {
     if (id <= 0)
         return -1;
-    return m_rowOfId.value(id, -1);
+    return rowOfEntry(id);
 }
 
 qint64 ReferList::idAt(int row) const {

@@ -38,8 +38,11 @@ public:
     struct Entry;
 
 private:
-    void reindex(int from, int to);
+    // Where the entry of this ID lies in m_rows, -1 when nowhere.
+    int rowOfEntry(qint64 id) const;
 
     std::vector<Entry> m_rows;
-    QHash<qint64, int> m_rowOfId; // kept in step with m_rows
+    // Each ID's entry as it stands in m_rows (its texts shared): a row is found by a search of its place in the
+    // order, so a person moved across the list changes this one entry rather than the rows of all between.
+    QHash<qint64, Entry> m_entryOfId;
 };
