@@ -50,6 +50,25 @@ std::optional<QString> ScriptedDialogs::inputOrCancel(const QString& prompt, con
     return e.text;
 }
 
+void ScriptedDialogs::expectChoice(const QString& promptPart, const QString& choice) {
+    m_expected.push_back({QStringLiteral("choice"), promptPart, false, choice});
+}
+
+int ScriptedDialogs::choose(const QString& prompt, const QString& title, const QStringList& choices) {
+    shown << QStringLiteral("choice|%1|%2|%3").arg(title, prompt, choices.join(QLatin1Char('/')));
+    const int last = int(choices.size()) - 1;
+    if (m_expected.empty() || m_expected.front().kind != QLatin1String("choice") ||
+        !prompt.contains(m_expected.front().promptPart)) {
+        failures << QStringLiteral("unexpected question: ") + prompt;
+        return last;
+    }
+    const int chosen = int(choices.indexOf(m_expected.front().text));
+    if (chosen < 0)
+        failures << QStringLiteral("no choice %1 in: %2").arg(m_expected.front().text, choices.join(QLatin1Char('/')));
+    m_expected.pop_front();
+    return chosen < 0 ? last : chosen;
+}
+
 QString ScriptedDialogs::report() const {
     QStringList out = failures;
     for (const Expected& e : m_expected)

@@ -17,14 +17,18 @@ public:
     void expectInput(const QString& promptPart, const QString& answer);
     // The next input box, closed with Cancel (which input() reads as an empty answer).
     void expectInputCancelled(const QString& promptPart);
+    // The next question with choices of its own: its prompt must contain promptPart; the answer is the choice
+    // captioned choice.
+    void expectChoice(const QString& promptPart, const QString& choice);
 
     bool yesNo(const QString& prompt, const QString& title) override;
     void message(const QString& text, const QString& title = QStringLiteral("Zindo")) override;
     QString input(const QString& prompt, const QString& title, const QString& initial) override;
     std::optional<QString> inputOrCancel(const QString& prompt, const QString& title, const QString& initial) override;
     void beep() override { ++beeps; }
+    int choose(const QString& prompt, const QString& title, const QStringList& choices) override;
 
-    // Everything shown, as "kind|title|text" (kind is yesno, message or input).
+    // Everything shown, as "kind|title|text" (kind is yesno, message, input or choice).
     QStringList shown;
     QStringList messages;      // texts of the OK messages
     QStringList messageTitles; // their titles

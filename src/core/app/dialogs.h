@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 // The message boxes the program shows. The window code uses the Qt implementation; tests use a scripted one,
 // so no test ever waits on a real modal box. A carriage return in a text is a line break on screen.
@@ -27,6 +28,13 @@ public:
     virtual QString saveFileName(const QString& title, const QString& suggested, const QString& filter) {
         Q_UNUSED(filter);
         return input(title, title, suggested);
+    }
+    // A question with buttons of its own, captioned by choices (at least two); the last one is also the answer to
+    // Esc and to closing the box. Returns the index of the choice made.
+    virtual int choose(const QString& prompt, const QString& title, const QStringList& choices) {
+        Q_UNUSED(prompt);
+        Q_UNUSED(title);
+        return int(choices.size()) - 1;
     }
 };
 

@@ -9,10 +9,14 @@
 
 #include <QFileInfo>
 
-bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(int)>& progress) {
+bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(int)>& progress, bool* refused) {
+    if (refused)
+        *refused = false;
     if (FileExists(fn)) {
         if (!YesNo(dialogs, QStringLiteral("Replace the corrupt data file") + CR + fn + QStringLiteral(" ?"),
                    QStringLiteral("Overwrite file"))) {
+            if (refused)
+                *refused = true;
             dialogs.message(QStringLiteral("File needs to be recreated, exiting..."));
             return false;
         }
@@ -30,8 +34,8 @@ bool CreateFile(const QString& fn, Dialogs& dialogs, const std::function<void(in
                             .arg(folder.filePath(), folder.exists() ? QStringLiteral("is a file, not a folder")
                                                                     : QStringLiteral("does not exist")) +
                         CR +
-                        QStringLiteral("Zindo ends now. Make the folder, or name another data folder in zindo.ini, "
-                                       "and start Zindo again."));
+                        QStringLiteral("If it is on a disk that is not connected, connect the disk and start Zindo "
+                                       "again, or choose another folder."));
         return false;
     }
     try {

@@ -11,7 +11,7 @@ class DataFileLock;
 // The steps of the compaction block, in order; the data folder's files are consistent after each of them.
 enum class PreparationStep {
     TempCleared,     // a leftover rosttemp.mdb is out of the way
-    Compacted,       // rosttemp.mdb holds the compacted copy, checked
+    Compacted,       // rosttemp.mdb holds the compacted copy, proven sound
     DataToBackup,    // roster.mdb has become rostback.mdb (replacing the old backup in one step)
     WindowPlaceRead, // the main-window placement is read
     TempToData,      // the compacted copy has become roster.mdb
@@ -27,12 +27,29 @@ struct PreparationSteps {
     // How another program that has the data file open is found: a lease where the system grants one, else a
     // write transaction (see SoleUseClaim). Tests turn the lease off to try the other way.
     bool useLease = true;
+    // The data folder is not the program's own folder and an earlier run used it: when it holds neither a data
+    // file nor a backup, its disk may not be connected, and the user is asked before an empty file is made.
+    bool usedBefore = false;
+};
+
+// How the preparation ended.
+enum class PreparedFile {
+    Ready,         // a usable roster.mdb is there
+    Unusable,      // no data file can be used in this folder (the user has been told why)
+    AnotherFolder, // the user chose to pick another data folder
+    Left,          // the user chose to leave, or refused to replace a damaged file: the program ends
 };
 
 // Makes sure a usable roster.mdb exists in dataFolder (check, repair, restore from rostback.mdb, or create), then
 // compacts it into rosttemp.mdb and rotates the automatic backup. lock is taken on the data folder here and is meant to
 // be held for the whole run; when another copy of the program holds it, the data files are not compacted,
 // rotated, repaired or replaced. Nor are they compacted or rotated while another program has the data file open
-// (its changes would land in the backup). Returns false when the program must end (the user refused to replace a
-// damaged file, no data file could be made, or a damaged file could not be kept aside).
-bool prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps, DataFileLock& lock);
+// (its changes would land in the backup). A backup that cannot be made is told once, with the reason.
+PreparedFile prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps,
+                             DataFileLock& lock);
+
+// The people of a prepared data file did not read (the main window could not open them): the file is damaged in a
+// way the preparation did not see. It is kept aside and repaired (or restored, or made anew) as a damaged file at
+// the start is, then compacted.
+PreparedFile repairUnreadDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps,
+                                  DataFileLock& lock);

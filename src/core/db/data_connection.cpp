@@ -129,6 +129,11 @@ QString plainWords(int sqliteCode) {
         return QStringLiteral("another program is using the data file");
     case SQLITE_IOERR:
         return QStringLiteral("the disk could not be read or written");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("the data file is damaged");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("the file could not be opened or made there (the folder may not let Zindo write to it)");
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QString onScreen(QString text) {
@@ -65,4 +66,19 @@ void QtDialogs::beep() {
 QString QtDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter) {
     NormalPointer normal;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+}
+
+int QtDialogs::choose(const QString& prompt, const QString& title, const QStringList& choices) {
+    NormalPointer normal;
+    QMessageBox box(QMessageBox::Question, title, onScreen(prompt), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QPushButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::ActionRole);
+    // The last choice is the safe one: the default, and what Esc or closing the box means.
+    box.setDefaultButton(buttons.last());
+    box.setEscapeButton(buttons.last());
+    box.exec();
+    const int chosen = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return chosen < 0 ? int(choices.size()) - 1 : chosen;
 }

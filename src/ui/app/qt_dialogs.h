@@ -12,4 +12,5 @@ public:
     std::optional<QString> inputOrCancel(const QString& prompt, const QString& title, const QString& initial) override;
     void beep() override;
     QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
+    int choose(const QString& prompt, const QString& title, const QStringList& choices) override;
 };

@@ -3,13 +3,13 @@
 
 #include "ui_frm_flags.h"
 
+#include "core/app/dialogs.h"
 #include "core/app/settings_files.h"
 #include "core/data_file/relocation/data_folder_change.h"
 #include "ui/app/app_context.h"
 #include "ui/app/assistive_names.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/click_label.h"
-#include "ui/app/program_end.h"
 #include "ui/app/program_windows.h"
 #include "ui/app/twips.h"
 
@@ -151,10 +151,10 @@ void frmflags::LockMove() {
         ui->Fpath->text(), m_app.settings, m_app.dataLock, m_app.dialogs,
         [this] { return !m_app.windows || m_app.windows->unloadForMove(); },
         [this] { return m_app.files.SaveSettings(m_app.settings); });
-    if (r.windowsClosed && m_app.windows && !m_app.windows->reloadMain()) {
-        ProgramEnd::end(1);
-        return;
-    }
+    // A data file there that cannot be used (told by the reload) leaves this window open to choose another
+    // folder; closing it goes on with the start on the folder it leaves (see AppWindows::showMain).
+    if (r.windowsClosed && m_app.windows && !m_app.windows->reloadMain())
+        m_app.dialogs.message(QStringLiteral("Choose another folder for the data file."));
     show();
     activateWindow();
 }

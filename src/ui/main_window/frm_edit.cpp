@@ -146,12 +146,15 @@ int frmEdit::topTwips() const {
     return WindowPlacement::topTwips(*this);
 }
 
-bool frmEdit::load() {
+bool frmEdit::load(std::optional<DataError>* failure) {
     WindowPlacement::place(*this, *ui->client, m_app.settings);
     try {
         m_nav->open(m_app.dataFile());
     } catch (const DataError& e) {
-        m_app.dialogs.message(e.message());
+        if (failure)
+            failure->emplace(e);
+        else
+            m_app.dialogs.message(e.message());
         return false;
     }
     m_app.settings.Relocating = 0;

@@ -4,9 +4,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 
+#include "core/db/data_error.h"
 #include "core/main_window/keyword_search.h"
 #include "core/main_window/main_window_view.h"
 #include "core/main_window/navigator.h"
@@ -36,8 +38,8 @@ public:
     ~frmEdit() override;
 
     // The load step: placement, the record sources on the data file, the counts. False when the data file
-    // cannot be opened (the user has been told) and the program must end.
-    bool load();
+    // cannot be opened: the user has been told, or, when failure is given, the error is put there instead.
+    bool load(std::optional<DataError>* failure = nullptr);
 
     // The one way the program ends normally: drops an unnamed person, saves the pending edit and the
     // placement, then ends.

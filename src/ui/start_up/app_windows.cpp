@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/start_up/app_windows.h"
 
+#include "core/app/dialogs.h"
+#include "core/data_file/data_file_preparation.h"
 #include "ui/app/app_context.h"
 #include "ui/config/frm_flags.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/search/frm_find.h"
+
+#include <sqlite3.h>
 
 AppWindows::AppWindows(AppContext& app) : m_app(app) {
     m_app.windows = this;
@@ -18,11 +22,23 @@ AppWindows::~AppWindows() {
 }
 
 bool AppWindows::loadMain() {
-    auto main = std::make_unique<frmEdit>(m_app);
-    if (!main->load())
-        return false;
-    m_main = std::move(main);
-    return true;
+    std::optional<DataError> failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto main = std::make_unique<frmEdit>(m_app);
+        if (main->load(&failure)) {
+            m_main = std::move(main);
+            return true;
+        }
+        main.reset(); // its connections to the data file are closed before a repair
+        const int code = failure->sqliteCode() & 0xff;
+        if (attempt > 0 || (code != SQLITE_CORRUPT && code != SQLITE_NOTADB))
+            break;
+        if (repairUnreadDataFile(m_app.settings.DataFolder, m_app.dialogs, PreparationSteps{}, m_app.dataLock) !=
+            PreparedFile::Ready)
+            return false; // told by the repair
+    }
+    m_app.dialogs.message(failure->message());
+    return false;
 }
 
 void AppWindows::loadConfiguration() {
@@ -70,8 +86,11 @@ bool AppWindows::reloadMain() {
 }
 
 void AppWindows::showMain() {
-    if (!m_main)
+    if (!m_main) {
+        if (m_resume)
+            m_resume();
         return;
+    }
     m_main->setEnabled(true);
     m_main->show();
     m_main->activateWindow();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -20,8 +21,13 @@ public:
     explicit AppWindows(AppContext& app);
     ~AppWindows() override;
 
-    // The main window's load step (hidden). False when the program must end.
+    // The main window's load step (hidden). People that do not read although the data file passed its
+    // preparation are damage the preparation did not see: the file is repaired and the window loaded again.
+    // False when it still does not load (the user has been told why).
     bool loadMain();
+    // What runs when the main window is to be shown but there is none (the configuration window closed while no
+    // data file could be used): the start-up goes on with the data folder chosen.
+    void whenNoMain(std::function<void()> resume) { m_resume = std::move(resume); }
     // The configuration window's load step (hidden).
     void loadConfiguration();
     // The search window's creation (hidden), when there is none; it lists everybody.
@@ -44,4 +50,5 @@ private:
     std::unique_ptr<frmflags> m_flags;
     // It destroys itself when it closes.
     QPointer<frmFind> m_find;
+    std::function<void()> m_resume;
 };

@@ -7,13 +7,13 @@
 #include "core/app/maker_info.h"
 #include "core/app/paths.h"
 #include "core/app/program_folder.h"
-#include "core/data_file/data_file_preparation.h"
-#include "core/data_file/files/data_file_lock.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
+#include "ui/app/program_end.h"
 #include "ui/app/twips.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/start_up/app_windows.h"
+#include "ui/start_up/data_folder_start.h"
 #include "ui/start_up/splash_logo.h"
 
 #include <utility>
@@ -83,37 +83,54 @@ bool frmSplash::StartUP() {
     repaint();
     RefBar(20);
 
-    PreparationSteps steps;
-    steps.progress = [this](int n) { RefBar(n); };
-    steps.loadWindowPlace = [this] { m_app.files.LoadWindowPlace(m_app.settings); };
-    if (!prepareDataFile(m_app.settings.DataFolder, m_app.dialogs, steps, m_app.dataLock))
-        return false;
-    if (!canWrite(m_app.settings.DataFolder) || !canWrite(m_app.dataFile()))
-        m_app.dialogs.message(QStringLiteral("The data folder %1 cannot be written, so Zindo shows the people but "
-                                             "cannot keep any change to them.")
-                                  .arg(m_app.settings.DataFolder) +
-                              CR +
-                              QStringLiteral("Let Zindo write to that folder and start it again to make changes."));
-    if (m_app.dataLock.state() == DataFileLock::State::HeldByOther)
-        m_app.dialogs.message(
-            QStringLiteral("Another copy of Zindo already has the data file %1 open.").arg(m_app.dataFile()) + CR +
-            QStringLiteral("Both copies can change the same people, and the automatic backup is not "
-                           "made while the other copy runs. Close one of them."));
-
     m_windows = std::make_unique<AppWindows>(m_app);
-    if (!m_windows->loadMain())
+    AppContext& app = m_app;
+    AppWindows* windows = m_windows.get();
+    // The configuration window closed while there was no main window: the start goes on with its folder.
+    windows->whenNoMain([&app, windows] {
+        BusyPointer busy;
+        switch (startOnDataFolder(app, *windows, {})) {
+        case DataStart::MainLoaded:
+            showWindows(app, *windows, {});
+            break;
+        case DataStart::ChoosingFolder:
+            break;
+        case DataStart::Left:
+            ProgramEnd::end(0);
+            break;
+        }
+    });
+    switch (startOnDataFolder(m_app, *m_windows, [this](int n) { RefBar(n); })) {
+    case DataStart::MainLoaded:
+        break;
+    case DataStart::ChoosingFolder:
+        hide();
+        return true;
+    case DataStart::Left:
+        m_windows.reset();
         return false;
-    RefBar(85);
-    m_windows->loadFind();
-    RefBar(90);
-    RefBar(95);
-    m_windows->loadConfiguration();
-    RefBar(100);
-    m_app.settings.PendingPersonID = -1;
-    m_app.settings.PendingKeyword.clear();
-    m_windows->main()->show();
+    }
+    showWindows(m_app, *m_windows, [this](int n) { RefBar(n); });
     hide();
     return true;
+}
+
+// The rest of the start once the main window is loaded: the search and configuration windows, then the main
+// window shown.
+void frmSplash::showWindows(AppContext& app, AppWindows& windows, const std::function<void(int)>& progress) {
+    const auto report = [&](int n) {
+        if (progress)
+            progress(n);
+    };
+    report(85);
+    windows.loadFind();
+    report(90);
+    report(95);
+    windows.loadConfiguration();
+    report(100);
+    app.settings.PendingPersonID = -1;
+    app.settings.PendingKeyword.clear();
+    windows.main()->show();
 }
 
 std::unique_ptr<AppWindows> frmSplash::takeWindows() {

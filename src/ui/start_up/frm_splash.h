@@ -27,6 +27,8 @@ public:
     // the window is waiting to be drawn.
     void RefBar(int Per);
     // The whole start-up: settings, data file, the main window. Returns false when the program ended on the way.
+    // Where no data file can be used, the configuration window is shown instead of the main window (see
+    // startOnDataFolder).
     bool StartUP();
 
     // The windows StartUP made (the main window shown); the caller owns them from then on.
@@ -41,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    static void showWindows(AppContext& app, AppWindows& windows, const std::function<void(int)>& progress);
+
     std::unique_ptr<Ui::frmSplash> ui;
     AppContext& m_app;
     std::unique_ptr<AppWindows> m_windows;

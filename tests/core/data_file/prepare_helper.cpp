@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         if (pauseAt == stepName(s))
             pauseHere();
     };
-    const bool ok = prepareDataFile(QString::fromLocal8Bit(argv[1]), dialogs, steps, lock);
+    const bool ok = prepareDataFile(QString::fromLocal8Bit(argv[1]), dialogs, steps, lock) == PreparedFile::Ready;
     std::printf("%s\n", ok ? "prepared" : "ended");
     if (pauseAt == "end")
         pauseHere();

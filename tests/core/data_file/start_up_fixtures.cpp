@@ -4,7 +4,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep, bool useLease) {
+std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep, bool useLease,
+                               bool usedBefore) {
     auto s = std::make_unique<Start>();
     DataFileLock lock;
     PreparationSteps steps;
@@ -12,7 +13,9 @@ std::unique_ptr<Start> startUp(const QString& folder, std::function<void(Prepara
     steps.loadWindowPlace = [&] { s->progress << -1; };
     steps.afterStep = std::move(afterStep);
     steps.useLease = useLease;
-    s->ok = prepareDataFile(folder, s->dialogs, steps, lock);
+    steps.usedBefore = usedBefore;
+    s->result = prepareDataFile(folder, s->dialogs, steps, lock);
+    s->ok = s->result == PreparedFile::Ready;
     s->lockState = lock.state();
     return s;
 }

@@ -22,15 +22,17 @@ inline const QString restoreMessage = QStringLiteral("Data file missing or damag
 inline const QList<int> plainStartProgress{30, 40, 50, 60, -1, 70, 80};
 
 struct Start {
-    bool ok = false;
+    bool ok = false; // a usable data file is there
+    PreparedFile result = PreparedFile::Unusable;
     ScriptedDialogs dialogs;
     QList<int> progress; // -1 marks where the window placement was read
     DataFileLock::State lockState = DataFileLock::State::NotTried;
 };
 
-// One start-up of the data file; the lock is given up at the end, as when the program ends.
+// One start-up of the data file; the lock is given up at the end, as when the program ends. usedBefore: an
+// earlier run used the folder (see PreparationSteps).
 std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep = {},
-                               bool useLease = true);
+                               bool useLease = true, bool usedBefore = false);
 
 // Starts the helper on folder; it pauses after the step named pauseAfter (or at the "end") until it is killed.
 void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter);

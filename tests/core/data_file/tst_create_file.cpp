@@ -112,9 +112,9 @@ void TestCreateFile::createFileWhereTheFolderIsWrong() {
     const QString path = folder + "/roster.mdb";
     QVERIFY(!CreateFile(path, dialogs));
     QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(dialogs.messages[0], QString("The data folder %1 %2, so no data file can be made there.\rZindo ends "
-                                          "now. Make the folder, or name another data folder in zindo.ini, and "
-                                          "start Zindo again.")
+    QCOMPARE(dialogs.messages[0], QString("The data folder %1 %2, so no data file can be made there.\rIf it is on "
+                                          "a disk that is not connected, connect the disk and start Zindo again, or "
+                                          "choose another folder.")
                                       .arg(folder, says));
     QVERIFY(!QFile::exists(path));
 }

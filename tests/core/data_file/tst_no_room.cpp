@@ -20,6 +20,7 @@ class TestNoRoom : public QObject {
 private slots:
     void damagedFileWithNoRoomIsLeftAlone_data();
     void damagedFileWithNoRoomIsLeftAlone();
+    void noRoomForTheBackupIsTold();
 };
 
 void TestNoRoom::damagedFileWithNoRoomIsLeftAlone_data() {
@@ -77,6 +78,30 @@ void TestNoRoom::damagedFileWithNoRoomIsLeftAlone() {
     QCOMPARE(folderListing(dir.path()), sorted({"roster.damaged-*.mdb", "roster.mdb"}));
     const QStringList kept = QDir(dir.path()).entryList({"roster.damaged-*"});
     QCOMPARE(readFile(dir.filePath(kept.value(0))), damaged);
+}
+
+// A sound data file on a disk without room for its compacted copy (after a move there, say): the start goes on
+// with the file as it is, and every start that cannot make the backup says so once, with the reason and the folder.
+void TestNoRoom::noRoomForTheBackupIsTold() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    const QByteArray before = readFile(data);
+    for (int round = 1; round <= 2; ++round) {
+        QProcess p;
+        startHelperWithFileLimit(p, dir.path(), before.size() / 2);
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0, qPrintable(out));
+        QCOMPARE(out.count("message:"), 1);
+        QVERIFY2(out.contains("message: Zindo could not make the automatic backup of the data file in " + dir.path() +
+                              " at this start (there is not enough room on the disk)."),
+                 qPrintable(out));
+        QVERIFY2(out.contains("Free some space on that disk so that the next start can make the backup."),
+                 qPrintable(out));
+        QCOMPARE(readFile(data), before);
+        QCOMPARE(folderListing(dir.path()), QStringList{"roster.mdb"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNoRoom)

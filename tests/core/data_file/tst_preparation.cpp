@@ -441,8 +441,14 @@ void TestPreparation::failedStepChangesNothing() {
     const QByteArray before = readFile(data);
 
     const auto s = startUp(dir.path());
-    QVERIFY(s->ok); // errors of the block are silent and the start goes on
-    QCOMPARE(s->dialogs.shown, QStringList{});
+    QVERIFY(s->ok); // the start goes on
+    // Without a backup made, the start says so once: where, and why.
+    QCOMPARE(s->dialogs.shown.size(), 1);
+    QCOMPARE(s->dialogs.messages.size(), 1);
+    QVERIFY2(s->dialogs.messages[0].startsWith(
+                 QString("Zindo could not make the automatic backup of the data file in %1").arg(dir.path())),
+             qPrintable(s->dialogs.messages[0]));
+    QVERIFY2(s->dialogs.messages[0].contains(dir.filePath(blocker)), qPrintable(s->dialogs.messages[0]));
     QCOMPARE(s->progress, plainStartProgress);
     QCOMPARE(fileIdentity(data), identity);
     QCOMPARE(readFile(data), before);

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/data_file/compaction.h"
+
+#include "core/app/paths.h"
+#include "core/data_file/files/damaged_copy.h"
+#include "core/data_file/files/data_file_lock.h"
+#include "core/data_file/files/file_moves.h"
+#include "core/data_file/files/log_merge.h"
+#include "core/data_file/files/sole_use_claim.h"
+#include "core/db/data_connection.h"
+#include "core/db/data_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sqlite3.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+bool somethingAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool isDamage(int code) {
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+bool isNoRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+} // namespace
+
+Compaction::Compaction(const DataFilePaths& paths, const PreparationSteps& steps, DataFileLock& lock, Hooks hooks)
+    : m_paths(paths), m_steps(steps), m_lock(lock), m_hooks(std::move(hooks)) {}
+
+Compaction::Result Compaction::stop(const QString& why, int error) {
+    m_problem = why;
+    m_noRoom = isNoRoom(error);
+    if (m_noRoom)
+        m_problem = QStringLiteral("there is not enough room on the disk");
+    return Result::Stopped;
+}
+
+void Compaction::after(PreparationStep step) {
+    if (m_steps.afterStep)
+        m_steps.afterStep(step);
+}
+
+// The data folder, and the folder of the file a link names.
+void Compaction::syncFolders() {
+    syncFolder(m_paths.folder);
+    const QString own = QFileInfo(m_paths.data).absolutePath();
+    if (own != QFileInfo(m_paths.folder).absoluteFilePath())
+        syncFolder(own);
+}
+
+// The data file becomes the backup, in one rename. A file kept through a link on another file system cannot be
+// renamed into the data folder: the backup is then a copy of the compacted copy (the same people; the data file
+// itself is not read again while the claim is held, as an open of it would wait for the claim), and the data
+// file stays until the compacted copy replaces it.
+bool Compaction::dataToBackup() {
+    m_dataStayed = false;
+    if (renameReplace(m_paths.data, m_paths.backup))
+        return true;
+    if (errno != EXDEV || !copyReplace(m_paths.temp, m_paths.backup))
+        return false;
+    m_dataStayed = true;
+    return true;
+}
+
+bool Compaction::tempToData() {
+    return m_dataStayed ? renameReplace(m_paths.temp, m_paths.data) : renameNoReplace(m_paths.temp, m_paths.data);
+}
+
+// Leftovers kept aside at earlier starts pile up when start after start is killed; the newest is the one that
+// holds the latest people, and the older ones go, each with its journal. Copies of damaged files are not
+// leftovers and always stay.
+void Compaction::keepNewestLeftoverOnly() {
+    const QFileInfoList leftovers = QDir(m_paths.folder)
+                                        .entryInfoList({QStringLiteral("rosttemp.leftover-*.mdb")},
+                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
+    for (qsizetype i = 1; i < leftovers.size(); ++i) {
+        if (QFile::remove(leftovers[i].filePath()))
+            QFile::remove(leftovers[i].filePath() + QStringLiteral("-journal"));
+    }
+}
+
+// A compaction that failed may have met damage the start's check cannot see (a broken chain of a long note's
+// overflow pages, which a count never reads; VACUUM INTO then fails with whatever error the broken chain leads
+// to). The quick check reads those pages; it runs only here, never on a sound start. It runs on the compaction's
+// own connection, which holds the claim on the file.
+Compaction::Result Compaction::damagedAfterFailedCompaction(std::optional<SQLite::Database>& db) {
+    if (!db)
+        return Result::Stopped; // the file did not open: nothing was read that could tell
+    try {
+        SQLite::Statement check(*db, "PRAGMA quick_check");
+        return check.executeStep() && check.getColumn(0).getString() == "ok" ? Result::Stopped : Result::FoundDamage;
+    } catch (const SQLite::Exception& e) {
+        return isDamage(e.getErrorCode()) ? Result::FoundDamage : Result::Stopped;
+    }
+}
+
+Compaction::Result Compaction::run(bool dataReplaced) {
+    m_problem.clear();
+    m_noRoom = false;
+    if (!m_lock.held())
+        return Result::Skipped; // another copy of the program has the data file open, or the folder is not locked
+    try {
+        if (const Result r = clearLeftovers(dataReplaced); r != Result::Done)
+            return r;
+        after(PreparationStep::TempCleared);
+        // The connection that compacts, and the claim that no other program has the data file open, both held
+        // until the renames are done (the claim is declared second, so it is given up first).
+        std::optional<SQLite::Database> db;
+        std::optional<SoleUseClaim> claim;
+        if (const Result r = compact(db, claim); r != Result::Done)
+            return r;
+        after(PreparationStep::Compacted);
+        if (m_hooks.progress)
+            m_hooks.progress(50);
+        return rotate(db, claim);
+    } catch (const std::exception& e) {
+        // Errors of the compaction block do not stop the start-up.
+        return stop(QString::fromUtf8(e.what()));
+    }
+}
+
+// A leftover of an interrupted start is a compaction of the data as it was then, so it is only deleted when the
+// data file is still the one found at this start; otherwise it is kept aside.
+Compaction::Result Compaction::clearLeftovers(bool dataReplaced) {
+    const QString& temp = m_paths.temp;
+    if (somethingAt(temp)) {
+        if (dataReplaced)
+            keepCopyAside(temp, QStringLiteral("leftover"), DamagedCopy::Move);
+        else
+            QFile::remove(temp);
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(temp + QLatin1String(suffix));
+    keepNewestLeftoverOnly();
+    if (somethingAt(temp))
+        return stop(QStringLiteral("%1 could not be removed").arg(temp));
+    // A log still beside the backup (another program has it open) would pass to the file that becomes the backup
+    // by the rename below.
+    if (somethingAt(logOf(m_paths.backup)))
+        return Result::Skipped;
+    return Result::Done;
+}
+
+// VACUUM INTO the leftover-free rosttemp.mdb, on a connection that holds the claim on the data file.
+Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim) {
+    qint64 people = 0;
+    try {
+        // Read-write, though nothing is written: on a read-only connection VACUUM INTO builds every index anew
+        // from the table instead of copying it, which takes about five times as long.
+        db.emplace(nativePath(m_paths.data), SQLite::OPEN_READWRITE, 5000);
+        claim.emplace(*db, m_steps.useLease);
+        if (!claim->held())
+            return Result::Skipped; // another program holds the data file open
+        people = db->execAndGet("SELECT count(*) FROM Data").getInt64();
+        // The compacted copy replaces the data file: it is made with the data file's mode and owner.
+        if (!createEmptyLike(m_paths.temp, m_paths.data)) {
+            const int error = errno;
+            return stop(QStringLiteral("%1 could not be made: %2")
+                            .arg(m_paths.temp, QString::fromLocal8Bit(std::strerror(error))),
+                        error);
+        }
+        SQLite::Statement vacuum(*db, "VACUUM INTO ?");
+        vacuum.bind(1, nativePath(m_paths.temp));
+        vacuum.exec();
+    } catch (const SQLite::Exception& e) {
+        const int error = db ? sqlite3_system_errno(db->getHandle()) : 0;
+        QFile::remove(m_paths.temp);
+        if (isDamage(e.getErrorCode()))
+            return Result::FoundDamage;
+        const Result r = damagedAfterFailedCompaction(db);
+        if (r == Result::Stopped) {
+            const QString words = plainWords(e.getErrorCode());
+            stop(QStringLiteral("the compacted copy could not be made: %1")
+                     .arg(words.isEmpty() ? QString::fromUtf8(e.what()) : words),
+                 e.getErrorCode() == SQLITE_FULL ? ENOSPC : error);
+        }
+        return r;
+    }
+    return checkCopy(db, people);
+}
+
+// The copy replaces nothing before it is proven sound: it holds everyone the data file holds, and its own quick
+// check passes (on a fresh compacted copy a sequential read). VACUUM INTO copies the rows and index entries as
+// they are, so a torn page of the data file that the start's count did not see comes out as a copy whose rows
+// are out of order or run off their page; that is damage of the data file.
+Compaction::Result Compaction::checkCopy(std::optional<SQLite::Database>& db, qint64 people) {
+    bool read = false, sound = false;
+    try {
+        SQLite::Database copy(nativePath(m_paths.temp), SQLite::OPEN_READONLY, 5000);
+        SQLite::Statement check(copy, "PRAGMA quick_check");
+        sound = check.executeStep() && check.getColumn(0).getString() == "ok";
+        read = true;
+        sound = sound && copy.execAndGet("SELECT count(*) FROM Data").getInt64() == people;
+    } catch (const SQLite::Exception& e) {
+        read = isDamage(e.getErrorCode());
+        sound = false;
+    }
+    if (sound)
+        return Result::Done;
+    QFile::remove(m_paths.temp);
+    if (read)
+        return Result::FoundDamage; // a copy that reads but does not pass: what it was made from is damaged
+    const Result r = damagedAfterFailedCompaction(db);
+    if (r == Result::Stopped)
+        stop(QStringLiteral("the compacted copy %1 did not read back").arg(m_paths.temp));
+    return r;
+}
+
+// The old backup is not deleted first: the rename of the data file replaces it in one step.
+Compaction::Result Compaction::rotate(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim) {
+    if (m_hooks.progress)
+        m_hooks.progress(60);
+    // A program that began to open the data file while it was compacted waits for the claim; it must find the
+    // file where it was.
+    if (!claim->stillSole()) {
+        QFile::remove(m_paths.temp);
+        return Result::Skipped;
+    }
+    if (!dataToBackup()) {
+        const int error = errno;
+        QFile::remove(m_paths.temp);
+        return stop(QStringLiteral("%1 could not become %2: %3")
+                        .arg(m_paths.data, m_paths.backup, QString::fromLocal8Bit(std::strerror(error))),
+                    error);
+    }
+    syncFolders();
+    after(PreparationStep::DataToBackup);
+
+    if (m_hooks.readWindowPlace)
+        m_hooks.readWindowPlace();
+    if (m_hooks.progress)
+        m_hooks.progress(70);
+    after(PreparationStep::WindowPlaceRead);
+
+    if (!tempToData()) {
+        const int error = errno;
+        // The data file must not stay missing for this run: the file that just became the backup goes back (the
+        // next start makes the backup again).
+        if (!m_dataStayed)
+            renameNoReplace(m_paths.backup, m_paths.data);
+        syncFolders();
+        return stop(QStringLiteral("%1 could not become %2: %3")
+                        .arg(m_paths.temp, m_paths.data, QString::fromLocal8Bit(std::strerror(error))),
+                    error);
+    }
+    claim->release();
+    db.reset();
+    syncFolders();
+    after(PreparationStep::TempToData);
+    return Result::Done;
+}
