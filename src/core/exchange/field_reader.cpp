@@ -49,6 +49,21 @@ int FieldReader::peek(qsizetype ahead) {
     return static_cast<unsigned char>(m_buf[m_pos + ahead]);
 }
 
+void FieldReader::countLines(const char* from, qsizetype n) {
+    if (n <= 0)
+        return;
+    const auto size = static_cast<size_t>(n);
+    if (!std::memchr(from, '\n', size) && !std::memchr(from, '\r', size)) {
+        m_afterCr = false;
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (from[i] == '\r' || (from[i] == '\n' && !m_afterCr))
+            ++m_line;
+        m_afterCr = from[i] == '\r';
+    }
+}
+
 bool FieldReader::atEnd() {
     for (;;) {
         const int c = peek(0);
@@ -56,6 +71,7 @@ bool FieldReader::atEnd() {
             return true;
         if (!blank(c) && !lineEnd(c))
             return false;
+        countLines(m_buf.constData() + m_pos, 1);
         ++m_pos;
         m_afterComma = false;
     }
@@ -135,10 +151,13 @@ void FieldReader::skipToTerminator() {
         }
         ++m_pos;
         if (c == ',') {
+            m_afterCr = false;
             m_afterComma = true;
             return;
         }
         if (lineEnd(c)) {
+            ++m_line;
+            m_afterCr = false;
             if (c == '\r' && peek(0) == '\n')
                 ++m_pos;
             m_afterComma = false;
@@ -149,6 +168,7 @@ void FieldReader::skipToTerminator() {
 
 FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
     field.clear();
+    m_afterCr = false; // a field never begins inside a CR LF pair
     m_last = last;
     m_tooLong = false;
     m_lastQuoted = false;
@@ -178,11 +198,14 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
             const auto* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(left)));
             if (!quote) {
                 append(field, start, left);
+                countLines(start, left);
                 m_pos = m_buf.size();
                 continue;
             }
             const qsizetype run = quote - start;
             append(field, start, run);
+            countLines(start, run);
+            m_afterCr = false; // the quote comes next
             m_pos += run;
             // m_pos is at the quote; the look-ahead may move the buffer, so positions are offsets from m_pos.
             if (m_quotes == Quotes::Rfc4180 && peek(1) == '"') {

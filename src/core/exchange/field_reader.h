@@ -54,6 +54,9 @@ public:
     bool lastQuoted() const { return m_lastQuoted; }
     // Bytes of the device taken so far.
     qint64 consumed() const { return m_taken - (m_buf.size() - m_pos); }
+    // The line of the file the reader stands on, 1 for the first (CR LF, CR and LF each end a line; so do those
+    // inside quoted fields).
+    qint64 line() const { return m_line; }
 
 private:
     // Byte at m_pos + ahead, reading more of the device when needed; -1 at the end.
@@ -63,11 +66,15 @@ private:
     // Consumes the rest of a field up to and including its comma or line end.
     void skipToTerminator();
     void append(QByteArray& field, const char* from, qsizetype n);
+    // Counts the line ends among n bytes taken from the buffer at from.
+    void countLines(const char* from, qsizetype n);
 
     QIODevice& m_in;
     QByteArray m_buf;
     qsizetype m_pos = 0;
     qint64 m_taken = 0;
+    qint64 m_line = 1;
+    bool m_afterCr = false; // the last byte counted was a CR, so an LF right after it ends no further line
     bool m_deviceEnd = false;
     bool m_failed = false;
     bool m_afterComma = false; // the last field ended at a comma, so one more field follows it

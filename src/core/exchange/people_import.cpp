@@ -13,9 +13,11 @@
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <QFile>
 
@@ -61,7 +63,8 @@ Encoding readingEncoding(QIODevice& in) {
 struct Header {
     bool read = true; // no read failed
     bool shortLayout = false;
-    bool quoted = true; // every field between quotes: so is every field of the file, as the export writes
+    bool quoted = true;            // every field between quotes: so is every field of the file, as the export writes
+    std::vector<QByteArray> names; // as the file has them, which the error question uses
 };
 Header readHeader(FieldReader& reader) {
     Header h;
@@ -73,9 +76,28 @@ Header readHeader(FieldReader& reader) {
         h.quoted = h.quoted && reader.lastQuoted();
         if (i == 0)
             h.shortLayout = field.left(5).toUpper() == "FIRST";
+        if (h.read)
+            h.names.push_back(field.left(40));
     }
     h.shortLayout = h.shortLayout && h.read;
     return h;
+}
+
+// Characters of UTF-8 text, as SQLite counts a text's length.
+qsizetype characters(const std::string& utf8) {
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// A refused value as the error question shows it: quoted, and cut short when long.
+QString shownValue(const QString& value) {
+    constexpr qsizetype kShown = 60;
+    return QLatin1Char('"') + (value.size() > kShown ? value.left(kShown) + QStringLiteral("...") : value) +
+           QLatin1Char('"');
+}
+
+QString people(int n) {
+    return n == 1 ? QStringLiteral("1 person") : QStringLiteral("%1 people").arg(n);
 }
 
 // One record's values by column as UTF-8 text, each slot starting empty.
@@ -92,12 +114,30 @@ struct Slots {
 
 PeopleImport::PeopleImport(DataConnection& conn, Dialogs& dialogs) : m_conn(conn), m_dialogs(dialogs) {}
 
-bool PeopleImport::abortAsked(double share) {
+bool PeopleImport::abortAsked(double share, const QString& what) {
     // The window shows the person the question names.
     report(share, true);
     return YesNo(m_dialogs,
-                 QStringLiteral("Error loading at ") + m_progressName + CR + QStringLiteral("Abort the import?"),
+                 QStringLiteral("Error loading at ") + m_progressName + CR + QStringLiteral("Abort the import?") + CR +
+                     what,
                  QStringLiteral("IMPORT ERROR"));
+}
+
+bool PeopleImport::stopAsked(int stored) {
+    return YesNo(m_dialogs,
+                 QStringLiteral("Stop the import?") + CR +
+                     QStringLiteral("What is stored so far (%1) stays stored.").arg(people(stored)),
+                 QStringLiteral("Zindo"));
+}
+
+QString PeopleImport::summary(const Result& r) {
+    const QString counts = QStringLiteral("%1 stored, %2 skipped.").arg(people(r.stored)).arg(r.skipped);
+    if (!r.aborted)
+        return QStringLiteral("The import is done: ") + counts;
+    if (r.stoppedAt <= 0)
+        return QStringLiteral("The import was stopped: ") + counts;
+    return QStringLiteral("The import was stopped at line %1 of the file: ").arg(r.stoppedAt) + counts + CR +
+           QStringLiteral("The people from that line on were not imported.");
 }
 
 void PeopleImport::report(double share, bool now) {
@@ -148,7 +188,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
 
     if (!in) {
         // The file does not open: there is nothing to read, whatever the answer.
-        result.aborted = abortAsked(0);
+        result.aborted = abortAsked(0, QStringLiteral("The file could not be opened."));
     } else {
         const Encoding encoding = readingEncoding(*in);
         const qint64 size = in->isSequential() ? 0 : in->size();
@@ -168,34 +208,74 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
             CodePage::appendCp1252AsUtf8(utf8, bytes);
             out.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
         };
-        // Reads fields into the slots of the columns given; false when any of them failed (the record is read
-        // to its end all the same, so the next one starts where it should).
+        const Header header = readHeader(reader);
+        reader.setQuotes(header.read && header.quoted ? FieldReader::Quotes::Strict : FieldReader::Quotes::Rfc4180);
+        const std::span<const Col> layout = header.shortLayout ? std::span<const Col>(PersonFileLayout::kShort)
+                                                               : std::span<const Col>(PersonFileLayout::kFull);
+
+        // A field as the error question names it: by the file's own header, else by its column.
+        auto fieldName = [&](size_t i) {
+            std::string name;
+            if (i < header.names.size())
+                decode(header.names[i], name);
+            return name.empty() ? QLatin1String(columnInfo(layout[i]).name) : QString::fromStdString(name);
+        };
+        auto onLine = [](qint64 line) { return QStringLiteral("Line %1 of the file").arg(line); };
+
+        // Reads fields into the slots of the columns given; false when any of them failed, with what went wrong
+        // in failure (the record is read to its end all the same, so the next one starts where it should).
         Slots row;
+        std::array<qint64, kColumnCount> lineOf{};
+        QString failure;
         auto readInto = [&](std::span<const Col> columns) {
             bool ok = true;
-            for (Col c : columns) {
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const Col c = columns[i];
+                lineOf[static_cast<int>(c)] = reader.line();
                 const FieldReader::Status s = reader.read(field, c == columns.back());
-                if (s == FieldReader::Status::PastEnd || s == FieldReader::Status::ReadError)
+                if (s == FieldReader::Status::PastEnd) {
+                    failure = onLine(reader.line()) + QStringLiteral(": the file ends in the middle of a person.");
                     return false;
-                if (s == FieldReader::Status::TooLong)
+                }
+                if (s == FieldReader::Status::ReadError) {
+                    failure = onLine(reader.line()) + QStringLiteral(" could not be read.");
+                    return false;
+                }
+                if (s == FieldReader::Status::TooLong) {
+                    if (ok)
+                        failure = onLine(lineOf[static_cast<int>(c)]) +
+                                  QStringLiteral(", %1: a value longer than the %2 bytes a field may hold.")
+                                      .arg(fieldName(i))
+                                      .arg(FieldReader::kMaxField);
                     ok = false;
-                else
+                } else {
                     decode(field, row[c]);
+                }
             }
             return ok;
         };
+        // Why the data file refused the person: the first value longer than its column holds, else its words.
+        auto refusal = [&](const DataError& e, qint64 recordLine) {
+            for (size_t i = 0; i < layout.size(); ++i) {
+                const int limit = columnInfo(layout[i]).size;
+                if (limit > 0 && characters(row[layout[i]]) > limit)
+                    return onLine(lineOf[static_cast<int>(layout[i])]) +
+                           QStringLiteral(", %1: %2 is longer than the %3 characters it can hold.")
+                               .arg(fieldName(i), shownValue(row.value(layout[i])))
+                               .arg(limit);
+            }
+            return onLine(recordLine) + QStringLiteral(": ") + e.message();
+        };
 
-        const Header header = readHeader(reader);
-        reader.setQuotes(header.read && header.quoted ? FieldReader::Quotes::Strict : FieldReader::Quotes::Rfc4180);
-        bool aborted = !header.read && abortAsked(share());
-
-        const std::span<const Col> layout = header.shortLayout ? std::span<const Col>(PersonFileLayout::kShort)
-                                                               : std::span<const Col>(PersonFileLayout::kFull);
+        bool aborted =
+            !header.read && abortAsked(share(), onLine(reader.line()) + QStringLiteral(": the header ends too soon."));
         constexpr ColumnMask kStoredColumns = kAllColumns & ~columnBit(Col::ID);
         bool first = true;
         qint64 packOwner = 0;
+        qint64 recordLine = 0;
         while (!aborted && !reader.atEnd()) {
             row.clear();
+            recordLine = reader.line();
             const bool wasFirst = first;
             first = false;
             bool ok = readInto(layout);
@@ -223,11 +303,19 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
                         throw DataError(e.message() + QStringLiteral(" The import has stopped: none of its people "
                                                                      "are stored."),
                                         e.sqliteCode());
+                    failure = refusal(e, recordLine);
                     ok = false;
                 }
             }
-            if (!ok)
-                aborted = abortAsked(share());
+            if (!ok) {
+                ++result.skipped;
+                aborted = abortAsked(share(), failure);
+                if (aborted)
+                    result.stoppedAt = recordLine;
+            } else if (stopRequested && stopRequested() && !reader.atEnd() && stopAsked(result.stored)) {
+                aborted = true;
+                result.stoppedAt = reader.line();
+            }
         }
         result.aborted = aborted;
         bulk.finish();

@@ -20,9 +20,11 @@ class QIODevice;
 //
 // Every failure (the file does not open, a read beyond its end, a value too long for its column or the reader,
 // a store the file refuses) asks "Error loading at <person>" / "Abort the import?", naming the person stored
-// last ("Import file header" before the first). Yes ends the import; No goes on with the next person. Either way
-// the people stored so far stay stored: the import runs in one transaction, committed at its end or when the user
-// aborts it, so a crash on the way leaves the data file as it was before the import.
+// last ("Import file header" before the first), and then the line of the file and the value refused. Yes ends
+// the import; No skips that person and goes on with the next. The user may also ask to stop (the progress
+// window's close box): the import asks whether to, between two people. Either way the people stored so far stay
+// stored: the import runs in one transaction, committed at its end or when the user stops it, so a crash on the
+// way leaves the data file as it was before the import. summary() is what the user is told at its end.
 //
 // The file is read as UTF-8 when it starts with a byte-order mark or is valid UTF-8 throughout, otherwise as code
 // page 1252. A file whose header is quoted throughout, as the export writes it, is read by the export's own rule
@@ -35,11 +37,18 @@ public:
     // Called with the name of the person stored last and the share of the file read (0 to 1), at most about
     // 30 times a second; the window shows it there and lets pending events through.
     std::function<void(const QString& name, double share)> progress;
+    // Asked after each person: true when the user has asked to stop since (the import then asks whether to).
+    std::function<bool()> stopRequested;
 
     struct Result {
         int stored = 0;
-        bool aborted = false;
+        int skipped = 0;      // people of the file refused, each after the error question
+        bool aborted = false; // ended by the user before the end of the file
+        qint64 stoppedAt = 0; // then the line of the file from which on nobody was imported (0: none read)
     };
+    // The end of an import in the user's words: how many people were stored and how many skipped, and where in
+    // the file an import the user ended stopped.
+    static QString summary(const Result& result);
     // Imports the file at path. Throws DataError when the transaction itself cannot be begun or committed, or
     // when a failing disk made SQLite take it back (the people of this import are then not stored).
     Result importFile(const QString& path);
@@ -50,8 +59,11 @@ public:
     const QString& progressName() const { return m_progressName; }
 
 private:
-    // Shows where the import stands and asks the error question; true when the user chose to abort.
-    bool abortAsked(double share);
+    // Shows where the import stands and asks the error question, with what went wrong; true when the user chose
+    // to abort.
+    bool abortAsked(double share, const QString& what);
+    // Asks whether to stop, as the user asked; true for Yes.
+    bool stopAsked(int stored);
     void report(double share, bool now);
     Result run(QIODevice* in);
 

@@ -4,12 +4,15 @@
 #include "ui_frm_import.h"
 
 #include "ui/app/twips.h"
+#include "ui/app/window_owner.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScreen>
 
-frmIMPORT::frmIMPORT(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmIMPORT) {
+frmIMPORT::frmIMPORT(QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(new Ui::frmIMPORT) {
     ui->setupUi(this);
     setFixedSize(size());
     setFont(classicFont());
@@ -19,6 +22,7 @@ frmIMPORT::frmIMPORT(QWidget* parent)
         const QRect area = screen->geometry();
         move(area.center().x() - width() / 2, area.center().y() - height() / 2);
     }
+    keepWithOwner(*this, mainWindow);
 }
 
 frmIMPORT::~frmIMPORT() = default;
@@ -38,6 +42,15 @@ int frmIMPORT::progressValue() const {
 }
 
 void frmIMPORT::closeEvent(QCloseEvent* e) {
-    // Only the import ends the window, when it is done.
+    // Only the import ends the window, when it is done; the user's close is a wish to stop, which it asks about.
     e->ignore();
+    m_stopRequested = true;
+}
+
+void frmIMPORT::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        m_stopRequested = true;
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/exchange/import_data.h"
 
+#include "core/app/dialogs.h"
 #include "core/db/data_error.h"
 #include "core/exchange/file_names.h"
 #include "core/exchange/people_import.h"
@@ -19,31 +20,36 @@ void ImportData(Dialogs& dialogs, const OwnFiles& own, QWidget& mainWindow, Data
         return;
     BusyPointer busy;
     mainWindow.hide();
-    frmIMPORT window;
+    frmIMPORT window(&mainWindow);
     window.show();
-    PeopleImport import(conn, dialogs);
-    import.progress = [&window](const QString& person, double share) { window.whatIMP()->hide();
-    window.showPerson(person, share);
-    window.whatIMP()->show();
-    window.whatIMP()->repaint();
-    // The window system's own events (drawing, moving the window); nothing the user does is taken in here.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-};
-// Whichever way the import ends, the progress window goes and the main window comes back with everybody.
-std::exception_ptr failure;
-try {
-    import.importFile(name);
-} catch (const DataError&) {
-    failure = std::current_exception();
-}
-window.hide();
-try {
-    reloadAll();
-} catch (const DataError&) {
-    if (!failure)
+    PeopleImport importer(conn, dialogs);
+    importer.progress = [&window](const QString& person, double share) {
+        window.whatIMP()->hide();
+        window.showPerson(person, share);
+        window.whatIMP()->show();
+        window.whatIMP()->repaint();
+        // The window system's events and the user's on the progress window (its close box, Esc); the main window
+        // is hidden meanwhile, so nothing else can be reached.
+        QCoreApplication::processEvents();
+    };
+    importer.stopRequested = [&window] { return window.takeStopRequest(); };
+    // Whichever way the import ends, the progress window goes and the main window comes back with everybody.
+    std::exception_ptr failure;
+    PeopleImport::Result result;
+    try {
+        result = importer.importFile(name);
+    } catch (const DataError&) {
         failure = std::current_exception();
-}
-mainWindow.show();
-if (failure)
-    std::rethrow_exception(failure);
+    }
+    window.hide();
+    try {
+        reloadAll();
+    } catch (const DataError&) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    mainWindow.show();
+    if (failure)
+        std::rethrow_exception(failure);
+    dialogs.message(PeopleImport::summary(result));
 }

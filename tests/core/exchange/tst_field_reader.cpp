@@ -41,6 +41,7 @@ private slots:
     void lastFieldOfARecord();
     void longFieldsStayBounded();
     void blankLinesAtTheEnd();
+    void lineNumbers();
 };
 
 void TestFieldReader::fields_data() {
@@ -181,6 +182,40 @@ void TestFieldReader::blankLinesAtTheEnd() {
     QVERIFY(reader.atEnd());
     QCOMPARE(reader.consumed(), in.size());
     QCOMPARE(reader.read(field), FieldReader::Status::PastEnd);
+}
+
+// The line each field begins on: line ends inside quotes count, CR LF is one, a lone CR or LF is one each; in both
+// modes, and with the device read in pieces that may cut a CR LF in two.
+void TestFieldReader::lineNumbers() {
+    const QByteArray bytes = "\"a\",\"x\r\ny\nz\"\r\n\"b\"\n\r\"c\",\"q\"\r\n\r\n  \r\n\"d\"";
+    const QList<std::pair<QByteArray, qint64>> expected = {{"a", 1}, {"x\r\ny\nz", 1}, {"b", 4},
+                                                           {"c", 6}, {"q", 6},         {"d", 9}};
+    for (FieldReader::Quotes quotes : {FieldReader::Quotes::Rfc4180, FieldReader::Quotes::Strict}) {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        FieldReader reader(in);
+        reader.setQuotes(quotes);
+        QByteArray field;
+        for (const auto& [value, line] : expected) {
+            QVERIFY(!reader.atEnd());
+            QCOMPARE(reader.line(), line);
+            QCOMPARE(reader.read(field), FieldReader::Status::Ok);
+            QCOMPARE(field, value);
+        }
+        QVERIFY(reader.atEnd());
+    }
+    // A CR LF across the end of one piece the reader takes and the start of the next.
+    QByteArray longLines = "\"" + QByteArray(64 * 1024 - 2, 'n') + "\r\nm\",x\r\ny";
+    QBuffer in;
+    in.setData(longLines);
+    in.open(QIODevice::ReadOnly);
+    FieldReader reader(in);
+    QByteArray field;
+    QCOMPARE(reader.read(field), FieldReader::Status::Ok);
+    QCOMPARE(reader.line(), 2);
+    QCOMPARE(reader.read(field), FieldReader::Status::Ok);
+    QCOMPARE(reader.line(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestFieldReader)

@@ -25,6 +25,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -62,6 +63,8 @@ private slots:
     void spreadsheetFiles();
     void errorQuestion_data();
     void errorQuestion();
+    void stopWhenAsked_data();
+    void stopWhenAsked();
     void packOwnerAbove32767();
     void oneTransaction();
     void indexesAfterwards();
@@ -201,30 +204,86 @@ void TestPeopleImport::spreadsheetFiles() {
 
 void TestPeopleImport::errorQuestion_data() {
     QTest::addColumn<bool>("abort");
+    QTest::addColumn<QString>("notes"); // the second person's
+    QTest::addColumn<int>("line");      // the third's in the file
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("Yes ends the import") << true << QStringList{"Ann First", "Ann Second"};
-    QTest::newRow("No goes on") << false << QStringList{"Ann First", "Ann Second", "Ann Fourth"};
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("Yes ends the import")
+        << true << QString() << 4 << QStringList{"Ann First", "Ann Second"}
+        << "The import was stopped at line 4 of the file: 2 people stored, 1 skipped.\rThe people from that line on "
+           "were not imported.";
+    QTest::newRow("No goes on") << false << QString() << 4 << QStringList{"Ann First", "Ann Second", "Ann Fourth"}
+                                << "The import is done: 3 people stored, 1 skipped.";
+    QTest::newRow("lines inside quotes count")
+        << false << "one\r\ntwo\nthree\rfour" << 7 << QStringList{"Ann First", "Ann Second", "Ann Fourth"}
+        << "The import is done: 3 people stored, 1 skipped.";
 }
 
-// The third person has a state too long for its column: the question names the second, the person stored last.
+// The third person has a state too long for its column: the question names the second, the person stored last,
+// and then the line of the file and the value refused. The end tells how many were stored and skipped.
 void TestPeopleImport::errorQuestion() {
     QFETCH(bool, abort);
+    QFETCH(QString, notes);
+    QFETCH(int, line);
     QFETCH(QStringList, names);
-    auto person = [](const char* last, const char* state) {
-        return QStringList{"", "Ann", last, "", "", "", "", state, "", "", "", "", "", "", ""};
+    QFETCH(QString, summary);
+    auto person = [](const char* last, const char* state, const QString& note = {}) {
+        return QStringList{"", "Ann", last, "", "", "", "", state, "", "", "", "", "", "", note};
     };
+    const QString question = QStringLiteral("Error loading at Ann Second") + kAbort +
+                             QStringLiteral("\rLine %1 of the file, ST: \"NYC\" is longer than the 2 characters it "
+                                            "can hold.")
+                                 .arg(line);
     ScriptedDialogs dialogs;
-    dialogs.expectYesNo(QStringLiteral("Error loading at Ann Second") + kAbort, abort);
-    const PeopleImport::Result r = importBytes(
-        *m_conn, dialogs,
-        fullLayoutFile({person("First", "MA"), person("Second", "NY"), person("Third", "NYC"), person("Fourth", "")}));
+    dialogs.expectYesNo(question, abort);
+    const PeopleImport::Result r = importBytes(*m_conn, dialogs,
+                                               fullLayoutFile({person("First", "MA"), person("Second", "NY", notes),
+                                                               person("Third", "NYC"), person("Fourth", "")}));
     QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
-    QCOMPARE(dialogs.shown, QStringList{QStringLiteral("yesno|IMPORT ERROR|Error loading at Ann Second") + kAbort});
+    QCOMPARE(dialogs.shown, QStringList{QStringLiteral("yesno|IMPORT ERROR|") + question});
     QStringList stored;
     for (const PersonRecord& p : storedPeople(*m_conn))
         stored << p.text(Col::FIRST_NAME) + ' ' + p.text(Col::LAST_NAME);
     QCOMPARE(stored, names);
     QCOMPARE(r.aborted, abort);
+    QCOMPARE(r.stored, int(names.size()));
+    QCOMPARE(r.skipped, 1);
+    QCOMPARE(PeopleImport::summary(r), summary);
+}
+
+void TestPeopleImport::stopWhenAsked_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("Yes stops") << true << 2
+                               << "The import was stopped at line 4 of the file: 2 people stored, 0 skipped.\rThe "
+                                  "people from that line on were not imported.";
+    QTest::newRow("No goes on") << false << 4 << "The import is done: 4 people stored, 0 skipped.";
+}
+
+// The user asks to stop after the second person: the import asks whether to, and Yes ends it there with the
+// people stored so far kept; the end says where in the file it stopped.
+void TestPeopleImport::stopWhenAsked() {
+    QFETCH(bool, stop);
+    QFETCH(int, stored);
+    QFETCH(QString, summary);
+    std::vector<QStringList> records;
+    for (const char* first : {"A", "B", "C", "D"})
+        records.push_back({"", first, "Lee", "", "", "", "", "", "", "", "", "", "", "", ""});
+    QBuffer in;
+    in.setData(fullLayoutFile(records));
+    in.open(QIODevice::ReadOnly);
+    ScriptedDialogs dialogs;
+    dialogs.expectYesNo(QStringLiteral("Stop the import?\rWhat is stored so far (2 people) stays stored."), stop);
+    PeopleImport importer(*m_conn, dialogs);
+    int asked = 0;
+    importer.stopRequested = [&] { return ++asked == 2; };
+    const PeopleImport::Result r = importer.importFrom(in);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(m_file->people(), stored);
+    QCOMPARE(r.stored, stored);
+    QCOMPARE(r.aborted, stop);
+    QCOMPARE(PeopleImport::summary(r), summary);
 }
 
 void TestPeopleImport::packOwnerAbove32767() {
@@ -321,21 +380,22 @@ void TestPeopleImport::progressAtMostThirtyTimesASecond() {
     in.setData(fullLayoutFile(records));
     in.open(QIODevice::ReadOnly);
     ScriptedDialogs dialogs;
-    PeopleImport import(*m_conn, dialogs);
+    PeopleImport importer(*m_conn, dialogs);
     QStringList names;
     QList<double> shares;
-    import.progress = [&](const QString& name, double share) { names << name;
-    shares << share;
-};
-QElapsedTimer clock;
-clock.start();
-import.importFrom(in);
-const qint64 ms = clock.elapsed();
-QVERIFY(!names.isEmpty());
-QCOMPARE(names.front(), QStringLiteral("First0 Last"));
-QVERIFY2(names.size() <= ms / 33 + 1, qPrintable(QStringLiteral("%1 times in %2 ms").arg(names.size()).arg(ms)));
-QVERIFY(std::is_sorted(shares.begin(), shares.end()));
-QVERIFY(shares.front() > 0 && shares.back() <= 1.0);
+    importer.progress = [&](const QString& name, double share) {
+        names << name;
+        shares << share;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    importer.importFrom(in);
+    const qint64 ms = clock.elapsed();
+    QVERIFY(!names.isEmpty());
+    QCOMPARE(names.front(), QStringLiteral("First0 Last"));
+    QVERIFY2(names.size() <= ms / 33 + 1, qPrintable(QStringLiteral("%1 times in %2 ms").arg(names.size()).arg(ms)));
+    QVERIFY(std::is_sorted(shares.begin(), shares.end()));
+    QVERIFY(shares.front() > 0 && shares.back() <= 1.0);
 }
 
 void TestPeopleImport::encodings_data() {
@@ -394,7 +454,10 @@ void TestPeopleImport::badInput() {
         QCOMPARE(dialogs.questions.size(), questions);
     QVERIFY(!dialogs.questions.isEmpty());
     for (const QString& q : dialogs.questions)
-        QVERIFY2(q.startsWith(QStringLiteral("IMPORT ERROR|Error loading at ")) && q.endsWith(kAbort), qPrintable(q));
+        QVERIFY2(q.startsWith(QStringLiteral("IMPORT ERROR|Error loading at ")) &&
+                     (q.contains(kAbort + QStringLiteral("\rLine ")) ||
+                      q.endsWith(kAbort + QStringLiteral("\rThe file could not be opened."))),
+                 qPrintable(q));
     QCOMPARE(m_conn->db().execAndGet("PRAGMA quick_check").getString(), std::string("ok"));
 }
 
@@ -465,7 +528,7 @@ void TestPeopleImport::generatedFiles() {
             tooLong = tooLong || (inFile && g.values[f].size() > columnInfo(PersonFileLayout::kFull[f]).size);
         }
         if (tooLong) {
-            wanted << QStringLiteral("IMPORT ERROR|Error loading at ") + lastStored + kAbort;
+            wanted << QStringLiteral("IMPORT ERROR|Error loading at ") + lastStored + kAbort + QStringLiteral("\r");
         } else {
             kept.push_back(&g);
             lastStored = g.values[1] + ' ' + g.values[2];
@@ -474,7 +537,17 @@ void TestPeopleImport::generatedFiles() {
     // Every column with a limit has its case one over it (prefix and suffix are not in the short layout).
     if (hostile)
         QVERIFY(wanted.size() >= (shortLayout ? 12 : 14));
-    QCOMPARE(dialogs.questions, wanted);
+    // Each question then names the line and the value refused.
+    static const QRegularExpression refused(
+        QStringLiteral("^Line \\d+ of the file, [^:]+: \".*\" is longer than the \\d+ characters it can hold\\.$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QStringList asked;
+    for (const QString& q : dialogs.questions) {
+        const qsizetype detail = q.indexOf(kAbort) + kAbort.size() + 1;
+        QVERIFY2(refused.match(q.mid(detail)).hasMatch(), qPrintable(q));
+        asked << q.left(detail);
+    }
+    QCOMPARE(asked, wanted);
 
     const std::vector<PersonRecord> people = storedPeople(*m_conn);
     QCOMPARE(int(people.size()), int(kept.size()));

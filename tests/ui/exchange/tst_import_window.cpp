@@ -25,6 +25,8 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 // The scripted questions, with something to look at while a yes/no question waits for its answer.
@@ -66,6 +68,8 @@ private slots:
     void importHidesTheMainWindow_data();
     void importHidesTheMainWindow();
     void noFileNameDoesNothing();
+    void stopOnTheUsersWord_data();
+    void stopOnTheUsersWord();
     void exportThroughTheMenu();
 
 private:
@@ -117,7 +121,21 @@ void TestImportWindow::look() {
     const QPoint centre = f.screen()->geometry().center();
     QVERIFY(qAbs(f.geometry().center().x() - centre.x()) <= 1);
     QVERIFY(qAbs(f.geometry().center().y() - centre.y()) <= 1);
-    QVERIFY(!(f.windowFlags() & Qt::WindowCloseButtonHint));
+    // A close box, which asks to stop rather than closing; so does Esc.
+    QVERIFY(f.windowFlags() & Qt::WindowCloseButtonHint);
+    f.show();
+    QVERIFY(!f.close());
+    QVERIFY(f.isVisible());
+    QVERIFY(f.takeStopRequest());
+    QVERIFY(!f.takeStopRequest());
+    QTest::keyClick(&f, Qt::Key_Escape);
+    QVERIFY(f.isVisible());
+    QVERIFY(f.takeStopRequest());
+    // A window of the main window's, kept with it.
+    frmIMPORT owned(m_w.get());
+    owned.show();
+    QVERIFY(owned.windowHandle());
+    QCOMPARE(owned.windowHandle()->transientParent(), m_w->windowHandle());
 }
 
 void TestImportWindow::importHidesTheMainWindow_data() {
@@ -144,9 +162,15 @@ void TestImportWindow::importHidesTheMainWindow() {
     };
     m_dialogs->expectInput("file to import", m_home->path() + "/people");
     m_dialogs->expectInput("Bad file name\rEnter a valid filename for import file", file);
-    m_dialogs->expectYesNo("Error loading at Ann Second\rAbort the import?", abort);
+    m_dialogs->expectYesNo("Error loading at Ann Second\rAbort the import?\rLine 4 of the file", abort);
     m_w->findChild<QAction*>("mimport")->trigger();
     QVERIFY(mainHidden);
+    // Told at the end how many were stored and skipped.
+    QCOMPARE(m_dialogs->messages,
+             QStringList{abort ? QStringLiteral("The import was stopped at line 4 of the file: 2 "
+                                                "people stored, 1 skipped.\rThe people from "
+                                                "that line on were not imported.")
+                               : QStringLiteral("The import is done: 3 people stored, 1 skipped.")});
     QCOMPARE(shownName, QStringLiteral("Ann Second"));
     QVERIFY(m_w->isVisible());
     QVERIFY(!importWindow());
@@ -159,6 +183,53 @@ void TestImportWindow::importHidesTheMainWindow() {
     m_w->reZINDO("Second");
     QCOMPARE(m_w->state().GroupCount, 1);
     QCOMPARE(m_w->findChild<QLineEdit*>("Text1")->text(), QStringLiteral("Ann"));
+}
+
+void TestImportWindow::stopOnTheUsersWord_data() {
+    QTest::addColumn<bool>("escape"); // Esc, else the close box
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("close box, Yes") << false << true << 1;
+    QTest::newRow("Esc, Yes") << true << true << 1;
+    QTest::newRow("close box, No") << false << false << 3;
+}
+
+// The close box of the progress window, or Esc, asks whether to stop while the main window stays hidden; Yes stops
+// after the person stored, No goes on to the end; either way the end tells what was kept.
+void TestImportWindow::stopOnTheUsersWord() {
+    QFETCH(bool, escape);
+    QFETCH(bool, stop);
+    QFETCH(int, stored);
+    const QString file = m_home->path() + "/people.csv";
+    QVERIFY(writeFile(file, people({person("Ann", "First"), person("Ann", "Second"), person("Cy", "Third")})));
+    bool mainHidden = false;
+    bool progressShown = false;
+    m_dialogs->whileAsked = [&] {
+        mainHidden = !m_w->isVisible();
+        progressShown = importWindow() != nullptr;
+    };
+    m_dialogs->expectInput("file to import", file);
+    m_dialogs->expectYesNo("Stop the import?\rWhat is stored so far (1 person) stays stored.", stop);
+    // The user's close comes while the first person is shown, when the import lets the window's events through.
+    QTimer::singleShot(0, [escape] {
+        if (frmIMPORT* f = importWindow()) {
+            if (escape)
+                QTest::keyClick(f, Qt::Key_Escape);
+            else
+                f->close();
+        }
+    });
+    m_w->findChild<QAction*>("mimport")->trigger();
+    QVERIFY(mainHidden);
+    QVERIFY(progressShown);
+    QVERIFY(m_w->isVisible());
+    QVERIFY(!importWindow());
+    DataConnection c(m_app->dataFile(), DataConnection::Mode::ReadOnly);
+    QCOMPARE(c.db().execAndGet("SELECT count(*) FROM Data").getInt(), stored);
+    QCOMPARE(m_dialogs->messages,
+             QStringList{stop ? QStringLiteral("The import was stopped at line 3 of the file: 1 person stored, 0 "
+                                               "skipped.\rThe people from that line on were not imported.")
+                              : QStringLiteral("The import is done: 3 people stored, 0 skipped.")});
 }
 
 void TestImportWindow::noFileNameDoesNothing() {
