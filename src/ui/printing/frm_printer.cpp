@@ -3,6 +3,7 @@
 
 #include "ui/app/app_context.h"
 #include "ui/app/twips.h"
+#include "ui/app/window_owner.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -10,9 +11,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
 
 frmPrinter::frmPrinter(AppContext& app, const PrinterCatalog& catalog, QWidget* mainWindow)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_app(app),
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_app(app),
       m_choice(app.settings, catalog, app.printer, app.dialogs), m_main(mainWindow) {
     setObjectName(QStringLiteral("frmPrinter"));
     setWindowTitle(QStringLiteral("Select Zindo Printer"));
@@ -66,6 +68,7 @@ void frmPrinter::open() {
         move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
     }
     loadLIST();
+    keepWithOwner(*this, m_main);
     show();
     raise();
     activateWindow();
@@ -97,4 +100,14 @@ void frmPrinter::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         loadLIST();
+    // The main window waits disabled for a choice here: minimised (a window manager may offer it whatever the
+    // window asks for), the window comes straight back, or the program would seem to hang.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized()) {
+                showNormal();
+                raise();
+                activateWindow();
+            }
+        });
 }

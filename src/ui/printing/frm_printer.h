@@ -12,7 +12,8 @@ class PrinterCatalog;
 
 // The printer choice window: the installed printers and "PDF file". Choosing an entry makes it the current
 // printer, closes the window and gives the main window back. It has no close button: choosing is the way out,
-// and the "PDF file" entry is always there, so the window is never a dead end.
+// and the "PDF file" entry is always there, so the window is never a dead end. It stays with the main window (a
+// window of its own above it) and cannot be minimised away from it.
 class frmPrinter : public QWidget {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 QStringList textsOf(const RecordingDevice& d) {
@@ -306,6 +307,9 @@ void TestReportMenus::printerChoiceWindow() {
     QVERIFY(p && p->isVisible());
     QVERIFY(!d.w->isEnabled());
     QCOMPARE(p->windowTitle(), QStringLiteral("Select Zindo Printer"));
+    // A window of the main window's, kept with it; and enabled while the main window is not.
+    QCOMPARE(p->windowHandle()->transientParent(), d.w->windowHandle());
+    QVERIFY(p->isEnabled());
     QListWidget* list = p->List1();
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(2)->text(), QStringLiteral("PDF file"));
