@@ -12,6 +12,7 @@
 #include "ui/search/frm_find.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,8 @@ private slots:
     void changeFromTheMenu_data();
     void changeFromTheMenu();
     void failedMoveReopensTheOldFile();
+    void damagedFileAdoptedIsRepaired_data();
+    void damagedFileAdoptedIsRepaired();
     void unsavedSettingsKeepTheOldFolder();
     void closeRequestEndsTheConfiguration();
 };
@@ -351,6 +354,72 @@ void TestConfigWindow::failedMoveReopensTheOldFile() {
     QVERIFY(p.main()->isVisible());
     holder.kill();
     QVERIFY(holder.waitForFinished(30000));
+}
+
+void TestConfigWindow::damagedFileAdoptedIsRepaired_data() {
+    QTest::addColumn<int>("offset"); // within a leaf page of table Data, as a torn sector leaves it
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cell-pointer array") << 12 << QByteArray("\x0f\xa1\x33", 3);
+    QTest::newRow("two bytes of the cell-pointer array") << 14 << QByteArray("\xff\x7f", 2);
+}
+
+// A data file found in the folder picked, whose check passes but whose people do not read (a torn page), is adopted:
+// the main window's load finds the damage, the file is kept aside and repaired, and the program goes on, at once
+// and at the next start. It never ends on it, nor tells the engine's words.
+void TestConfigWindow::damagedFileAdoptedIsRepaired() {
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    auto p = std::make_unique<Program>();
+    QVERIFY(p->start(5));
+    const QString program = p->home.programFolder();
+    const QString target = p->folderBeside("Target");
+    const QString torn = target + "/roster.mdb";
+    createEmptyDataFile(torn);
+    QList<int> leaves;
+    {
+        DataConnection conn(torn);
+        addNumberedPeople(conn, 3000);
+        conn.db().exec("VACUUM");
+        SQLite::Statement q(conn.db(), "SELECT pageno FROM dbstat WHERE name = 'Data' AND pagetype = 'leaf' "
+                                       "ORDER BY pageno");
+        while (q.executeStep())
+            leaves << q.getColumn(0).getInt();
+    }
+    QVERIFY(leaves.size() > 20);
+    {
+        QFile f(torn);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(leaves[leaves.size() / 2] - 1) * 4096 + offset));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+
+    p->main()->findChild<QAction*>("mconfig")->trigger();
+    QTRY_VERIFY(!p->placeInDir1(target).isEmpty());
+    QTest::mouseClick(p->dir1()->viewport(), Qt::LeftButton, {}, p->placeInDir1(target).center());
+    p->dialogs.expectYesNo("Move current data files to the new location?", false);
+    QTest::mouseClick(p->c("Command1"), Qt::LeftButton);
+    QVERIFY2(p->dialogs.allDone(), qPrintable(p->dialogs.report()));
+    QVERIFY(!ProgramEnd::ended());
+    QVERIFY2(!p->dialogs.shown.join('\n').contains("malformed"), qPrintable(p->dialogs.shown.join('\n')));
+    QCOMPARE(p->app.settings.DataFolder, target);
+    QVERIFY2(p->main(), qPrintable(p->dialogs.shown.join('\n')));
+    QCOMPARE(p->main()->Data1().databaseName(), torn);
+    QVERIFY(p->main()->state().TotalCount > 2900);
+    QCOMPARE(QDir(target).entryList({"roster.damaged-*.mdb"}).size(), 1);
+    p->flags()->ExitArea();
+    QVERIFY(p->main()->isVisible());
+
+    // The next start goes on with the repaired file.
+    p->windows.reset();
+    p->app.dataLock.release();
+    ScriptedDialogs nextDialogs;
+    AppContext next{nextDialogs, program};
+    frmSplash splash{next};
+    QVERIFY(splash.StartUP());
+    const std::unique_ptr<AppWindows> nextWindows = splash.takeWindows();
+    QVERIFY(nextWindows->main() && nextWindows->main()->isVisible());
+    QCOMPARE(nextWindows->main()->Data1().databaseName(), torn);
+    QVERIFY2(nextDialogs.shown.isEmpty(), qPrintable(nextDialogs.shown.join('\n')));
 }
 
 // A settings file that cannot be written keeps naming the old folder: the data file stays there, where the next start

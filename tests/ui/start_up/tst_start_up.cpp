@@ -57,6 +57,8 @@ private slots:
     void closeWhileRelocatingDoesNotExit();
     void secondCopyIsToldOnce();
     void readOnlyDataFolderIsToldOnce();
+    void noDataFileThereAsksFirst_data();
+    void noDataFileThereAsksFirst();
 };
 
 void TestStartUp::firstStartOnEmptyFolder() {
@@ -328,6 +330,72 @@ void TestStartUp::readOnlyDataFolderIsToldOnce() {
                                  "change to them.\rLet Zindo write to that folder and start it again to make changes.")
                              .arg(folder)});
     QVERIFY(secondSplash.takeWindows()->main()->isVisible());
+}
+
+void TestStartUp::noDataFileThereAsksFirst_data() {
+    QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<bool>("usedBefore");     // zindo.set is there
+    QTest::addColumn<QStringList>("answers"); // "prompt part|choice", in the order asked
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("chooseFirst"); // the configuration window comes first, and is closed
+    QTest::addColumn<QString>("fileIn");   // where the data file is made: the "disk", the "program" folder, none
+    const QString disk = QStringLiteral("holds no data file and no automatic backup, though Zindo used it before");
+    // An empty mount point: the disk that holds the data file is not connected.
+    QTest::newRow("empty mount point: make an empty file")
+        << true << true << QStringList{disk + "|Make an empty file"} << true << false << "disk";
+    QTest::newRow("empty mount point: another folder, then an empty file")
+        << true << true << QStringList{disk + "|Choose another folder", disk + "|Make an empty file"} << true << true
+        << "disk";
+    QTest::newRow("empty mount point: leave")
+        << true << true << QStringList{disk + "|Leave Zindo"} << false << false << "";
+    // A new folder never used: its first file is made without a question.
+    QTest::newRow("never used") << true << false << QStringList{} << true << false << "disk";
+    // The folder the settings name is gone: the configuration window, which falls back to the program folder.
+    QTest::newRow("folder missing: another folder")
+        << false << true << QStringList{"Zindo has no data file it can use in|Choose another folder"} << true << true
+        << "program";
+    QTest::newRow("folder missing: leave")
+        << false << true << QStringList{"Zindo has no data file it can use in|Leave Zindo"} << false << false << "";
+}
+
+// A data folder with no data file, though an earlier run used it, may be a disk that is not connected: the start
+// asks before it makes an empty file there. A folder that is gone offers the configuration window. The start
+// never ends unless the user chooses to leave.
+void TestStartUp::noDataFileThereAsksFirst() {
+    QFETCH(bool, folderThere);
+    QFETCH(bool, usedBefore);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, started);
+    QFETCH(bool, chooseFirst);
+    QFETCH(QString, fileIn);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    const QString program = home.programFolder();
+    const QString disk = QDir::cleanPath(home.path() + "/disk");
+    if (folderThere)
+        QVERIFY(QDir().mkpath(disk));
+    QVERIFY(writeFile(program + "/zindo.ini", "Me\r\n 0 \r\n" + disk.toUtf8() + "\r\n\r\n\r\n\r\n"));
+    if (usedBefore)
+        QVERIFY(writeFile(program + "/zindo.set", " 0 \r\n 0 \r\n 0 \r\n"));
+    for (const QString& answer : answers)
+        dialogs.expectChoice(answer.section('|', 0, 0), answer.section('|', 1));
+
+    QCOMPARE(splash.StartUP(), started);
+    std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    if (started && chooseFirst) {
+        QVERIFY(windows && !windows->main());
+        QVERIFY(windows->configuration() && windows->configuration()->isVisible());
+        QVERIFY(!QFile::exists(disk + "/roster.mdb"));
+        windows->configuration()->ExitArea(); // closed without a folder picked: the start goes on
+    }
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QVERIFY(!ProgramEnd::ended());
+    if (started) {
+        QVERIFY(windows->main() && windows->main()->isVisible());
+        QCOMPARE(windows->main()->Data1().databaseName(), (fileIn == "disk" ? disk : program) + "/roster.mdb");
+    }
+    QCOMPARE(QFile::exists(disk + "/roster.mdb"), fileIn == "disk");
+    QCOMPARE(QFile::exists(program + "/roster.mdb"), fileIn == "program");
 }
 
 QTEST_MAIN(TestStartUp)
