@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The comma-separated person file at 32,767 people (gen_people.py --count 32767 --seed 1, code page 1252):
+// The comma-separated person file at 32,767 generated people (tools/people_file, seed 1, code page 1252):
 // import and export, each timed beside sqlite3's own tool doing the same work in the same run (its .import into
 // the same schema, its .mode csv of the same rows), with the ratio and the resident memory at its peak.
 #include "bench_measure.h"
@@ -10,6 +10,7 @@
 #include "core/exchange/people_export.h"
 #include "core/exchange/people_import.h"
 #include "core/exchange/person_file_layout.h"
+#include "people_file/people_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,16 +33,13 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-// The generated file, made once per run; empty when gen_people.py is not there.
+// The generated file, made once per run.
 QString peopleFile() {
     static const QString path = [] {
         const QString out = folder().filePath(QStringLiteral("people.csv"));
-        QProcess p;
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral(ZINDO_GEN_PEOPLE), QStringLiteral("--count"), QString::number(kPeople),
-                 QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), out});
-        p.waitForFinished(120000);
-        return p.exitCode() == 0 && QFile::exists(out) ? out : QString();
+        PeopleFile::Options options;
+        options.count = kPeople;
+        return PeopleFile::writeFile(out, options) ? out : QString();
     }();
     return path;
 }
@@ -68,7 +66,7 @@ QString columnList() {
     return names.join(QStringLiteral(", "));
 }
 
-// The import never asks: gen_people.py's normal people all fit.
+// The import never asks: the generator's ordinary people all fit.
 struct NoQuestions : Dialogs {
     int asked = 0;
     bool yesNo(const QString&, const QString&) override { return ++asked, false; }
@@ -81,7 +79,7 @@ struct NoQuestions : Dialogs {
 static void BM_ImportPeople(benchmark::State& state) {
     const QString csv = peopleFile();
     if (csv.isEmpty()) {
-        state.SkipWithError("gen_people.py is not on this machine");
+        state.SkipWithError("the people file could not be written");
         return;
     }
     double ours = 0, reference = 0, memory = 0;
@@ -127,7 +125,7 @@ BENCHMARK(BM_ImportPeople)->Unit(benchmark::kMillisecond)->Iterations(5);
 static void BM_ExportPeople(benchmark::State& state) {
     const QString csv = peopleFile();
     if (csv.isEmpty()) {
-        state.SkipWithError("gen_people.py is not on this machine");
+        state.SkipWithError("the people file could not be written");
         return;
     }
     const QString path = freshDataFile(QStringLiteral("export.mdb"));

@@ -3,7 +3,6 @@
 
 #include <QString>
 
-// A data file holding the people of ../shared/tools/gen_people.py for this count and seed (the program's shared
-// synthetic roster, in its long layout), made once per run: the generator's file is read and stored the way it
-// lays out its fields, an empty field as null.
+// A data file holding the project's generated people (tools/people_file, full layout, no edge cases) for this
+// count and seed, made once per run: each field stored as the generator made it, an empty field as null.
 QString genPeopleDataFile(int count = 32767, int seed = 1);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyword search and the search window's query at the design limit of 32,767 people of gen_people.py (seed 1),
+// The keyword search and the search window's query at the design limit of 32,767 generated people (seed 1),
 // each beside what SQLite itself does for the same question on the same file in the same run: LIKE '%word%' over
 // the nine searched columns, the saved query ZindoIT through the pattern match, an FTS5 trigram index (measured
 // as the alternative to the copy in memory), and SQLite's prefix LIKE with the search window's order.

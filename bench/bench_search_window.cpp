@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyword search, the search window and the letter jump as the user meets them, at 32,767 people of
-// gen_people.py (seed 1), each beside a reference measured in the same run on the same file: SQLite's own
+// the project's generator (seed 1), each beside a reference measured in the same run on the same file: SQLite's own
 // LIKE '%word%' over the nine searched columns, SQLite's prefix LIKE with the search window's order, and the
 // letter jump through the row set's SQL find. Counters: the reference in ms and how many times faster we are.
 #include "bench_gen_people.h"

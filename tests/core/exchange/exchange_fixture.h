@@ -36,14 +36,3 @@ std::vector<PersonRecord> storedPeople(DataConnection& conn);
 // The bytes of a file in the full layout with the export's header and the given records (each 15 fields,
 // written quoted as the export writes them).
 QByteArray fullLayoutFile(const std::vector<QStringList>& records);
-
-// Where gen_people.py is, or empty when this machine has none; and a run of it into a file.
-QString genPeopleScript();
-bool runGenPeople(const QStringList& args, const QString& output);
-// The people gen_people.py writes for these options, as its own records (see gen_people_records.py): each a
-// map of field name ("PRE" ... "NOTE") to value, plus "case", the edge case's name or empty.
-struct GeneratedPerson {
-    QStringList values; // in the full layout's field order
-    QString edgeCase;
-};
-std::vector<GeneratedPerson> generatedPeople(int count, int seed, bool hostile);

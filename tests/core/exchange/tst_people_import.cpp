@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import: both layouts, the header, data packs, empty fields, the error question and its answers, the one
-// transaction, the two encodings, bad input of every kind, and the files gen_people.py makes.
+// transaction, the two encodings, bad input of every kind, and the project's own generated people files.
 #include "core/app/own_files.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
@@ -10,6 +10,7 @@
 #include "core/exchange/people_import.h"
 #include "core/exchange/person_file_layout.h"
 #include "exchange_fixture.h"
+#include "people_file/people_file.h"
 #include "support/file_fixture.h"
 #include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -490,27 +491,38 @@ void TestPeopleImport::fileNames() {
 }
 
 void TestPeopleImport::generatedFiles_data() {
-    QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("count");
-    QTest::newRow("default") << QStringList{} << 32767;
-    QTest::newRow("short") << QStringList{"--short"} << 3000;
-    QTest::newRow("UTF-8") << QStringList{"--encoding", "utf-8"} << 3000;
-    QTest::newRow("hostile") << QStringList{"--hostile"} << 3000;
-    QTest::newRow("hostile, short, UTF-8") << QStringList{"--hostile", "--short", "--encoding", "utf-8"} << 3000;
+    QTest::addColumn<bool>("shortLayout");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("edgeCases");
+    QTest::addColumn<bool>("dataPack");
+    QTest::newRow("default") << 32767 << false << false << false << false;
+    QTest::newRow("short") << 3000 << true << false << false << false;
+    QTest::newRow("UTF-8") << 3000 << false << true << false << false;
+    QTest::newRow("edge cases") << 3000 << false << false << true << false;
+    QTest::newRow("edge cases, short, UTF-8") << 3000 << true << true << true << false;
+    QTest::newRow("data pack") << 3000 << false << false << false << true;
+    QTest::newRow("data pack, edge cases, UTF-8") << 3000 << false << true << true << true;
 }
 
-// Every person of gen_people.py's files arrives with every field as the generator meant it. Of its edge cases,
-// each value longer than its column gets the error question, naming the person before, and is not stored.
+// Every person of the generated files arrives with every field as the generator meant it, referred by the pack's
+// owner in a data pack. Of its edge cases, each value longer than its column gets the error question, naming the
+// person before, and is not stored.
 void TestPeopleImport::generatedFiles() {
-    QFETCH(QStringList, options);
     QFETCH(int, count);
-    if (genPeopleScript().isEmpty())
-        QSKIP("gen_people.py is not on this machine");
-    const bool hostile = options.contains("--hostile");
-    const bool shortLayout = options.contains("--short");
+    QFETCH(bool, shortLayout);
+    QFETCH(bool, utf8);
+    QFETCH(bool, edgeCases);
+    QFETCH(bool, dataPack);
+    PeopleFile::Options options;
+    options.count = count;
+    options.layout = shortLayout ? PeopleFile::Layout::Short : PeopleFile::Layout::Full;
+    options.encoding = utf8 ? PeopleFile::Encoding::Utf8 : PeopleFile::Encoding::Cp1252;
+    options.edgeCases = edgeCases;
+    options.dataPack = dataPack;
     const QString csv = m_file->folder() + "/people.csv";
-    QVERIFY(runGenPeople(options + QStringList{"--count", QString::number(count), "--seed", "1"}, csv));
-    const std::vector<GeneratedPerson> expected = generatedPeople(count, 1, hostile);
+    QVERIFY(PeopleFile::writeFile(csv, options));
+    const std::vector<PeopleFile::Person> expected = PeopleFile::people(options);
     QCOMPARE(int(expected.size()), count);
 
     AnsweringDialogs dialogs;
@@ -520,8 +532,8 @@ void TestPeopleImport::generatedFiles() {
     // Which people should be refused: a value over its column's limit (the notes have none).
     QStringList wanted;
     QString lastStored = QStringLiteral("Import file header");
-    std::vector<const GeneratedPerson*> kept;
-    for (const GeneratedPerson& g : expected) {
+    std::vector<const PeopleFile::Person*> kept;
+    for (const PeopleFile::Person& g : expected) {
         bool tooLong = false;
         for (int f = 0; f < 14; ++f) {
             const bool inFile = !shortLayout || (f != 0 && f != 3);
@@ -535,7 +547,7 @@ void TestPeopleImport::generatedFiles() {
         }
     }
     // Every column with a limit has its case one over it (prefix and suffix are not in the short layout).
-    if (hostile)
+    if (edgeCases)
         QVERIFY(wanted.size() >= (shortLayout ? 12 : 14));
     // Each question then names the line and the value refused.
     static const QRegularExpression refused(
@@ -562,6 +574,9 @@ void TestPeopleImport::generatedFiles() {
                                      .arg(QLatin1String(PersonFileLayout::kFullHeader[f]),
                                           people[i].text(PersonFileLayout::kFull[f]), want)));
         }
+        const qint64 referredBy = dataPack && i > 0 ? people[0].id() : 0;
+        if (i > 0 || !dataPack)
+            QCOMPARE(people[i][Col::REFERRED].toLongLong(), referredBy);
     }
 }
 
