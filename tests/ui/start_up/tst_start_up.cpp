@@ -5,6 +5,7 @@
 #include "core/records/record_source.h"
 #include "core/records/row_set.h"
 #include "support/file_fixture.h"
+#include "support/normal_user.h"
 #include "support/people_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_home.h"
@@ -306,10 +307,14 @@ void TestStartUp::secondCopyIsToldOnce() {
     QVERIFY2(secondDialogs.allDone(), qPrintable(secondDialogs.report()));
 }
 
-// A data folder that cannot be written is told once, at start, in plain words; the people are still shown.
+// A data folder that cannot be written is told once, at start, in plain words; the people are still shown. Root
+// may write anywhere, so as root this case runs again as a normal user.
 void TestStartUp::readOnlyDataFolderIsToldOnce() {
-    if (::geteuid() == 0)
-        QSKIP("as root every folder can be written; this runs as a normal user");
+    if (::geteuid() == 0) {
+        const NormalUserRun run = runAsNormalUser(QTest::currentTestFunction());
+        QVERIFY2(run.ok, qPrintable(run.output));
+        return;
+    }
     Start s;
     auto& [home, dialogs, app, splash] = s;
     QVERIFY(splash.StartUP()); // the first start makes the files
