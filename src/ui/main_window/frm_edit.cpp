@@ -50,6 +50,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     setUpFieldAids();
     connectActions();
     connectReports();
+    connectNetwork();
     connectSearch();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();

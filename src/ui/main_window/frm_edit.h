@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "core/db/data_error.h"
 #include "core/main_window/keyword_search.h"
@@ -25,6 +26,7 @@ class RecordSource;
 class ReferSource;
 class PeopleIndex;
 class ReportActions;
+class frmNetwork;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
@@ -120,6 +122,9 @@ private:
     void setUpFieldAids();
     void connectActions();
     void connectReports();
+    // The referral network window over this one (frm_edit_network.cpp).
+    void connectNetwork();
+    void NetworkOfPerson();
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
     // What is typed is stored before a menu entry reads the people from the data file; throws DataError.
@@ -137,6 +142,7 @@ private:
     FieldBinder* m_binder = nullptr;
     std::unique_ptr<Navigator> m_nav;
     std::unique_ptr<ReportActions> m_reports;
+    QPointer<frmNetwork> m_network; // while it is open
     std::unique_ptr<PersonEditor> m_editor;
     std::unique_ptr<KeywordSearch> m_search;
     FieldAidsFilter* m_aids = nullptr;

@@ -14,7 +14,8 @@
 
 namespace {
 // On X11 a line edit takes Ctrl+E for itself (the end of the line), so the envelope's shortcut would print only
-// from the notes. The print menus' shortcuts go to their menu entries from every field, as their captions promise.
+// from the notes. The print menus' shortcuts (and the referral network's) go to their menu entries from every
+// field, as their captions promise.
 class PrintKeys : public QObject {
 public:
     PrintKeys(QObject* parent, QList<QAction*> actions) : QObject(parent), m_actions(std::move(actions)) {}
@@ -57,7 +58,7 @@ void frmEdit::connectReports() {
     connect(ui->mchaddr, &QAction::triggered, this, [&r] { r.ChangeReturnAddress(); });
     connect(ui->mchdef, &QAction::triggered, this, [&r] { r.ChangePrinter(); });
 
-    auto* keys = new PrintKeys(this, {ui->prninfo, ui->mprnenv});
+    auto* keys = new PrintKeys(this, {ui->prninfo, ui->mprnenv, ui->mnetwork});
     for (QLineEdit* field : findChildren<QLineEdit*>())
         field->installEventFilter(keys);
 }

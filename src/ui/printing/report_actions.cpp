@@ -5,7 +5,9 @@
 #include "core/app/own_files.h"
 #include "core/db/count_people.h"
 #include "core/db/data_error.h"
+#include "core/printing/best_referrals.h"
 #include "core/printing/envelope.h"
+#include "core/printing/print_device.h"
 #include "core/printing/reports.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
@@ -123,6 +125,13 @@ void ReportActions::PrnBestReferal() {
         return;
     }
     run([&](PrintDevice& d) { Reports::PrnBestReferal(d, m_app.dataFile()); });
+}
+
+void ReportActions::PrnBestReferalLines(const std::vector<ReportRows::Referrer>& lines) {
+    run([&](PrintDevice& d) {
+        JobScope job(d);
+        printBestReferrals(d, lines);
+    });
 }
 
 // The keyword group's pattern, the keyword search run first; empty (the user has been told) when it failed.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/db/person_record.h"
+#include "core/printing/report_rows.h"
 
 class PrintDevice;
 class QWidget;
@@ -39,6 +40,8 @@ public:
     void PrintMe();
     void PrnEnvel();
     void PrnBestReferal();
+    // The best-referrals list of given lines (its options chosen in the referral network window).
+    void PrnBestReferalLines(const std::vector<ReportRows::Referrer>& lines);
     void PrintLabels();
     void PrintList();
     // The return-address prompts, then the settings file written anew.

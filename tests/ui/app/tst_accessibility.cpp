@@ -5,6 +5,7 @@
 #include "core/search/people_index.h"
 #include "ui/config/frm_flags.h"
 #include "ui/main_window/desk.h"
+#include "ui/network/frm_network.h"
 #include "ui/search/frm_find.h"
 
 #include <QAccessible>
@@ -118,6 +119,10 @@ private slots:
         frmflags flags(d.app, QPixmap(), QIcon());
         flags.show();
         QCOMPARE(unnamed(&flags, tree(&flags)), QStringList());
+
+        frmNetwork network(d.app, 1, {});
+        network.show();
+        QCOMPARE(unnamed(&network, tree(&network)), QStringList());
     }
 
     // The press action of a picture button does what its click does: here, a new person is begun.

@@ -194,6 +194,8 @@ void TestMainWindowLayout::menuTree() {
         "  mprefs|Print list of &best referrals|",
         "  mlabs|Print &Avery 5160 labels|",
         "  mprntele|Print &telephone list|",
+        "  |-",
+        "  mnetwork|Referral &network of this person|Ctrl+R",
         "minfo|&Info",
         "  mchaddr|&Change Return address|",
         "  ll|-",
