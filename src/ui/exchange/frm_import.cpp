@@ -6,15 +6,30 @@
 #include "ui/app/twips.h"
 #include "ui/app/window_owner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScreen>
+
+namespace {
+// What a title bar needs beside its caption: the icon, up to three buttons and the margins.
+constexpr int kTitleBarRoom = 140;
+} // namespace
 
 frmIMPORT::frmIMPORT(QWidget* mainWindow)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(new Ui::frmIMPORT) {
     ui->setupUi(this);
-    setFixedSize(size());
+    // The caption's letters stand apart, and the title bar also holds the icon and the buttons: the window is as
+    // wide as the caption needs there, at least as designed; the name and the bar below take the width.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int wide = qMax(width(), QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom);
+    const int more = wide - width();
+    for (QWidget* w : {static_cast<QWidget*>(ui->whatIMP), static_cast<QWidget*>(ui->progress)})
+        w->resize(w->width() + more, w->height());
+    setFixedSize(wide, height());
     setFont(classicFont());
     ui->whatIMP->setFont(classicFont(13.5, false));
     // The load step centres the window on the screen.

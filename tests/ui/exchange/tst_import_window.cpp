@@ -102,10 +102,16 @@ void TestImportWindow::cleanup() {
 void TestImportWindow::look() {
     frmIMPORT f;
     QCOMPARE(f.windowTitle(), QStringLiteral("I M P O R T I N G    D A T A "));
-    QCOMPARE(f.size(), QSize(px(4050), px(1140)));
+    // As high as designed, and as wide as the caption needs in a title bar with its icon and buttons (at least as
+    // designed); the name takes the width.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int wide = qMax(px(4050), QFontMetrics(titleFont).horizontalAdvance(f.windowTitle()) + 140);
+    QCOMPARE(f.size(), QSize(wide, px(1140)));
+    QVERIFY(f.width() > px(4050));
     QLabel* what = f.whatIMP();
     QCOMPARE(what->objectName(), QStringLiteral("whatIMP"));
-    QCOMPARE(what->geometry(), QRect(px(135), px(315), px(3840), px(420)));
+    QCOMPARE(what->geometry(), QRect(px(135), px(315), px(3840) + wide - px(4050), px(420)));
     QCOMPARE(what->alignment(), Qt::AlignCenter);
     QCOMPARE(what->font().pointSizeF(), 13.5);
     QVERIFY(!what->font().bold());
