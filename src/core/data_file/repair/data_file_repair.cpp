@@ -80,28 +80,22 @@ bool onlyUnusedPages(SQLite::Database& db) {
     return true;
 }
 
-// Mends the indexes and views in place, when table Data itself reads in full and has every column. The mend is
-// one transaction: when it fails (no room for the new index, say), the file is as it was.
-MendResult mendInPlace(const QString& path) {
-    std::optional<DataConnection> conn;
-    try {
-        conn.emplace(path);
-    } catch (const DataError& e) {
-        return failure(nullptr, e, path);
-    }
-    SQLite::Database& db = conn->db();
-    // Indexes whose pages are broken, with the statement that makes them again.
-    std::map<QString, std::pair<QString, bool>> brokenIndexes; // by name: statement, the program's own
+// Indexes whose pages are broken, by name: the statement that makes each again, and whether it is the program's.
+using BrokenIndexes = std::map<QString, std::pair<QString, bool>>;
+
+// The first step of the mend: table Data reads in full and has every column, and every index is read through.
+// None when the mend goes on, with the broken indexes in broken; otherwise why it stops.
+std::optional<MendResult> readTableAndIndexes(SQLite::Database& db, const QString& path, BrokenIndexes& broken) {
     try {
         const SchemaShape shape = readSchemaShape(db);
         if (!shape.hasTable)
-            return {MendResult::NoTable};
+            return MendResult{MendResult::NoTable};
         if (!shape.hasAllColumns())
-            return {MendResult::NeedsSalvage};
+            return MendResult{MendResult::NeedsSalvage};
         readWholeTable(db);
 
         // Every index there is, the program's and those the user added (an index SQLite makes for a constraint
-        // has no statement; the integrity check below reads it).
+        // has no statement; the integrity check at the end reads it).
         SQLite::Statement list(db, "SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS "
                                    "NOT NULL");
         std::vector<std::array<QString, 3>> indexes;
@@ -129,21 +123,27 @@ MendResult mendInPlace(const QString& path) {
                     throw;
                 // An index that cannot be read this way (a partial one) but is not broken is left to the check.
                 if (e.getErrorCode() == SQLITE_CORRUPT || e.getErrorCode() == SQLITE_NOTADB)
-                    brokenIndexes[name] = {ours ? known->statement : sql, ours};
+                    broken[name] = {ours ? known->statement : sql, ours};
             }
         }
     } catch (const std::exception& e) {
         return failure(&db, e, path);
     }
+    return std::nullopt;
+}
 
+// The second step, one transaction: the broken indexes taken out and made again, every missing object of the
+// program's schema made, every index rebuilt. None when the mend goes on; otherwise why it stops (the file as it
+// was).
+std::optional<MendResult> rebuildIndexes(SQLite::Database& db, const QString& path, const BrokenIndexes& broken) {
     try {
         SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-        if (!brokenIndexes.empty()) {
+        if (!broken.empty()) {
             // An index whose pages are broken cannot be rebuilt by REINDEX (it has to read the old one first):
             // take it out of the schema by hand; it is built again below, and VACUUM drops its old pages.
             db.exec("PRAGMA writable_schema=ON");
             SQLite::Statement drop(db, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ? COLLATE NOCASE");
-            for (const auto& [name, made] : brokenIndexes) {
+            for (const auto& [name, made] : broken) {
                 drop.bind(1, name.toStdString());
                 drop.exec();
                 drop.reset();
@@ -152,9 +152,9 @@ MendResult mendInPlace(const QString& path) {
             db.exec("PRAGMA writable_schema=RESET");
             db.exec("PRAGMA writable_schema=OFF");
             // The user's own are made again from their own statements (the program's come with the rest below).
-            for (const auto& [name, made] : brokenIndexes) {
+            for (const auto& [name, made] : broken) {
                 if (!made.second && !createFromStatement(db, QStringLiteral("index"), made.first))
-                    return {MendResult::NeedsSalvage};
+                    return MendResult{MendResult::NeedsSalvage};
             }
         }
         const SchemaShape shape = readSchemaShape(db);
@@ -168,9 +168,14 @@ MendResult mendInPlace(const QString& path) {
     } catch (const std::exception& e) {
         return failure(&db, e, path);
     }
+    return std::nullopt;
+}
 
+// The last step: the old pages of broken indexes dropped by a compaction where there is room for it, then the
+// file read and checked once more.
+MendResult compactAndCheck(SQLite::Database& db, const QString& path, bool hadBrokenIndexes) {
     try {
-        bool compacted = brokenIndexes.empty();
+        bool compacted = !hadBrokenIndexes;
         if (!compacted) {
             try {
                 db.exec("VACUUM");
@@ -189,6 +194,24 @@ MendResult mendInPlace(const QString& path) {
     } catch (const std::exception& e) {
         return failure(&db, e, path);
     }
+}
+
+// Mends the indexes and views in place, when table Data itself reads in full and has every column. The mend is
+// one transaction: when it fails (no room for the new index, say), the file is as it was.
+MendResult mendInPlace(const QString& path) {
+    std::optional<DataConnection> conn;
+    try {
+        conn.emplace(path);
+    } catch (const DataError& e) {
+        return failure(nullptr, e, path);
+    }
+    SQLite::Database& db = conn->db();
+    BrokenIndexes broken;
+    if (const std::optional<MendResult> stop = readTableAndIndexes(db, path, broken))
+        return *stop;
+    if (const std::optional<MendResult> stop = rebuildIndexes(db, path, broken))
+        return *stop;
+    return compactAndCheck(db, path, !broken.empty());
 }
 
 RepairResult repairMended(const QString& path, const QString& backup) {
