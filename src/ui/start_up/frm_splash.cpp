@@ -7,6 +7,7 @@
 #include "core/app/maker_info.h"
 #include "core/app/paths.h"
 #include "core/app/program_folder.h"
+#include "core/data_file/relocation/start_during_move.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_end.h"
@@ -21,6 +22,11 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QScreen>
+
+namespace {
+// How long a start waits for another copy's move of the data files (a large file on a slow disk takes a while).
+constexpr int kMoveWaitMs = 60000;
+} // namespace
 
 frmSplash::frmSplash(AppContext& app, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmSplash), m_app(app) {
@@ -79,6 +85,9 @@ bool frmSplash::StartUP() {
     BusyPointer busy;
     RefBar(2);
     if (!m_app.files.LoadSettings(m_app.settings))
+        return false;
+    // Another copy of Zindo may be moving the data files: the start waits, then takes the folder named by then.
+    if (!settleDataFolder(m_app.files, m_app.settings, m_app.dataLock, m_app.dialogs, kMoveWaitMs))
         return false;
     repaint();
     RefBar(20);

@@ -3,9 +3,18 @@
 // Usage: zindo_prepare_helper <data folder>. With ZINDO_TEST_PAUSE_AFTER set to a step name (TempCleared,
 // Compacted, DataToBackup, WindowPlaceRead, TempToData) or to "end", it prints "paused" when it gets there and
 // waits, holding whatever it holds, until it is killed.
+// Usage: zindo_prepare_helper --settings <program folder> <n>: a start as the program makes it (the settings read,
+// a move of another copy waited for), then n people added to the data file; it prints "added to <folder>".
+#include "core/app/app_settings.h"
 #include "core/app/dialogs.h"
+#include "core/app/settings_files.h"
 #include "core/data_file/data_file_preparation.h"
 #include "core/data_file/files/data_file_lock.h"
+#include "core/data_file/relocation/start_during_move.h"
+#include "core/db/data_connection.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <cstdio>
 
@@ -47,6 +56,26 @@ const char* stepName(PreparationStep s) {
     }
     return "";
 }
+
+// A start of the program on the folder its settings name, and n people added there.
+int startAndAdd(Dialogs& dialogs, const QString& programFolder, int n) {
+    SettingsFiles files(programFolder, dialogs);
+    AppSettings settings;
+    DataFileLock lock;
+    if (!files.LoadSettings(settings) || !settleDataFolder(files, settings, lock, dialogs, 60000) ||
+        prepareDataFile(settings.DataFolder, dialogs, {}, lock) != PreparedFile::Ready) {
+        std::printf("ended\n");
+        return 1;
+    }
+    DataConnection conn(settings.DataFolder + QStringLiteral("/roster.mdb"));
+    for (int i = 0; i < n; ++i) {
+        SQLite::Statement insert(conn.db(), "INSERT INTO Data (FIRST_NAME, LAST_NAME) VALUES ('Second', ?)");
+        insert.bind(1, QStringLiteral("Copy %1").arg(i).toStdString());
+        insert.exec();
+    }
+    std::printf("added to %s\n", qPrintable(settings.DataFolder));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +84,8 @@ int main(int argc, char** argv) {
         return 2;
     const QByteArray pauseAt = qgetenv("ZINDO_TEST_PAUSE_AFTER");
     PrintedDialogs dialogs;
+    if (QByteArray(argv[1]) == "--settings")
+        return argc < 4 ? 2 : startAndAdd(dialogs, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     DataFileLock lock;
     PreparationSteps steps;
     steps.afterStep = [&](PreparationStep s) {

@@ -28,6 +28,11 @@ void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter) 
     p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {folder});
 }
 
+void startAddingHelper(QProcess& p, const QString& programFolder, int n) {
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {QStringLiteral("--settings"), programFolder, QString::number(n)});
+}
+
 bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen) {
     for (int i = 0; i < 600 && !seen.contains(text); ++i) {
         if (p.state() == QProcess::NotRunning)

@@ -36,6 +36,9 @@ std::unique_ptr<Start> startUp(const QString& folder, std::function<void(Prepara
 
 // Starts the helper on folder; it pauses after the step named pauseAfter (or at the "end") until it is killed.
 void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter);
+// Starts the helper as the program starts (its settings read from programFolder, a move of another copy waited
+// for); it adds n people to the data file and prints "added to <folder>".
+void startAddingHelper(QProcess& p, const QString& programFolder, int n);
 // Waits (with a generous guard, not a timing) until process p prints a line containing text; seen collects what
 // it printed.
 bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen);

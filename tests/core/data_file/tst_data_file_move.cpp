@@ -2,6 +2,7 @@
 // Changing the data folder on real folders: moving the data files, adopting or replacing a data file found there,
 // making a new one, and everything that must stop a move before it loses anything.
 #include "core/app/app_settings.h"
+#include "core/app/settings_files.h"
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/relocation/data_file_move.h"
@@ -135,6 +136,9 @@ private slots:
     void secondCopyOfTheProgram();
     void windowsThatCannotCloseStopTheMove();
     void anotherProgramHasTheFileOpen();
+    void copyStartedDuringTheMove();
+    void otherCopyStopsAnyChange_data();
+    void otherCopyStopsAnyChange();
 };
 
 void TestDataFileMove::moveToFolderWithoutDataFile_data() {
@@ -570,6 +574,98 @@ void TestDataFileMove::anotherProgramHasTheFileOpen() {
     QVERIFY(!QFile::exists(f.oldFolder + "/rostback.mdb")); // nobody had the backup open: it moved
     holder.kill();
     QVERIFY(holder.waitForFinished(30000));
+}
+
+// A second copy of the program started before, during or just after a move (50 rounds, at different moments): it
+// either keeps the move from beginning or waits for it, and then works on the folder the settings name. Nobody it
+// adds is lost or left in a folder the settings no longer name.
+void TestDataFileMove::copyStartedDuringTheMove() {
+    for (int round = 0; round < 50; ++round) {
+        Folders f;
+        QVERIFY(f.make());
+        const QString program = f.root.filePath("program");
+        QVERIFY(QDir().mkpath(program));
+        SettingsFiles files(program, f.dialogs);
+        QVERIFY(files.SaveSettings(f.settings));
+        QProcess second;
+        const auto startSecond = [&] { startAddingHelper(second, program, 5); };
+        const int moment = round % 3;
+        if (moment == 0) {
+            startSecond();
+            QTest::qSleep(round / 3 % 8 * 3); // from before its start to well into it
+        }
+        f.dialogs.expectYesNo(moveQuestion, true);
+        const FolderChangeResult r = changeDataFolder(
+            f.newFolder, f.settings, f.lock, f.dialogs,
+            [&] {
+                if (moment == 1)
+                    startSecond(); // the files are about to move
+                return true;
+            },
+            [&] {
+                const bool saved = files.SaveSettings(f.settings);
+                if (moment == 2)
+                    startSecond(); // the copies are in place, the settings name them, the old files are still there
+                return saved;
+            });
+        QVERIFY2(second.waitForFinished(60000), qPrintable(QString("round %1").arg(round)));
+        const QByteArray said = second.readAllStandardOutput();
+        QVERIFY2(said.contains("added to"), said.constData());
+        AppSettings named;
+        QVERIFY(files.LoadSettings(named));
+        const QString other = named.DataFolder == f.oldFolder ? f.newFolder : f.oldFolder;
+        // (A copy that was done before the move began added its people to the file that moved.)
+        QCOMPARE(named.DataFolder, f.settings.DataFolder);
+        QCOMPARE(r.change == FolderChange::Moved, named.DataFolder == f.newFolder);
+        QCOMPARE(peopleIn(named.DataFolder + "/roster.mdb"), 305);
+        QVERIFY2(!QFile::exists(other + "/roster.mdb"), qPrintable(QString("round %1").arg(round)));
+        QVERIFY2(QDir(other).entryList({"roster.*"}, QDir::Files).isEmpty(),
+                 qPrintable(QDir(other).entryList().join(',')));
+        if (moment != 0)
+            QCOMPARE(r.change, FolderChange::Moved); // started once the move had begun: it waited
+    }
+}
+
+void TestDataFileMove::otherCopyStopsAnyChange_data() {
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("dataFileThere");
+    QTest::newRow("a move") << true << false;
+    QTest::newRow("a move onto a data file") << true << true;
+    QTest::newRow("a new data file") << false << false;
+    QTest::newRow("a data file found there") << false << true;
+}
+
+// While another copy of the program has the data file open, the data folder does not change at all: that copy
+// would go on working in a folder the settings no longer name.
+void TestDataFileMove::otherCopyStopsAnyChange() {
+    QFETCH(bool, move);
+    QFETCH(bool, dataFileThere);
+    Folders f;
+    QVERIFY(f.make());
+    if (dataFileThere)
+        QVERIFY(makePeopleFile(f.newFolder + "/roster.mdb", 10, QStringLiteral("There")));
+    const QStringList newBefore = folderListing(f.newFolder);
+    DataFileLock second; // the second copy, running on the old folder
+    QCOMPARE(second.acquire(f.oldFolder), DataFileLock::State::HeldByOther);
+    QCOMPARE(second.use(), DataFileLock::Use::Shared);
+    f.dialogs.expectYesNo(moveQuestion, move);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].startsWith("Another copy of Zindo has the data file in " + f.oldFolder + " open"),
+             qPrintable(f.dialogs.messages[0]));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QCOMPARE(f.windowsClosed, 0);
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.newFolder), newBefore);
+    // Once it has ended, the change goes ahead.
+    second.release();
+    f.dialogs.expectYesNo(moveQuestion, true);
+    if (dataFileThere)
+        f.dialogs.expectYesNo(overwriteQuestion, true);
+    QVERIFY(f.change(f.newFolder).change != FolderChange::Unchanged);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
 }
 
 QTEST_MAIN(TestDataFileMove)

@@ -163,45 +163,92 @@ QString verifiedCopy(const QString& from, const QString& to, bool replace) {
     return {};
 }
 
+namespace {
+// One file of the move: where it was, where its checked copy is, and that copy as it was put in place.
+struct MovedFile {
+    QString from, to, what;
+    QString placed; // identity() of the copy once in place; empty when it was not moved
+};
+
+// The automatic backup goes along; one left in the new folder by a data file that is gone there is kept aside
+// first. Empty when it moved (or there was none), else why it stayed.
+QString moveBackup(MovedFile& backup) {
+    if (!FileExists(backup.from))
+        return {};
+    QString problem;
+    if (somethingAt(backup.to)) {
+        try {
+            keepCopyAside(backup.to, QStringLiteral("before-move"), DamagedCopy::Move);
+        } catch (const DataError& e) {
+            problem = e.message();
+        }
+    }
+    if (problem.isEmpty())
+        problem = verifiedCopy(backup.from, backup.to, false);
+    if (problem.isEmpty())
+        backup.placed = identity(backup.to);
+    return problem;
+}
+
+// Only a file whose copy is still the one put in place leaves the old folder (another program may remove or replace
+// the copy meanwhile: the old file is then all there is, and stays; false). A file another program has open
+// stays where it is; so does one that cannot be removed; both are told in leftBehind. The data file is set aside,
+// not removed (aside), until its copy has been read whole in its place.
+bool removeOld(const MovedFile& f, QStringList& leftBehind, QString* aside = nullptr) {
+    const QString other = otherProgramWithFileOpen(f.from);
+    if (!other.isEmpty()) {
+        leftBehind << QStringLiteral("The old %1 %2 stayed where it was: another program (%3) has it open.")
+                          .arg(f.what, f.from, other);
+        return true;
+    }
+    if (identity(f.to) != f.placed)
+        return false;
+    if (aside) {
+        try {
+            *aside = keepCopyAside(f.from, QStringLiteral("moved"), DamagedCopy::Move);
+            return true;
+        } catch (const DataError&) {
+            // told below, as a file that could not be removed
+        }
+    } else if (::unlink(native(f.from).constData()) == 0 || errno == ENOENT) {
+        return true;
+    }
+    const int err = errno;
+    leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
+                      .arg(f.what, f.from, QString::fromLocal8Bit(std::strerror(err)));
+    return true;
+}
+
+// The copy in its place reads whole: still the file put there, and sound.
+bool readsWhole(const MovedFile& f) {
+    return identity(f.to) == f.placed && checkDataFile(f.to) == DataFileHealth::Good;
+}
+} // namespace
+
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
                             const std::function<bool()>& beforeRemoval) {
     DataFilesMove result;
-    const QString oldData = joinPath(oldFolder, QStringLiteral("roster.mdb"));
-    const QString newData = joinPath(newFolder, QStringLiteral("roster.mdb"));
-    result.problem = verifiedCopy(oldData, newData, false);
+    MovedFile data{joinPath(oldFolder, QStringLiteral("roster.mdb")),
+                   joinPath(newFolder, QStringLiteral("roster.mdb")),
+                   QStringLiteral("data file"),
+                   {}};
+    result.problem = verifiedCopy(data.from, data.to, false);
     if (!result.problem.isEmpty())
         return result;
     result.moved = true;
-    const QString placed = identity(newData);
-
-    // The automatic backup goes along; one left in the new folder by a data file that is gone there is kept.
-    const QString oldBackup = joinPath(oldFolder, QStringLiteral("rostback.mdb"));
-    const QString newBackup = joinPath(newFolder, QStringLiteral("rostback.mdb"));
-    bool backupMoved = false;
-    QString placedBackup;
-    if (FileExists(oldBackup)) {
-        QString problem;
-        if (somethingAt(newBackup)) {
-            try {
-                keepCopyAside(newBackup, QStringLiteral("before-move"), DamagedCopy::Move);
-            } catch (const DataError& e) {
-                problem = e.message();
-            }
-        }
-        if (problem.isEmpty())
-            problem = verifiedCopy(oldBackup, newBackup, false);
-        if (problem.isEmpty()) {
-            backupMoved = true;
-            placedBackup = identity(newBackup);
-        } else {
-            result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, problem);
-        }
-    }
+    data.placed = identity(data.to);
+    MovedFile backup{joinPath(oldFolder, QStringLiteral("rostback.mdb")),
+                     joinPath(newFolder, QStringLiteral("rostback.mdb")),
+                     QStringLiteral("automatic backup"),
+                     {}};
+    const QString backupProblem = moveBackup(backup);
+    if (!backupProblem.isEmpty())
+        result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, backupProblem);
 
     if (beforeRemoval && !beforeRemoval()) {
-        ::unlink(native(newData).constData());
-        if (backupMoved)
-            ::unlink(native(newBackup).constData());
+        ::unlink(native(data.to).constData());
+        if (!backup.placed.isEmpty())
+            ::unlink(native(backup.to).constData());
         syncFolder(newFolder);
         result.moved = false;
         result.withdrawn = true;
@@ -209,37 +256,35 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
         return result;
     }
 
-    // Only files whose copies are in place leave the old folder. False when the copy is no longer the file put in
-    // place (another program removed or replaced it meanwhile): the old file is then all there is, and stays.
-    const auto remove = [&](const QString& path, const QString& what, const QString& copy, const QString& copyWas) {
-        const QString other = otherProgramWithFileOpen(path);
-        if (!other.isEmpty()) {
-            result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: another program (%3) has it open.")
-                                     .arg(what, path, other);
-            return true;
-        }
-        if (identity(copy) != copyWas)
-            return false;
-        if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
-            return true;
-        const int err = errno;
-        result.leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
-                                 .arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
-        return true;
-    };
-    if (!remove(oldData, QStringLiteral("data file"), newData, placed)) {
+    const auto copyGone = [&] {
         result.moved = false;
         result.copyGone = true;
         result.leftBehind.clear();
         result.problem =
             QStringLiteral("The copy %1 was removed or changed by another program before the move was done.")
-                .arg(newData);
+                .arg(data.to);
         return result;
-    }
-    if (backupMoved && !remove(oldBackup, QStringLiteral("automatic backup"), newBackup, placedBackup))
+    };
+    QString aside;
+    if (!removeOld(data, result.leftBehind, &aside))
+        return copyGone();
+    if (!backup.placed.isEmpty() && !removeOld(backup, result.leftBehind))
         result.leftBehind << QStringLiteral("The old automatic backup %1 stayed where it was: its copy %2 was removed "
                                             "or changed by another program.")
-                                 .arg(oldBackup, newBackup);
+                                 .arg(backup.from, backup.to);
+    if (!aside.isEmpty()) {
+        // The old data file goes only once its copy reads whole in its place; otherwise it is put back.
+        if (!readsWhole(data)) {
+            if (renameNoReplace(aside, data.from)) {
+                syncFolder(oldFolder);
+                return copyGone();
+            }
+            result.leftBehind << QStringLiteral("The data file as it was before the move is kept as %1.").arg(aside);
+        } else if (::unlink(native(aside).constData()) != 0) {
+            result.leftBehind << QStringLiteral("The old data file %1 could not be removed (%2).")
+                                     .arg(aside, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
     syncFolder(oldFolder);
     return result;
 }
