@@ -46,6 +46,14 @@ void KeywordSearch::showEverybody() {
 }
 
 bool KeywordSearch::reZINDO(const QString& keyword) {
+    return search(keyword, false);
+}
+
+bool KeywordSearch::searchAsTyped(const QString& keyword) {
+    return search(keyword, true);
+}
+
+bool KeywordSearch::search(const QString& keyword, bool typingOn) {
     EditState& s = m_nav.state();
     const QString t = trimBlanks(keyword);
     if (t == s.LastKeyword)
@@ -53,7 +61,8 @@ bool KeywordSearch::reZINDO(const QString& keyword) {
     const QString previous = std::exchange(s.LastKeyword, t);
     m_nav.Discardo();
     // The keyword box loses the focus here; its leave action searches for the same keyword and stops at once.
-    m_view.focusFirstField();
+    if (!typingOn)
+        m_view.focusFirstField();
     // Replacing the group would drop what is typed and refused: the user has been told, and the keyword can be
     // searched again once the person is put right.
     if (!m_nav.storeOrTell()) {
@@ -61,12 +70,17 @@ bool KeywordSearch::reZINDO(const QString& keyword) {
         return false;
     }
     m_view.hideNotice();
+    // While the user types on, the box keeps what was typed.
+    const auto showKeyword = [&](const QString& text) {
+        if (!typingOn)
+            m_view.setKeywordText(text);
+    };
     if (keyword.isEmpty() || keyword == kAll) {
         s.SearchPattern = QStringLiteral("*");
-        m_view.setKeywordText(kAll);
+        showKeyword(kAll);
     } else {
         s.SearchPattern = QLatin1Char('*') + t + QLatin1Char('*');
-        m_view.setKeywordText(t);
+        showKeyword(t);
     }
     if (s.SearchPattern == QLatin1String("*")) {
         showEverybody();
@@ -80,7 +94,7 @@ bool KeywordSearch::reZINDO(const QString& keyword) {
         if (s.GroupCount == 0) {
             // Nobody: said so in red, and everybody shown; the pattern and the keyword stay.
             m_view.showNotice(QStringLiteral("Nothing found for ") + keyword);
-            m_view.setKeywordText(kAll);
+            showKeyword(kAll);
             showEverybody();
         }
     }
@@ -107,6 +121,9 @@ void KeywordSearch::Jump(int letter) {
 }
 
 void KeywordSearch::handOver(qint64 personId, const QString& keyword) {
+    // The search for the same text as last time stops at once: a new person with nothing in it is dropped here,
+    // before the chosen person is shown.
+    m_nav.Discardo();
     if (!reZINDO(QLatin1Char('*') + keyword + QLatin1Char('*')))
         return;
     m_view.setKeywordText(keyword);

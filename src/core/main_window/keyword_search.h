@@ -39,6 +39,9 @@ public:
     // keyword nobody carries shows the notice and all people. When the person being edited cannot be stored, the
     // user is told, the group stays, the keyword counts as not searched and the answer is false. Throws DataError.
     bool reZINDO(const QString& keyword);
+    // The same while the user goes on typing in the keyword box (a word ended by a space): the focus and the
+    // box's text stay as they are, so that the next word extends the keyword and nothing typed reaches a person.
+    bool searchAsTyped(const QString& keyword);
     // All people again, read afresh; the last keyword and the notice stay. Throws DataError.
     void reZINDOall();
     // The first person of the group whose last name begins with the letter (0 = "A" .. 25 = "Z"), letter case
@@ -53,6 +56,8 @@ public:
     std::shared_ptr<PeopleIndex> index();
 
 private:
+    // reZINDO; with typing on, the keyword box keeps the focus and what was typed.
+    bool search(const QString& keyword, bool typingOn);
     // A new row set on all people, put in force as the group.
     void showEverybody();
 

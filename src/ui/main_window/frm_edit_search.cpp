@@ -14,7 +14,14 @@
 
 void frmEdit::connectSearch() {
     new KeywordBox(
-        ui->ZindoBox, [this](const QString& text) { reZINDO(text); }, this);
+        ui->ZindoBox, [this](const QString& text) { reZINDO(text); },
+        [this](const QString& text) {
+            guarded([&] {
+                BusyPointer busy;
+                m_search->searchAsTyped(text);
+            });
+        },
+        this);
     connect(ui->Command1, &QPushButton::clicked, this, [this] {
         ui->ZindoBox->setText(QStringLiteral("<all>"));
         guarded([this] { reZINDOall(); });

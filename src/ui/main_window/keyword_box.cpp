@@ -11,8 +11,9 @@ bool byTheUser(Qt::FocusReason reason) {
 }
 } // namespace
 
-KeywordBox::KeywordBox(QLineEdit* box, std::function<void(const QString&)> search, QObject* parent)
-    : QObject(parent), m_box(box), m_search(std::move(search)) {
+KeywordBox::KeywordBox(QLineEdit* box, std::function<void(const QString&)> search,
+                       std::function<void(const QString&)> searchAsTyped, QObject* parent)
+    : QObject(parent), m_box(box), m_search(std::move(search)), m_searchAsTyped(std::move(searchAsTyped)) {
     m_box->installEventFilter(this);
 }
 
@@ -30,10 +31,14 @@ bool KeywordBox::eventFilter(QObject* watched, QEvent* e) {
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             m_search(m_box->text());
             return true;
         }
+        // The space is typed after the search, into the box that still has the focus.
+        if (key->key() == Qt::Key_Space)
+            m_searchAsTyped(m_box->text());
+        break;
         break;
     }
     case QEvent::MouseButtonDblClick:

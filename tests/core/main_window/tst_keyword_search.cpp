@@ -84,6 +84,7 @@ private slots:
     void noticeStaysUntilTheNextSearch();
     void afterAllTheLastKeywordDoesNothing();
     void enterThenLeavingRunsOnce();
+    void wordsTypedOnKeepTheBox();
     void refusedEditKeepsTheGroup();
     void jump_data();
     void jump();
@@ -223,6 +224,38 @@ void TestKeywordSearch::enterThenLeavingRunsOnce() {
     s.search.reZINDO(s.r.view.keyword);
     QCOMPARE(s.kv.searches, 1);
     QCOMPARE(s.r.nav.state().GroupCount, 3);
+}
+
+// A space searches for the word typed so far and leaves the keyword box as it is, with the focus, also when
+// nobody was found; Enter then searches for the whole phrase.
+void TestKeywordSearch::wordsTypedOnKeepTheBox() {
+    Search s;
+    QVERIFY2(s.open(), s.r.error.constData());
+    s.kv.boxFocused = true;
+    s.kv.leave = [&] { s.search.reZINDO(s.r.view.keyword); };
+    s.r.view.keyword = "Kzq"; // typed
+    s.search.searchAsTyped(s.r.view.keyword);
+    QVERIFY(s.kv.noticeShown);
+    QCOMPARE(s.kv.notice, QString("Nothing found for Kzq"));
+    QCOMPARE(s.r.view.keyword, QString("Kzq"));
+    QVERIFY(s.kv.boxFocused);
+    QCOMPARE(s.r.nav.state().GroupCount, 9);
+    s.r.view.keyword = "Acme"; // typed again
+    s.search.searchAsTyped(s.r.view.keyword);
+    QVERIFY(!s.kv.noticeShown);
+    QCOMPARE(s.r.view.keyword, QString("Acme"));
+    QVERIFY(s.kv.boxFocused);
+    QCOMPARE(s.r.nav.state().SearchPattern, QString("*Acme*"));
+    QCOMPARE(s.r.nav.state().GroupCount, 3);
+    s.search.searchAsTyped("Acme "); // a second space: the same keyword
+    QCOMPARE(s.kv.searches, 2);
+    s.r.view.keyword = "Acme Corp";
+    s.search.reZINDO(s.r.view.keyword);
+    QCOMPARE(s.kv.searches, 3);
+    QVERIFY(!s.kv.boxFocused);
+    QCOMPARE(s.r.nav.state().SearchPattern, QString("*Acme Corp*"));
+    QCOMPARE(s.group(), std::vector<qint64>(s.zindoIT("*Acme Corp*")));
+    QCOMPARE(s.r.nav.state().GroupCount, 1);
 }
 
 // A person edited into a value the file refuses is not dropped by a search: the user is told, the group stays,

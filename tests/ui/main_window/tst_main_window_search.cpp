@@ -43,6 +43,7 @@ class TestMainWindowSearch : public QObject {
 private slots:
     void keywordBox_data();
     void keywordBox();
+    void spaceSearchesAndTypingGoesOn();
     void doubleClickShowsAllWithoutSearching();
     void noticeStaysUntilTheNextSearch();
     void reportsAfterAllActOnEverybody();
@@ -55,7 +56,6 @@ private slots:
 void TestMainWindowSearch::keywordBox_data() {
     QTest::addColumn<int>("key"); // what ends the keyword; 0: leaving the box by Tab
     QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("space bar") << int(Qt::Key_Space);
     QTest::newRow("leaving the box") << 0;
 }
 
@@ -81,6 +81,32 @@ void TestMainWindowSearch::keywordBox() {
     QCOMPARE(QApplication::focusWidget(), d.c("Text3"));
     QVERIFY(!d.prevShown() && d.nextShown());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// The space bar searches for the word typed so far and is typed into the box, which keeps the focus: the next
+// word extends the keyword, Enter searches for the whole phrase, and nothing typed reaches a person.
+void TestMainWindowSearch::spaceSearchesAndTypingGoesOn() {
+    SearchDesk d;
+    QVERIFY(d.open());
+    d.clickIntoBox();
+    QSignalSpy groups(&d.w->Data1(), &RecordSource::recordsetReplaced);
+    QTest::keyClicks(d.box(), "acme");
+    QTest::keyClick(d.box(), Qt::Key_Space);
+    QCOMPARE(groups.count(), 1);
+    QCOMPARE(d.w->state().GroupCount, 3);
+    QCOMPARE(d.hlp(), QString("Person 1 of 'acme' group of 3 out of 8 total persons."));
+    QCOMPARE(QApplication::focusWidget(), d.box());
+    QTest::keyClicks(d.box(), "corp");
+    QCOMPARE(d.box()->text(), QString("acme corp"));
+    QCOMPARE(groups.count(), 1);
+    QTest::keyClick(d.box(), Qt::Key_Return);
+    QCOMPARE(groups.count(), 2);
+    QCOMPARE(d.box()->text(), QString("acme corp"));
+    QCOMPARE(d.w->state().SearchPattern, QString("*acme corp*"));
+    QCOMPARE(d.w->state().GroupCount, 1);
+    QCOMPARE(d.last(), QString("Johnson"));
+    QCOMPARE(QApplication::focusWidget(), d.c("Text3"));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE PREFIX IS NOT NULL"), 0);
 }
 
 void TestMainWindowSearch::doubleClickShowsAllWithoutSearching() {
