@@ -22,6 +22,7 @@
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/field_aids_filter.h"
 #include "ui/main_window/field_binder.h"
+#include "ui/main_window/id_box.h"
 #include "ui/main_window/main_window_look.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/main_window/window_placement.h"
@@ -47,6 +48,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     MainWindowLook::applyLook(*this, *ui);
     AssistiveNames::nameMainWindow(this);
     bindFields();
+    IdBox::fitToText(ui->IDtxt);
     setUpFieldAids();
     connectActions();
     connectReports();

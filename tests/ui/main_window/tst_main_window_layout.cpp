@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout and look, driven offscreen: where every control stands, the two heights, the tab
 // order, the menus, the colours, fonts and pictures, and where the window is placed on a screen.
+#include "core/db/data_connection.h"
 #include "ui/app/click_label.h"
 #include "ui/app/program_end.h"
 #include "ui/app/twips.h"
@@ -11,12 +12,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <SQLiteCpp/Database.h>
 
 class TestMainWindowLayout : public QObject {
     Q_OBJECT
@@ -25,6 +28,8 @@ private slots:
 
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
+    void idBoxShowsTheWholeId_data();
+    void idBoxShowsTheWholeId();
     void compactAndFullHeight();
     void tabOrderAndFirstFocus();
     void menuTree();
@@ -101,6 +106,52 @@ void TestMainWindowLayout::controlsAtTheirPlaces() {
     QCOMPARE(control->parentWidget(), client); // positions are relative to the client area below the menu bar
     QCOMPARE(control->geometry(),
              QRect(px(twipsRect.left()), px(twipsRect.top()), px(twipsRect.width()), px(twipsRect.height())));
+}
+
+void TestMainWindowLayout::idBoxShowsTheWholeId_data() {
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("one digit") << qint64(7);
+    QTest::newRow("two digits") << qint64(11);
+    QTest::newRow("the design's limit") << qint64(32767);
+    QTest::newRow("ten digits") << qint64(2147483647);
+}
+
+// The ID box shows every digit of the ID: it grows to the right from where it stands, and no other control moves.
+void TestMainWindowLayout::idBoxShowsTheWholeId() {
+    QFETCH(qint64, id);
+    QHash<QString, QRect> designed; // where every control stands on an empty data file
+    {
+        Desk empty;
+        QVERIFY(empty.open());
+        for (QWidget* w : empty.c("client")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            designed.insert(w->objectName(), w->geometry());
+    }
+    Desk d;
+    d.conn().db().exec("INSERT INTO Data (ID, FIRST_NAME, LAST_NAME) VALUES (" + std::to_string(id) +
+                       ", 'Ann', 'Lee')");
+    QVERIFY(d.open());
+    auto* box = d.c<QLineEdit>("IDtxt");
+    const QString digits = QString::number(id);
+    QCOMPARE(box->text(), digits);
+    QCOMPARE(box->pos(), QPoint(px(1440), px(480)));
+    QCOMPARE(box->height(), px(285));
+    QVERIFY(box->width() >= px(180));
+    // The digits as the box draws them when it is wide: their last ink lies inside the box's own frame.
+    const QSize at = box->size();
+    box->resize(px(6000), at.height());
+    const QImage wide = box->grab().toImage();
+    box->resize(at);
+    const QRgb paper = wide.pixel(wide.width() - 10, at.height() / 2);
+    int lastInk = -1;
+    for (int x = 0; x < wide.width() - 10; ++x)
+        for (int y = 3; y < at.height() - 3; ++y)
+            if (wide.pixel(x, y) != paper)
+                lastInk = x;
+    QVERIFY2(lastInk > 0 && lastInk < at.width() - 2,
+             qPrintable(QStringLiteral("ink up to %1 in a box %2 px wide").arg(lastInk).arg(at.width())));
+    for (QWidget* w : d.c("client")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != box)
+            QCOMPARE(w->geometry(), designed.value(w->objectName()));
 }
 
 void TestMainWindowLayout::compactAndFullHeight() {
