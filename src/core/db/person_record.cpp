@@ -31,3 +31,14 @@ int columnIndex(const QString& name) {
             return i;
     return -1;
 }
+
+bool PersonRecord::isEmpty() const {
+    for (int i = 1; i < kColumnCount; ++i) {
+        const QVariant& v = values[i];
+        if (v.isNull())
+            continue;
+        if (i == static_cast<int>(Col::REFERRED) ? v.toLongLong() != 0 : !v.toString().isEmpty())
+            return false;
+    }
+    return true;
+}

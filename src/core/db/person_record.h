@@ -50,4 +50,6 @@ struct PersonRecord {
     const QVariant& operator[](Col c) const { return values[static_cast<int>(c)]; }
     QString text(Col c) const { return (*this)[c].isNull() ? QString() : (*this)[c].toString(); }
     qint64 id() const { return (*this)[Col::ID].toLongLong(); }
+    // Nothing in any column but the ID: every text null or empty, and a referral link that names nobody.
+    bool isEmpty() const;
 };

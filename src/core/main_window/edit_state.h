@@ -24,9 +24,9 @@ struct EditState {
     QString PositionText;
     // The trimmed keyword of the last keyword search.
     QString LastKeyword;
-    // The new people started in this run (by AddPerson, or typed into an empty table) until each is left with a
-    // name: the only people an unnamed step past drops again. Adding again before naming the one shown leaves it
-    // here, so that it is dropped too once stepped past.
+    // The new people started in this run (by AddPerson, or typed into an empty table) until each is left with
+    // something in it: the only people a step past drops again when nothing was typed into them. Every way on from
+    // a new person (a step, an add, a search, a jump, all people, the exit) drops or keeps it first.
     std::set<qint64> NewPersonIDs;
 };
 

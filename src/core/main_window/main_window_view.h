@@ -15,8 +15,8 @@ public:
     virtual QString keywordText() const = 0;
     // The keyword box says the group is everybody again.
     virtual void showAllPeople() = 0;
-    // Both name fields (Text1, Text2) are empty as typed, whether or not the text has been stored.
-    virtual bool namesEmpty() const = 0;
+    // Every field is empty as typed (no text, no referrer picked), whether or not it has been stored.
+    virtual bool nothingTyped() const = 0;
     // The position sentence on the help line (hlp) and its short form in RecLook.
     virtual void showPosition(const QString& sentence, const QString& shortForm) = 0;
     // The previous and next arrows (Picture2, Picture3).

@@ -95,8 +95,8 @@ bool Navigator::discardUnnamed() {
         return false;
     const qint64 id = rs->hasCurrent() ? rs->current().id() : 0;
     const bool isNew = id != 0 && m_state.NewPersonIDs.count(id) != 0;
-    if (!m_view.namesEmpty()) {
-        // Left with a name: from now on it is a person like any other.
+    if (!m_view.nothingTyped()) {
+        // Left with something in it (a name, or an organization only): from now on it is a person like any other.
         m_state.NewPersonIDs.erase(id);
         return false;
     }
@@ -182,6 +182,8 @@ void Navigator::GoPrev() {
 }
 
 void Navigator::AddPerson() {
+    // A new person left with nothing typed is not kept for a second one: adding again is moving on from it.
+    discardUnnamed();
     // The person being edited is stored first. When that fails (a value the data file refuses, a full disk)
     // the user is told and stays on the person, with what they typed still there.
     if (!storeOrTell())
@@ -219,32 +221,43 @@ void Navigator::reZINDOall() {
 }
 
 void Navigator::Activate() {
-    RowSet* rs = m_data1.recordset();
-    if (rs && rs->isBOF() && rs->isEOF() && !rs->isAdding()) {
-        // No people: the fields stand for a new person, stored when it is saved. What was typed into them
-        // before this first activation belongs to that person.
-        const PersonRecord typed = m_view.typedPerson();
-        rs->AddNew();
-        for (int i = 0; i < kColumnCount; ++i) {
-            const Col column = static_cast<Col>(i);
-            if (column != Col::ID && !typed[column].isNull())
-                rs->setField(column, typed[column]);
-        }
-        m_view.refillFields();
-        CalcRec();
-        NextPrevCheck();
-    }
+    startTypedPerson();
     // The search window's hand-over follows in the window's activation (KeywordSearch::handOver), which ends
     // with the position texts of its own.
     HlpRedo();
+}
+
+bool Navigator::startTypedPerson() {
+    RowSet* rs = m_data1.recordset();
+    if (!rs || !rs->isBOF() || !rs->isEOF() || rs->isAdding())
+        return false;
+    // No people: the fields stand for a new person, stored when it is saved. What was typed into them already
+    // belongs to that person. Counted first: after a keyword that found nobody the recount puts a new row set on
+    // all people in force, which the new person must belong to.
+    const PersonRecord typed = m_view.typedPerson();
+    CalcRec();
+    rs = m_data1.recordset();
+    rs->AddNew();
+    for (int i = 0; i < kColumnCount; ++i) {
+        const Col column = static_cast<Col>(i);
+        if (column != Col::ID && !typed[column].isNull())
+            rs->setField(column, typed[column]);
+    }
+    m_view.refillFields();
+    NextPrevCheck();
+    return true;
 }
 
 void Navigator::storeRecord() {
     const RowSet* rs = m_data1.recordset();
     const bool adding = rs && rs->isAdding();
     const qint64 id = m_data1.UpdateRecord();
-    if (adding && id)
+    if (adding && id) {
         m_state.NewPersonIDs.insert(id);
+        // The first person of an empty table (whatever its name) is counted, so that what follows knows it is
+        // there: a removal of the only person asks nothing.
+        recount();
+    }
 }
 
 bool Navigator::storeOrTell() {

@@ -38,10 +38,11 @@ public:
     // table (leave the program or start a new person).
     bool Rec_Check();
     // Stores a new, empty person and shows it among all people, where its empty last name sorts it (after any
-    // people without a last name stored before it).
+    // people without a last name stored before it). A new person shown with nothing typed is dropped first.
     void AddPerson();
-    // Drops the current person when it is the new person of this run and both name fields are empty. A stored
-    // person without names (an organization only, say) is never dropped for being stepped past.
+    // Drops the current person when it is the new person of this run and every field is empty. A person with
+    // anything in it (an organization only, say) is kept, and a stored person is never dropped for being stepped
+    // past.
     void Discardo();
     // All people again, read afresh from the data file, the first of them current.
     void reZINDOall();
@@ -50,11 +51,14 @@ public:
     bool storeOrTell();
     // The activation's rule: with no people at all the fields stand for a new person.
     void Activate();
+    // With no people at all (and no new person begun) a new person is begun with what the fields show: typing
+    // into an empty table is typing a new person. False when there are people, or one is begun already.
+    bool startTypedPerson();
 
     EditState& state() { return m_state; }
 
 private:
-    // Removes the current person if it has no name; true when a stored person was removed.
+    // Removes the current person if it is new and has nothing in it; true when a stored person was removed.
     bool discardUnnamed();
     // The counts as the file and the group now stand: after a person was dropped on the way to another one,
     // found removed elsewhere, or stored.

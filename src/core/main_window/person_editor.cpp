@@ -57,15 +57,14 @@ void PersonEditor::DelPerson() {
         // The person as the user sees it, typed changes included: that is what putting back restores.
         const PersonRecord shown = rs->current();
         const qint64 id = shown.id();
-        if (!removeCurrent(id))
+        std::vector<qint64> links;
+        if (!removeCurrent(id, links))
             return;
-        m_deleted = shown;
-        m_marker = QStringLiteral("delete ") + m_deleted.text(Col::FIRST_NAME);
-        m_caption = QStringLiteral("&Paste back ") + captionText(m_deleted[Col::FIRST_NAME]) + QLatin1Char(' ') +
-                    captionText(m_deleted[Col::LAST_NAME]);
-        m_view.showPasteBack(m_caption, true);
-        m_putBack = false;
         m_nav.state().NewPersonIDs.erase(id);
+        // A person with nothing in it is not kept to be put back (it would come back as an empty person); the
+        // person removed before it still can be.
+        if (!shown.isEmpty())
+            remember(shown, std::move(links));
         // Asks nothing after removing the only person of the group: it still sees the group counted before.
         m_nav.Rec_Check();
         rs = m_data1.recordset();
@@ -82,9 +81,18 @@ void PersonEditor::DelPerson() {
     m_nav.NextPrevCheck();
 }
 
-bool PersonEditor::removeCurrent(qint64 id) {
+void PersonEditor::remember(const PersonRecord& removed, std::vector<qint64> links) {
+    m_deleted = removed;
+    m_links = std::move(links);
+    m_marker = QStringLiteral("delete ") + m_deleted.text(Col::FIRST_NAME);
+    m_caption = QStringLiteral("&Paste back ") + captionText(m_deleted[Col::FIRST_NAME]) + QLatin1Char(' ') +
+                captionText(m_deleted[Col::LAST_NAME]);
+    m_view.showPasteBack(m_caption, true);
+    m_putBack = false;
+}
+
+bool PersonEditor::removeCurrent(qint64 id, std::vector<qint64>& links) {
     SQLite::Database& db = m_data1.connection()->db();
-    std::vector<qint64> links;
     bool deleted = false;
     try {
         // The links and the person go together or not at all. On Data1's own connection, so that the row set and
@@ -108,7 +116,6 @@ bool PersonEditor::removeCurrent(qint64 id) {
             showAsStored(id);
         return false;
     }
-    m_links = std::move(links);
     return true;
 }
 
@@ -140,19 +147,23 @@ qint64 PersonEditor::restore() {
         // The person and the links to it come back together or not at all.
         SQLite::Transaction tx(db);
         rs->AddNew();
-        bool anySet = false;
         for (int i = 1; i < kColumnCount; ++i) {
             const QVariant& v = m_deleted.values[i];
             // Null and empty values stay null.
-            if (!v.isNull() && !v.toString().isEmpty()) {
+            if (!v.isNull() && !v.toString().isEmpty())
                 rs->setField(static_cast<Col>(i), v);
-                anySet = true;
-            }
         }
-        // A person without any value is still a person: stored as a row of nulls.
-        if (!anySet)
-            rs->setField(Col::LAST_NAME, QVariant());
         id = rs->Update();
+        {
+            // The person's own link: one who referred themselves refers the restored person, and a referrer who
+            // is no longer there names nobody, as the links to a removed person do.
+            SQLite::Statement own(db, "UPDATE Data SET REFERRED = CASE WHEN REFERRED = ?1 THEN ?2 ELSE 0 END "
+                                      "WHERE ID = ?2 AND REFERRED <> 0 AND (REFERRED = ?1 OR "
+                                      "NOT EXISTS (SELECT 1 FROM Data AS r WHERE r.ID = Data.REFERRED))");
+            own.bind(1, static_cast<int64_t>(m_deleted.id()));
+            own.bind(2, static_cast<int64_t>(id));
+            own.exec();
+        }
         {
             // Only the links nobody has set again since.
             SQLite::Statement back(db, "UPDATE Data SET REFERRED = ? WHERE ID = ? AND REFERRED = 0");

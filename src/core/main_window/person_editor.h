@@ -34,7 +34,7 @@ public:
     // telling the user) when the data file refused the save.
     bool Update();
     // Removes the current person together with the referral links to it, in one transaction, and remembers
-    // both so that RedoPerson can put them back.
+    // both so that RedoPerson can put them back (a person with nothing in it is not remembered).
     void DelPerson();
     // Puts the last removed person back (with a new ID) and the links that still point nowhere, then shows all
     // people with the restored person current.
@@ -45,8 +45,11 @@ public:
     const QString& DeletedMarker() const { return m_marker; }
 
 private:
-    // The current person's removal in the file and in Data1; false (after telling the user) when it failed.
-    bool removeCurrent(qint64 id);
+    // The current person's removal in the file and in Data1, with the people whose link to it was cleared;
+    // false (after telling the user) when it failed.
+    bool removeCurrent(qint64 id, std::vector<qint64>& links);
+    // The removed person and the links cleared, kept to be put back; the menu entry offers it.
+    void remember(const PersonRecord& removed, std::vector<qint64> links);
     // The restored person in the file and in Data1; its new ID, or 0 (after telling the user) when it failed.
     qint64 restore();
     // After a failed write: Data1 and the list read again, with the person of this ID current when there.

@@ -89,6 +89,14 @@ QVariant FieldBinder::valueOfText(Col column, const QString& text) const {
 
 void FieldBinder::push(Col column, const QVariant& value) {
     RowSet* rs = m_source.recordset();
+    // Typed into an empty table: the first person, begun with what the fields show (in the row set then in force).
+    if (rs && rs->isBOF() && rs->isEOF() && !rs->isAdding() && onTypedWithoutPerson) {
+        // The fields show what the new person is begun with: they are not filled again meanwhile (which would
+        // move the cursor of the field being typed in).
+        FillGuard holding(m_holding);
+        onTypedWithoutPerson();
+        rs = m_source.recordset();
+    }
     // With no current row and no new row there is nothing the text could belong to.
     if (!rs || (!rs->hasCurrent() && !rs->isAdding()))
         return;
@@ -101,6 +109,8 @@ void FieldBinder::push(Col column, const QVariant& value) {
 }
 
 void FieldBinder::refill() {
+    if (m_holding)
+        return;
     FillGuard guard(m_filling);
     RowSet* rs = m_source.recordset();
     const PersonRecord empty;
@@ -111,15 +121,22 @@ void FieldBinder::refill() {
         switch (b.kind) {
         case Binding::Line: {
             auto* edit = static_cast<QLineEdit*>(b.editor.data());
+            // Set only when it differs: a field that shows its text already keeps its cursor where the user types.
+            if (edit->text() == row.text(b.column))
+                break;
             edit->setText(row.text(b.column));
             // A text longer than the field shows its start; the field being typed in keeps its cursor at the end.
             if (!edit->hasFocus())
                 edit->setCursorPosition(0);
             break;
         }
-        case Binding::Plain:
-            static_cast<QPlainTextEdit*>(b.editor.data())->setPlainText(notesForEditor(row.text(b.column)));
+        case Binding::Plain: {
+            auto* edit = static_cast<QPlainTextEdit*>(b.editor.data());
+            const QString text = notesForEditor(row.text(b.column));
+            if (edit->toPlainText() != text)
+                edit->setPlainText(text);
             break;
+        }
         case Binding::List:
             // What clearReferrer() showed belongs to the person shown before.
             static_cast<QComboBox*>(b.editor.data())->setPlaceholderText(QString());

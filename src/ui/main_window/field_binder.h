@@ -41,6 +41,9 @@ public:
 
     // Where a refused edit is reported (the edge of the user's action).
     std::function<void(const DataError&)> onError;
+    // Typing while the record source has no people at all: begins the new person the typing belongs to (see
+    // Navigator::startTypedPerson); without it such typing belongs to nobody.
+    std::function<void()> onTypedWithoutPerson;
 
 private:
     struct Binding {
@@ -58,4 +61,5 @@ private:
     ReferList* m_model = nullptr;
     Col m_listColumn = Col::REFERRED;
     bool m_filling = false;
+    bool m_holding = false; // a new person is being begun with what the fields show
 };

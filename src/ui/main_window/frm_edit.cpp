@@ -66,6 +66,7 @@ frmEdit::~frmEdit() {
 void frmEdit::bindFields() {
     m_binder = new FieldBinder(*m_data1, this);
     m_binder->onError = [this](const DataError& e) { m_app.dialogs.message(e.message()); };
+    m_binder->onTypedWithoutPerson = [this] { guarded([this] { m_nav->startTypedPerson(); }); };
     for (QWidget* w : ui->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const QVariant name = w->property("boundColumn");
         if (!name.isValid())
@@ -270,8 +271,8 @@ void frmEdit::showAllPeople() {
     ui->ZindoBox->setText(QStringLiteral("<all>"));
 }
 
-bool frmEdit::namesEmpty() const {
-    return ui->Text2->text().isEmpty() && ui->Text1->text().isEmpty();
+bool frmEdit::nothingTyped() const {
+    return m_binder->shown().isEmpty();
 }
 
 void frmEdit::showPosition(const QString& sentence, const QString& shortForm) {
@@ -328,8 +329,9 @@ void frmEdit::PrintToFile(const QString& pattern) {
 }
 
 void frmEdit::ImportData() {
-    // What is typed is stored first, so the import's people join a file that holds it.
-    m_data1->UpdateRecord();
+    // What is typed is stored first (a new person with nothing in it dropped), so the import's people join a file
+    // that holds it.
+    storeTyped();
     // The import writes on Data1's connection, which the referred-by list does not see as another's: it is read
     // again in full.
     ::ImportData(m_app.dialogs, m_app.ownFiles(), *this, *m_data1->connection(), [this] {

@@ -104,7 +104,7 @@ private:
     // MainWindowView, over the controls.
     QString keywordText() const override;
     void showAllPeople() override;
-    bool namesEmpty() const override;
+    bool nothingTyped() const override;
     void showPosition(const QString& sentence, const QString& shortForm) override;
     void showArrows(bool previous, bool next) override;
     void refillFields() override;

@@ -20,14 +20,17 @@
 
 #include <QStringList>
 
-// What the window would show. The name fields are bound to Data1's current row, so they read as its names.
+// What the window would show. The fields are bound to Data1's current row, so they read as its values.
 class RecordingView : public MainWindowView, public EditorView {
 public:
     explicit RecordingView(RecordSource& data1) : m_data1(data1) {}
 
     QString keywordText() const override { return keyword; }
     void showAllPeople() override { keyword = QStringLiteral("<all>"); }
-    bool namesEmpty() const override { return name(Col::FIRST_NAME).isEmpty() && name(Col::LAST_NAME).isEmpty(); }
+    bool nothingTyped() const override {
+        const RowSet* rs = m_data1.recordset();
+        return !rs || rs->current().isEmpty();
+    }
     bool lastNameEmpty() const override { return name(Col::LAST_NAME).isEmpty(); }
     void showPosition(const QString& s, const QString& shortForm) override {
         sentence = s;

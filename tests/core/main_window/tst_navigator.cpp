@@ -222,19 +222,20 @@ void TestNavigator::addShowsTheNewPerson() {
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
 }
 
-// Adding again before typing a name leaves the first new person behind, still unnamed: it is dropped as well
-// once stepped past, and a stored person without names is not.
+// Adding again before typing anything drops the first new person, as a step past it would; the second is
+// dropped once stepped past, and a stored person without names is not.
 void TestNavigator::addTwiceThenStepPastBoth() {
     Rules r;
     QVERIFY2(r.open({"", "Adams"}), r.error.constData());
     r.nav.AddPerson();
     r.nav.AddPerson();
-    QCOMPARE(r.file.people(), 4);
-    r.nav.GoNext(); // drops the second new person
     QCOMPARE(r.file.people(), 3);
+    QCOMPARE(r.nav.state().NewPersonIDs.size(), size_t(1));
+    r.nav.GoNext(); // drops the second new person
+    QCOMPARE(r.file.people(), 2);
     QCOMPARE(r.last(), QString("Adams"));
-    r.nav.GoPrev(); // back to the first new person
-    r.nav.GoPrev(); // drops it, and lands on the stored person without names
+    r.nav.GoPrev(); // lands on the stored person without names, who stays
+    r.nav.GoPrev();
     QCOMPARE(r.file.people(), 2);
     QCOMPARE(r.nav.state().CurrentPosition, 0);
     QCOMPARE(r.view.sentence, QString("Person 1 of 2 persons."));

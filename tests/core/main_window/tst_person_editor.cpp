@@ -18,6 +18,7 @@ private slots:
     void removeAndWhereTheWindowStands_data();
     void removeAndWhereTheWindowStands();
     void removeTheOnlyPerson();
+    void removeAnEmptyNewPerson();
     void pasteBackWithoutLastName_data();
     void pasteBackWithoutLastName();
     void refusedWritesChangeNothing_data();
@@ -148,6 +149,26 @@ void TestPersonEditor::removeTheOnlyPerson() {
     r.editor.RedoPerson();
     QCOMPARE(r.file.people(), 1); // the unnamed new person was dropped on the way to all people
     QCOMPARE(r.last(), QString("Only"));
+}
+
+// A new person removed with nothing typed into it is gone for good: putting back still offers the person
+// removed before it, and no empty person is ever stored.
+void TestPersonEditor::removeAnEmptyNewPerson() {
+    Rules r;
+    QVERIFY2(r.open({"Adams", "Baker"}), r.error.constData());
+    r.nav.NextPrevCheck();
+    r.editor.DelPerson();
+    QCOMPARE(r.view.undoCaption, QString("&Paste back  Adams"));
+    r.nav.AddPerson();
+    QCOMPARE(r.file.people(), 2);
+    r.editor.DelPerson();
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    QCOMPARE(r.file.people(), 1);
+    QCOMPARE(r.view.undoCaption, QString("&Paste back  Adams"));
+    QVERIFY(r.view.undoAvailable);
+    r.editor.RedoPerson();
+    QCOMPARE(r.file.people(), 2);
+    QCOMPARE(r.number("SELECT count(*) FROM Data WHERE LAST_NAME IN ('Adams', 'Baker')"), 2);
 }
 
 void TestPersonEditor::pasteBackWithoutLastName_data() {

@@ -571,12 +571,13 @@ void TestMainWindow::exitThroughPicture6() {
         addNamed(c, {"Adams"});
     }
     QVERIFY(d.open());
-    d.click("Picture4"); // an unnamed new person, dropped on the way out
+    d.click("Picture4"); // a new person without names, kept on the way out for its organization
     QTest::keyClicks(d.c("Text5"), "Only a company");
     d.click("Picture6");
     QVERIFY(ProgramEnd::ended());
     QVERIFY(!d.w->isVisible());
-    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE COMPANY = 'Only a company' AND FIRST_NAME IS NULL"), 1);
     QCOMPARE(d.app.settings.MainHeight, MainGeometry::kCompactHeight);
     QVERIFY(QFile::exists(d.home.programFolder() + "/zindo.set"));
 }
