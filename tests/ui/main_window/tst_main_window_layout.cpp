@@ -141,14 +141,16 @@ void TestMainWindowLayout::idBoxShowsTheWholeId() {
     box->resize(px(6000), at.height());
     const QImage wide = box->grab().toImage();
     box->resize(at);
-    const QRgb paper = wide.pixel(wide.width() - 10, at.height() / 2);
-    int lastInk = -1;
-    for (int x = 0; x < wide.width() - 10; ++x)
-        for (int y = 3; y < at.height() - 3; ++y)
-            if (wide.pixel(x, y) != paper)
+    // The middle of the wide box is far past the digits, and far from its frame: there is only paper.
+    const QRgb paper = wide.pixel(wide.width() / 2, wide.height() / 2);
+    int lastInk = -1; // in the image's pixels, which are the screen's (more than the window's when scaled)
+    for (int x = 0; x < wide.width() / 2; ++x)
+        for (int y = 3; y < wide.height() - 3; ++y)
+            if (std::abs(qGray(wide.pixel(x, y)) - qGray(paper)) > 48) // clearly darker: a digit's ink
                 lastInk = x;
-    QVERIFY2(lastInk > 0 && lastInk < at.width() - 2,
-             qPrintable(QStringLiteral("ink up to %1 in a box %2 px wide").arg(lastInk).arg(at.width())));
+    const qreal ink = lastInk / wide.devicePixelRatio();
+    QVERIFY2(lastInk > 0 && ink < at.width() - 2,
+             qPrintable(QStringLiteral("ink up to %1 in a box %2 px wide").arg(ink).arg(at.width())));
     for (QWidget* w : d.c("client")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != box)
             QCOMPARE(w->geometry(), designed.value(w->objectName()));
