@@ -29,10 +29,10 @@ ReferralChain chainUp(const ReferralGraph& graph, int person) {
 QString ReferralChain::text(const ReferralGraph& graph) const {
     QStringList names;
     for (int p : people)
-        names << graph.at(p).name;
+        names << graph.name(p);
     if (end == End::Removed)
         names << QStringLiteral("(removed)");
     else if (end == End::Cycle)
-        names << QStringLiteral("(cycle: back to %1)").arg(graph.at(people[static_cast<size_t>(cycleTo)]).name);
+        names << QStringLiteral("(cycle: back to %1)").arg(graph.name(people[static_cast<size_t>(cycleTo)]));
     return names.join(QString::fromUtf16(kChainArrow));
 }

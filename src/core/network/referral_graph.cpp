@@ -9,19 +9,39 @@
 #include <algorithm>
 
 namespace {
-QString text(const SQLite::Column& c) {
-    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+std::string bytes(const SQLite::Column& c) {
+    return std::string(static_cast<const char*>(c.getBlob()), static_cast<size_t>(c.getBytes()));
+}
+
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Last and first name with letter case ignored, as UTF-8 (whose byte order is the order of the characters):
+// names in plain ASCII, most of them, are folded byte by byte; any other through Qt's case folding.
+std::string foldedKey(const std::string& last, const std::string& first) {
+    std::string key = last + '\t' + first;
+    if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
+    return text(key).toCaseFolded().toStdString();
 }
 } // namespace
 
 ReferralGraph::ReferralGraph(std::vector<Person> people) : m_people(std::move(people)) {
-    std::stable_sort(m_people.begin(), m_people.end(), [](const Person& a, const Person& b) { return a.id < b.id; });
+    if (!std::is_sorted(m_people.begin(), m_people.end(), [](const Person& a, const Person& b) { return a.id < b.id; }))
+        std::stable_sort(m_people.begin(), m_people.end(),
+                         [](const Person& a, const Person& b) { return a.id < b.id; });
     m_people.erase(
         std::unique(m_people.begin(), m_people.end(), [](const Person& a, const Person& b) { return a.id == b.id; }),
         m_people.end());
     const size_t n = m_people.size();
     m_referrer.assign(n, -1);
     m_referred.assign(n, {});
+    m_ordered.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const qint64 r = m_people[i].referrer;
         if (r == 0)
@@ -31,28 +51,24 @@ ReferralGraph::ReferralGraph(std::vector<Person> people) : m_people(std::move(pe
         if (at >= 0)
             m_referred[static_cast<size_t>(at)].push_back(static_cast<int>(i));
     }
-    for (std::vector<int>& list : m_referred) {
-        std::sort(list.begin(), list.end(), [this](int a, int b) {
-            const Person& pa = m_people[static_cast<size_t>(a)];
-            const Person& pb = m_people[static_cast<size_t>(b)];
-            return pa.key != pb.key ? pa.key < pb.key : pa.id < pb.id;
-        });
-    }
 }
 
 ReferralGraph ReferralGraph::load(const QString& dataFile) {
     std::vector<Person> people;
     try {
         DataConnection conn(dataFile, DataConnection::Mode::ReadOnly);
-        SQLite::Statement q(conn.db(), "SELECT ID, REFERRED, FIRST_NAME, LAST_NAME, COMPANY FROM Data ORDER BY ID");
+        // The file mapped into memory is read without a copy of every page; the table in its own order (by ID,
+        // as a rowid table is stored), not through the index on ID.
+        conn.db().exec("PRAGMA mmap_size = 1073741824");
+        SQLite::Statement q(conn.db(), "SELECT ID, REFERRED, FIRST_NAME, LAST_NAME, COMPANY FROM Data NOT INDEXED");
         while (q.executeStep()) {
             Person p;
             p.id = q.getColumn(0).getInt64();
             // A referral stored as text or a fraction by another tool names nobody the program knows.
             p.referrer = q.getColumn(1).isInteger() ? q.getColumn(1).getInt64() : 0;
-            const QString first = text(q.getColumn(2)), last = text(q.getColumn(3)), company = text(q.getColumn(4));
-            p.name = displayName(first, last, company);
-            p.key = (last + QLatin1Char('\t') + first).toCaseFolded().toStdString();
+            p.first = bytes(q.getColumn(2));
+            p.last = bytes(q.getColumn(3));
+            p.company = bytes(q.getColumn(4));
             people.push_back(std::move(p));
         }
     } catch (const std::exception& e) {
@@ -67,12 +83,32 @@ int ReferralGraph::find(qint64 id) const {
     return it != m_people.end() && it->id == id ? static_cast<int>(it - m_people.begin()) : -1;
 }
 
+QString ReferralGraph::name(int index) const {
+    const Person& p = at(index);
+    return displayName(text(p.first), text(p.last), text(p.company));
+}
+
 int ReferralGraph::referrerOf(int index) const {
     return m_referrer[static_cast<size_t>(index)];
 }
 
 const std::vector<int>& ReferralGraph::referredBy(int index) const {
-    return m_referred[static_cast<size_t>(index)];
+    std::vector<int>& list = m_referred[static_cast<size_t>(index)];
+    if (!m_ordered[static_cast<size_t>(index)] && list.size() > 1) {
+        std::vector<std::pair<std::string, int>> keyed;
+        keyed.reserve(list.size());
+        for (int i : list) {
+            const Person& p = at(i);
+            keyed.emplace_back(foldedKey(p.last, p.first), i);
+        }
+        std::sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : at(a.second).id < at(b.second).id;
+        });
+        for (size_t k = 0; k < keyed.size(); ++k)
+            list[k] = keyed[k].second;
+    }
+    m_ordered[static_cast<size_t>(index)] = 1;
+    return list;
 }
 
 QString ReferralGraph::displayName(const QString& first, const QString& last, const QString& company) {

@@ -8,15 +8,15 @@
 #include <QString>
 
 // Who referred whom, for every person of a data file, held in memory: one entry per person with the ID of the
-// person who referred them (REFERRED) and a name to show. A referral to an ID that is not there (the referrer was
-// removed) stays as it is stored; null and 0 mean nobody.
+// person who referred them (REFERRED) and their names. A referral to an ID that is not there (the referrer was
+// removed) stays as it is stored; null and 0 mean nobody. The names are kept as the file stores them (UTF-8) and
+// made into text only for the people shown, so a file of many thousands reads in a few milliseconds.
 class ReferralGraph {
 public:
     struct Person {
         qint64 id = 0;
         qint64 referrer = 0; // 0: nobody
-        QString name;        // first and last name, else the company, else "(no name)"
-        std::string key;     // the order among the people one person referred: last name, first name, folded
+        std::string first, last, company;
     };
 
     ReferralGraph() = default;
@@ -29,16 +29,20 @@ public:
     // The index of the person with this ID, -1 when there is none.
     int find(qint64 id) const;
     const Person& at(int index) const { return m_people[static_cast<size_t>(index)]; }
+    // First and last name, else the company, else "(no name)".
+    QString name(int index) const;
     // The index of the person's referrer; -1 for nobody, -2 for a referrer whose ID is gone.
     int referrerOf(int index) const;
-    // The indexes of the people this one referred (itself too, for a self-referral), in name order.
+    // The indexes of the people this one referred (itself too, for a self-referral), by last name, first name
+    // (letter case ignored), then ID.
     const std::vector<int>& referredBy(int index) const;
 
     // The name shown for a person with these names.
     static QString displayName(const QString& first, const QString& last, const QString& company);
 
 private:
-    std::vector<Person> m_people;             // by ID
-    std::vector<int> m_referrer;              // per index: the referrer's index, -1 or -2
-    std::vector<std::vector<int>> m_referred; // per index
+    std::vector<Person> m_people;                     // by ID
+    std::vector<int> m_referrer;                      // per index: the referrer's index, -1 or -2
+    mutable std::vector<std::vector<int>> m_referred; // per index, put in order when first asked for
+    mutable std::vector<char> m_ordered;
 };

@@ -62,7 +62,7 @@ int ReferralTree::total() const {
 
 QString ReferralTree::line(const ReferralGraph& graph, int node) const {
     const Node& n = nodes[static_cast<size_t>(node)];
-    const QString& name = graph.at(n.person).name;
+    const QString& name = graph.name(n.person);
     if (n.repeat)
         return n.person == nodes[static_cast<size_t>(n.parent)].person
                    ? QStringLiteral("%1 (referred by self)").arg(name)

@@ -193,15 +193,16 @@ void frmNetwork::showPerson(qint64 id) {
 
     QStringList links;
     for (size_t i = 0; i < m_chain.people.size(); ++i) {
-        const ReferralGraph::Person& p = m_graph.at(m_chain.people[i]);
-        links << (i == 0 ? QStringLiteral("<b>%1</b>").arg(p.name.toHtmlEscaped())
-                         : QStringLiteral("<a href=\"person:%1\">%2</a>").arg(p.id).arg(p.name.toHtmlEscaped()));
+        const QString name = m_graph.name(m_chain.people[i]).toHtmlEscaped();
+        links << (i == 0
+                      ? QStringLiteral("<b>%1</b>").arg(name)
+                      : QStringLiteral("<a href=\"person:%1\">%2</a>").arg(m_graph.at(m_chain.people[i]).id).arg(name));
     }
     if (m_chain.end == ReferralChain::End::Removed)
         links << QStringLiteral("(removed)");
     else if (m_chain.end == ReferralChain::End::Cycle)
         links << QStringLiteral("<i>(cycle: back to %1)</i>")
-                     .arg(m_graph.at(m_chain.people[static_cast<size_t>(m_chain.cycleTo)]).name.toHtmlEscaped());
+                     .arg(m_graph.name(m_chain.people[static_cast<size_t>(m_chain.cycleTo)]).toHtmlEscaped());
     m_chainText->setText(at < 0 ? QStringLiteral("This person is not in the data file.")
                                 : QStringLiteral("Referred by: ") + links.join(QString::fromUtf16(kChainArrow)));
 
@@ -215,7 +216,7 @@ void frmNetwork::showPerson(qint64 id) {
     m_dates->setText(
         QStringLiteral("Added: %1.   Last changed: %2.").arg(shownTime(dates.added), shownTime(dates.changed)));
     setWindowTitle(at < 0 ? QStringLiteral("Referral network")
-                          : QStringLiteral("Referral network of ") + m_graph.at(at).name);
+                          : QStringLiteral("Referral network of ") + m_graph.name(at));
     fillTree();
     fillPicture();
     fillChart();
@@ -273,7 +274,7 @@ void frmNetwork::fillChart() {
         const std::vector<int> mine = referralsPerMonth(m_app.dataFile(), m_id, today, months);
         const std::vector<int> all = referralsPerMonth(m_app.dataFile(), 0, today, months);
         const int at = m_graph.find(m_id);
-        m_chart->setCounts(at < 0 ? QStringLiteral("This person") : m_graph.at(at).name, mine, all, today);
+        m_chart->setCounts(at < 0 ? QStringLiteral("This person") : m_graph.name(at), mine, all, today);
     } catch (const DataError& e) {
         m_app.dialogs.message(e.message());
     }
@@ -299,7 +300,7 @@ QString frmNetwork::title() const {
     const int at = m_graph.find(m_id);
     return at < 0 ? QString()
                   : QStringLiteral("Referral network of %1, %2")
-                        .arg(m_graph.at(at).name, QDate::currentDate().toString(QStringLiteral("d MMM yyyy")));
+                        .arg(m_graph.name(at), QDate::currentDate().toString(QStringLiteral("d MMM yyyy")));
 }
 
 namespace {

@@ -51,7 +51,7 @@ NetworkLayout NetworkLayout::make(const ReferralGraph& graph, const ReferralChai
         const ReferralTree::Node& n = tree.nodes[static_cast<size_t>(node)];
         Box b;
         b.person = n.person;
-        b.title = graph.at(n.person).name;
+        b.title = graph.name(n.person);
         b.centre = node == 0;
         b.marked = n.repeat;
         b.detail = n.repeat ? (n.person == tree.nodes[static_cast<size_t>(n.parent)].person
@@ -103,14 +103,14 @@ NetworkLayout NetworkLayout::make(const ReferralGraph& graph, const ReferralChai
         b.rect = QRectF(x, rowY(-static_cast<int>(i)), kBoxWidth, kBoxHeight);
         if (i < chain.people.size()) {
             b.person = chain.people[i];
-            b.title = graph.at(b.person).name;
+            b.title = graph.name(b.person);
             b.detail = QStringLiteral("referrer");
         } else if (chain.end == ReferralChain::End::Removed) {
             b.title = QStringLiteral("(removed)");
             b.detail = QStringLiteral("referrer no longer here");
             b.marked = true;
         } else {
-            b.title = graph.at(chain.people[static_cast<size_t>(chain.cycleTo)]).name;
+            b.title = graph.name(chain.people[static_cast<size_t>(chain.cycleTo)]);
             b.detail = QStringLiteral("cycle: shown below");
             b.marked = true;
         }

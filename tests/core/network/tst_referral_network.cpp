@@ -19,7 +19,7 @@ using Edges = QList<QPair<qint64, qint64>>; // (ID, REFERRED); 0 for nobody
 ReferralGraph graphOf(const Edges& edges) {
     std::vector<ReferralGraph::Person> people;
     for (const auto& [id, referrer] : edges)
-        people.push_back({id, referrer, QStringLiteral("P%1").arg(id), QStringLiteral("p%1").arg(id).toStdString()});
+        people.push_back({id, referrer, QStringLiteral("P%1").arg(id).toStdString(), "", ""});
     return ReferralGraph(std::move(people));
 }
 
