@@ -36,6 +36,10 @@ function(layer_of folder out_rank)
 endfunction()
 
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp" "${SRC}/*.ui" "${SRC}/*.h.in")
+# A wrong SRC finds nothing, and nothing to check must not read as a pass.
+if(NOT files)
+    message(FATAL_ERROR "layering: no source files found under SRC=${SRC}")
+endif()
 set(problems "")
 foreach(file IN LISTS files)
     if(file STREQUAL "main.cpp")

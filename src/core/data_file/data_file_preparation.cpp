@@ -55,6 +55,8 @@ public:
         }
         if (block == Compaction::Result::FoundDamage || block == Compaction::Result::Stopped)
             tellNoBackup(block);
+        // The bar passes every step of the sequence, also where the compaction stopped short of its own 50, 60
+        // and 70 or was not run; a value already shown is not shown again.
         report(50);
         report(60);
         readWindowPlace();

@@ -17,9 +17,6 @@ namespace SQLite {
 class Database;
 }
 
-// One connection to a data file. It registers what the program's queries need (the Like pattern match and the
-// saved queries' parameters), and writes with journal mode DELETE and synchronous FULL, so a closed data file is
-// one self-contained file and every stored person survives a crash.
 class LikePattern;
 
 // The compiled Like pattern a connection used last.
@@ -30,6 +27,9 @@ struct LikeCache {
     ~LikeCache();
 };
 
+// One connection to a data file. It registers what the program's queries need (the Like pattern match and the
+// saved queries' parameters), and writes with journal mode DELETE and synchronous FULL, so a closed data file is
+// one self-contained file and every stored person survives a crash.
 class DataConnection {
 public:
     enum class Mode { ReadWrite, ReadOnly, Create };

@@ -6,11 +6,6 @@
 #include <QString>
 #include <stdexcept>
 
-// The printer output model every report is written against: a page-oriented text device with a current position
-// in centimetres from the top-left corner of the printable area, a current font, paper size and orientation,
-// print lines made of items, print zones, page ends and the end of a job. Backends supply the metrics and the
-// drawing: a real printer or PDF file (QPrinterDevice) and the recording device of the tests.
-
 // The unit of all positions; the only one the reports use.
 inline constexpr int kScaleCentimetres = 7;
 
@@ -73,6 +68,10 @@ private:
     PrintDevice& m_device;
 };
 
+// The printer output model every report is written against: a page-oriented text device with a current position
+// in centimetres from the top-left corner of the printable area, a current font, paper size and orientation,
+// print lines made of items, print zones, page ends and the end of a job. Backends supply the metrics and the
+// drawing: a real printer or PDF file (QPrinterDevice) and the recording device of the tests.
 class PrintDevice {
 public:
     explicit PrintDevice(const PrinterSettings& start = {});

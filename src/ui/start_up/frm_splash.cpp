@@ -133,6 +133,7 @@ void frmSplash::showWindows(AppContext& app, AppWindows& windows, const std::fun
     };
     report(85);
     windows.loadFind();
+    // The sequence shows the search window's load as two steps, 90 and 95, with nothing between them.
     report(90);
     report(95);
     windows.loadConfiguration();
