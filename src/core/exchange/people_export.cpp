@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -124,11 +125,10 @@ QString notReadBackMessage(const QString& target, const Written& written) {
     QStringList named = written.notReadBack.mid(0, kNamed);
     if (written.notReadBack.size() > kNamed)
         named << QStringLiteral("and %1 more").arg(written.notReadBack.size() - kNamed);
-    return QStringLiteral("%1 people were written to %2. These will not read back as they are, because a value of "
-                          "theirs holds a quote, a comma and a quote in a row (\",\") or notes that the file cannot "
-                          "tell from the next person:")
-               .arg(written.people)
-               .arg(target) +
+    const QString people = written.people == 1 ? QStringLiteral("1 person was") : QStringLiteral("%1 people were");
+    return people.arg(written.people) + QStringLiteral(" written to %1.").arg(QDir::toNativeSeparators(target)) + CR +
+           QStringLiteral("These will not read back as they are: a value holds a quote, a comma and a quote in a row "
+                          "(\",\"), or the notes hold a line that reads as the start of a person.") +
            CR + named.join(CR);
 }
 
