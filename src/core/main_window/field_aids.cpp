@@ -5,6 +5,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace FieldAids {
 
@@ -15,10 +18,43 @@ int limit(Col column) {
 
 QString leftText(Col column, const QString& text) {
     const int n = limit(column);
-    const QString cut = n > 0 && text.size() > n ? text.left(n) : text;
+    const QString within = n > 0 ? cut(text, n) : text;
     if (column == Col::PHONE || column == Col::FAX_PHONE || column == Col::HOME_PHONE)
-        return FormatPhone(cut);
-    return cut;
+        return FormatPhone(within);
+    return within;
+}
+
+int characters(const QString& text) {
+    // A high surrogate followed by a low one is one character; a lone one counts on its own, as it is stored.
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
+QString cut(const QString& text, int limit) {
+    if (characters(text) <= limit)
+        return text;
+    // The last boundary between characters as the user sees them that keeps the count within the limit.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype keep = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        if (characters(text.left(at)) > limit)
+            break;
+        keep = at;
+    }
+    return text.left(keep);
+}
+
+QString fitAtCursor(const QString& text, int& pos, int limit) {
+    if (characters(text) <= limit)
+        return text;
+    const QString after = text.mid(pos);
+    const QString before = cut(text.left(pos), std::max(0, limit - characters(after)));
+    pos = int(before.size());
+    // Text after the cursor that is over the limit on its own (put there by code, not typed) is cut as well.
+    return cut(before + after, limit);
 }
 
 bool updatesOnLeave(Col column) {

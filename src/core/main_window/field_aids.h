@@ -14,6 +14,15 @@ namespace FieldAids {
 int limit(Col column);
 // The text a field is left with: cut to its limit, a telephone number laid out by FormatPhone.
 QString leftText(Col column, const QString& text);
+// How many characters a text holds as the data file counts them for its limits: each character once, also one
+// written as a surrogate pair (an emoji).
+int characters(const QString& text);
+// The longest start of text that holds at most limit characters and ends between two characters as the user sees
+// them: a surrogate pair or a letter with its accents is kept whole or left out whole.
+QString cut(const QString& text, int limit);
+// A text that has just taken an insertion before position pos (typed or pasted), brought within limit characters:
+// the inserted part is cut where it lands (the text after pos stays), and pos follows. Unchanged when it fits.
+QString fitAtCursor(const QString& text, int& pos, int limit);
 // Leaving the field saves the person and recounts (first name, last name, organization).
 bool updatesOnLeave(Col column);
 // A one-line field's text as typed or pasted: each run of line breaks and tabs is one blank, as the field shows
@@ -22,6 +31,8 @@ QString oneLine(const QString& text);
 
 // What the referred-by list shows after Esc: a text that names nobody, the person's link cleared.
 inline const QString kNoReferrer = QStringLiteral("<none>");
+// What it shows for a link to a person who is not there (left so by another program), instead of a blank.
+inline const QString kRemovedReferrer = QStringLiteral("(removed)");
 
 struct HelpRule {
     enum Kind {

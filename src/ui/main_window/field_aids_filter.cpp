@@ -13,19 +13,25 @@
 #include <QValidator>
 
 namespace {
-// Lays out what enters a one-line field before the field takes it (typed, pasted, dropped or set): the text the
+// Lays out what enters a one-line field before the field takes it (typed, pasted, dropped or set): one line, and
+// no more whole characters than the field's limit (0: none), what goes over it cut where it lands. The text the
 // person gets is the text the field shows.
 class OneLineValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    OneLineValidator(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
     State validate(QString& input, int& pos) const override {
         const QString line = FieldAids::oneLine(input);
         if (line != input) {
-            pos = FieldAids::oneLine(input.left(pos)).size();
+            pos = int(FieldAids::oneLine(input.left(pos)).size());
             input = line;
         }
+        if (m_limit > 0)
+            input = FieldAids::fitAtCursor(input, pos, m_limit);
         return Acceptable;
     }
+
+private:
+    int m_limit;
 };
 
 // Alt with a letter is a menu's access key, taken before the field sees it, or a slip: on X11 the field would type
@@ -53,12 +59,11 @@ FieldAidsFilter::FieldAidsFilter(QWidget* client, QLabel* hlp, std::function<QSt
 }
 
 void FieldAidsFilter::addField(QLineEdit* edit, Col column) {
-    const int n = FieldAids::limit(column);
-    // Enforced while typing and pasting too (a paste is cut where it lands), so the field shows what it holds.
-    if (n > 0)
-        edit->setMaxLength(n);
-    // Line breaks pasted or dropped into the field never reach the person.
-    edit->setValidator(new OneLineValidator(edit));
+    // The limit is enforced while typing and pasting too (a paste is cut where it lands), so the field shows what
+    // it holds; counted in whole characters, as the data file counts them, where the line edit's own maximum
+    // would count an emoji twice and cut it in half. Line breaks pasted or dropped into the field never reach the
+    // person.
+    edit->setValidator(new OneLineValidator(FieldAids::limit(column), edit));
     m_fields.insert(edit, column);
 }
 

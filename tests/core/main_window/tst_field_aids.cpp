@@ -12,6 +12,8 @@ class TestFieldAids : public QObject {
 private slots:
     void leftText_data();
     void leftText();
+    void wholeCharacters_data();
+    void wholeCharacters();
     void helpRule_data();
     void helpRule();
 };
@@ -49,6 +51,44 @@ void TestFieldAids::leftText() {
     QTEST(FieldAids::updatesOnLeave(Col(column)), "updates");
     QFETCH(QString, left);
     QCOMPARE(FieldAids::leftText(Col(column), left), left); // leaving again changes nothing
+}
+
+void TestFieldAids::wholeCharacters_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<int>("characters"); // as the data file's length() counts what is left
+    const QString smile = QString::fromUtf8("\U0001F600"), flag = QString::fromUtf8("\U0001F1FA\U0001F1F8");
+    const QString acute = QString::fromUtf8("e\u0301"), e = QString::fromUtf8("\u00e9"),
+                  euro = QString::fromUtf8("\u20ac");
+    const QString family = QString::fromUtf8("\U0001F469\u200D\U0001F469\u200D\U0001F467");
+    QTest::newRow("an emoji as the tenth character")
+        << int(Col::PREFIX) << "abcdefghi" + smile << "abcdefghi" + smile << 10;
+    QTest::newRow("an emoji past the tenth") << int(Col::PREFIX) << "abcdefghij" + smile << "abcdefghij" << 10;
+    QTest::newRow("16 emoji in the city") << int(Col::CITY) << smile.repeated(16) << smile.repeated(16) << 16;
+    QTest::newRow("31 emoji in the city") << int(Col::CITY) << smile.repeated(31) << smile.repeated(30) << 30;
+    QTest::newRow("accented letters, two bytes each") << int(Col::CITY) << e.repeated(31) << e.repeated(30) << 30;
+    QTest::newRow("three-byte letters in the title") << int(Col::TITLE) << euro.repeated(51) << euro.repeated(50) << 50;
+    QTest::newRow("a letter and its accent stay together")
+        << int(Col::PREFIX) << "abcdefghi" + acute << "abcdefghi" << 9;
+    QTest::newRow("a flag, two characters, fills the state") << int(Col::STATE) << flag << flag << 2;
+    QTest::newRow("a flag after a letter is left out") << int(Col::STATE) << "A" + flag << "A" << 1;
+    QTest::newRow("a family of five characters kept whole")
+        << int(Col::PREFIX) << "abcde" + family << "abcde" + family << 10;
+    QTest::newRow("a family past the limit left out whole") << int(Col::PREFIX) << "abcdef" + family << "abcdef" << 6;
+}
+
+// Limits count whole characters as the data file does, and a cut never splits one.
+void TestFieldAids::wholeCharacters() {
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    QCOMPARE(FieldAids::leftText(Col(column), typed), left);
+    QTEST(FieldAids::characters(left), "characters");
+    // Typed into the field as it goes, the text is cut where it lands, to the same.
+    int pos = int(typed.size());
+    QCOMPARE(FieldAids::fitAtCursor(typed, pos, FieldAids::limit(Col(column))), left);
+    QCOMPARE(pos, int(left.size()));
 }
 
 void TestFieldAids::helpRule_data() {

@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 namespace {
 void addNamed(DataConnection& conn, const QStringList& lastNames) {
     for (const QString& last : lastNames)
@@ -32,6 +35,8 @@ private slots:
 
     void limitsByTabAndPaste_data();
     void limitsByTabAndPaste();
+    void limitsInWholeCharacters_data();
+    void limitsInWholeCharacters();
     void leavingAFieldSaves_data();
     void leavingAFieldSaves();
     void helpLineFollowsThePointer();
@@ -134,6 +139,76 @@ void TestMainWindowEditing::limitsByTabAndPaste() {
     const QString sql = QStringLiteral("SELECT count(*) FROM Data WHERE LAST_NAME = 'Adams' AND %1 %2")
                             .arg(column, left.isEmpty() ? QStringLiteral("IS NULL") : "= '" + left + "'");
     QCOMPARE(d.stored(sql.toUtf8().constData()), 1);
+    QVERIFY2(d.dialogs.shown.isEmpty(), qPrintable(d.dialogs.shown.join('\n')));
+}
+
+void TestMainWindowEditing::limitsInWholeCharacters_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed"); // one key press for each character, as a keyboard or input method gives it
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("left"); // shown after Tab, stored, and shown again after a restart
+    const QString smile = QString::fromUtf8("\U0001F600"), flag = QString::fromUtf8("\U0001F1FA\U0001F1F8");
+    const QString e = QString::fromUtf8("\u00e9"), euro = QString::fromUtf8("\u20ac");
+    QTest::newRow("an emoji as the prefix's tenth") << "Text3" << int(Col::PREFIX) << "abcdefghi" + smile << ""
+                                                    << "abcdefghi" + smile;
+    QTest::newRow("an emoji past the prefix's tenth") << "Text3" << int(Col::PREFIX) << "abcdefghij" + smile << ""
+                                                      << "abcdefghij";
+    QTest::newRow("16 emoji typed into the city")
+        << "Text9" << int(Col::CITY) << smile.repeated(16) << "" << smile.repeated(16);
+    QTest::newRow("31 emoji pasted into the city")
+        << "Text9" << int(Col::CITY) << "" << smile.repeated(31) << smile.repeated(30);
+    QTest::newRow("an emoji paste cut where it lands")
+        << "Text1" << int(Col::FIRST_NAME) << "Ann" << smile.repeated(30) << "A" + smile.repeated(22) + "nn";
+    QTest::newRow("accented letters pasted into the address")
+        << "Text6" << int(Col::ADDR) << "" << e.repeated(61) << e.repeated(60);
+    QTest::newRow("three-byte letters typed into the e-mail")
+        << "Text14" << int(Col::E_MAIL) << euro.repeated(41) << "" << euro.repeated(40);
+    QTest::newRow("a flag fills the state") << "Text10" << int(Col::STATE) << flag + "X"
+                                            << "" << flag;
+}
+
+// The limits count whole characters as the data file does: typed or pasted, an emoji counts once and is never cut
+// in half, and what the field is left with is stored and shown again after a restart.
+void TestMainWindowEditing::limitsInWholeCharacters() {
+    QFETCH(QString, field);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, left);
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addNamed(c, {"Adams", "Baker"});
+    }
+    QVERIFY(d.open());
+    auto* edit = d.c<QLineEdit>(field.toLatin1());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->clear();
+    for (const char32_t c : typed.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        edit->setCursorPosition(std::min(int(edit->text().size()), 1));
+        d.w->findChild<QAction*>("mpaste")->trigger();
+    }
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->text(), left);
+    d.click("Picture6");
+    QVERIFY(ProgramEnd::ended());
+    d.w.reset();
+    {
+        DataConnection c(d.app.dataFile(), DataConnection::Mode::ReadOnly);
+        const std::string name = columnInfo(Col(column)).name;
+        SQLite::Statement q(c.db(), "SELECT " + name + ", length(" + name + ") FROM Data WHERE LAST_NAME = 'Adams'");
+        QVERIFY(q.executeStep());
+        QCOMPARE(QString::fromStdString(q.getColumn(0).getString()), left);
+        QCOMPARE(q.getColumn(1).getInt(), int(left.toUcs4().size()));
+    }
+    ProgramEnd::reset();
+    QVERIFY(d.open());
+    QCOMPARE(d.last(), QString("Adams"));
+    QCOMPARE(d.c<QLineEdit>(field.toLatin1())->text(), left);
     QVERIFY2(d.dialogs.shown.isEmpty(), qPrintable(d.dialogs.shown.join('\n')));
 }
 
