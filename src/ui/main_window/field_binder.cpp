@@ -2,6 +2,7 @@
 #include "ui/main_window/field_binder.h"
 
 #include "core/db/data_error.h"
+#include "core/main_window/field_aids.h"
 #include "core/records/record_source.h"
 #include "core/records/refer_list.h"
 
@@ -190,4 +191,9 @@ void FieldBinder::refillList() {
     const int row = v.isNull() ? -1 : m_model->rowOf(v.toLongLong());
     if (m_list->currentIndex() != row)
         m_list->setCurrentIndex(row);
+    // A link to nobody there (0 names nobody by design) says the referrer was removed; the file keeps the link.
+    if (row < 0 && !v.isNull() && v.toLongLong() != 0)
+        m_list->setPlaceholderText(FieldAids::kRemovedReferrer);
+    else if (m_list->placeholderText() == FieldAids::kRemovedReferrer)
+        m_list->setPlaceholderText(QString());
 }
