@@ -37,12 +37,8 @@ std::shared_ptr<PeopleIndex> KeywordSearch::index() {
 }
 
 void KeywordSearch::showEverybody() {
-    EditState& s = m_nav.state();
     std::shared_ptr<PeopleIndex> people = index();
-    s.GroupSet = m_data1.openRowSet(RowSourceName::Data, {}, [people] { return allPeopleKeys(*people); });
-    m_data1.setRecordset(s.GroupSet);
-    s.TotalCount = CountPeople(m_data1.databaseName());
-    s.GroupCount = s.TotalCount;
+    m_nav.setEverybody(m_data1.openRowSet(RowSourceName::Data, {}, [people] { return allPeopleKeys(*people); }));
 }
 
 bool KeywordSearch::reZINDO(const QString& keyword) {
@@ -54,11 +50,12 @@ bool KeywordSearch::searchAsTyped(const QString& keyword) {
 }
 
 bool KeywordSearch::search(const QString& keyword, bool typingOn) {
-    EditState& s = m_nav.state();
+    const EditState& s = m_nav.state();
     const QString t = trimBlanks(keyword);
     if (t == s.LastKeyword)
         return true;
-    const QString previous = std::exchange(s.LastKeyword, t);
+    const QString previous = s.LastKeyword;
+    m_nav.setLastKeyword(t);
     m_nav.Discardo();
     // The keyword box loses the focus here; its leave action searches for the same keyword and stops at once.
     if (!typingOn)
@@ -66,7 +63,7 @@ bool KeywordSearch::search(const QString& keyword, bool typingOn) {
     // Replacing the group would drop what is typed and refused: the user has been told, and the keyword can be
     // searched again once the person is put right.
     if (!m_nav.storeOrTell()) {
-        s.LastKeyword = previous;
+        m_nav.setLastKeyword(previous);
         return false;
     }
     m_view.hideNotice();
@@ -76,10 +73,10 @@ bool KeywordSearch::search(const QString& keyword, bool typingOn) {
             m_view.setKeywordText(text);
     };
     if (keyword.isEmpty() || keyword == kAll) {
-        s.SearchPattern = QStringLiteral("*");
+        m_nav.setSearchPattern(QStringLiteral("*"));
         showKeyword(kAll);
     } else {
-        s.SearchPattern = QLatin1Char('*') + t + QLatin1Char('*');
+        m_nav.setSearchPattern(QLatin1Char('*') + t + QLatin1Char('*'));
         showKeyword(t);
     }
     if (s.SearchPattern == QLatin1String("*")) {
@@ -87,10 +84,8 @@ bool KeywordSearch::search(const QString& keyword, bool typingOn) {
     } else {
         std::shared_ptr<PeopleIndex> people = index();
         const QString f = s.SearchPattern;
-        s.GroupSet = m_data1.openRowSet(RowSourceName::ZindoIT, {{QStringLiteral("f"), f}},
-                                        [people, f] { return keywordKeys(*people, f); });
-        s.GroupCount = s.GroupSet->RecordCount();
-        m_data1.setRecordset(s.GroupSet);
+        m_nav.setGroup(m_data1.openRowSet(RowSourceName::ZindoIT, {{QStringLiteral("f"), f}},
+                                          [people, f] { return keywordKeys(*people, f); }));
         if (s.GroupCount == 0) {
             // Nobody: said so in red, and everybody shown; the pattern and the keyword stay.
             m_view.showNotice(QStringLiteral("Nothing found for ") + keyword);
@@ -98,7 +93,7 @@ bool KeywordSearch::search(const QString& keyword, bool typingOn) {
             showEverybody();
         }
     }
-    s.TotalCount = CountPeople(m_data1.databaseName());
+    m_nav.countEverybody();
     m_editor.Update();
     m_nav.NextPrevCheck();
     return true;

@@ -45,10 +45,7 @@ void Navigator::CalcRec() {
     if (m_state.GroupCount == 0) {
         // The keyword group has become empty: everybody again, the pattern stays.
         m_view.showAllPeople();
-        m_state.GroupSet = m_data1.openRowSet(RowSourceName::Data);
-        m_data1.setRecordset(m_state.GroupSet);
-        m_state.TotalCount = CountPeople(m_data1.databaseName());
-        m_state.GroupCount = m_state.TotalCount;
+        setEverybody(m_data1.openRowSet(RowSourceName::Data));
     }
     RowSet* rs = m_data1.recordset();
     if (!rs->isEOF()) {
@@ -57,6 +54,28 @@ void Navigator::CalcRec() {
         rs->MoveFirst();
     }
     m_state.TotalCount = CountPeople(m_data1.databaseName());
+}
+
+void Navigator::setGroup(std::shared_ptr<RowSet> group) {
+    m_state.GroupSet = std::move(group);
+    m_state.GroupCount = m_state.GroupSet->RecordCount();
+    m_data1.setRecordset(m_state.GroupSet);
+}
+
+void Navigator::setEverybody(std::shared_ptr<RowSet> everybody) {
+    m_state.GroupSet = std::move(everybody);
+    m_data1.setRecordset(m_state.GroupSet);
+    countEverybody();
+    m_state.GroupCount = m_state.TotalCount;
+}
+
+void Navigator::countEverybody() {
+    m_state.TotalCount = CountPeople(m_data1.databaseName());
+}
+
+void Navigator::countKeywordGroup() {
+    if (m_state.SearchPattern != QLatin1String("*") && m_data1.recordset())
+        m_state.GroupCount = m_data1.recordset()->RecordCount();
 }
 
 void Navigator::HlpRedo() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
+
 #include <QMetaObject>
 #include <QString>
 
@@ -10,6 +12,7 @@ class Dialogs;
 class MainWindowView;
 class RecordSource;
 class ReferSource;
+class RowSet;
 
 // The main window's navigation rules: paging through the group with the arrows, the counts and the position
 // texts, the empty-table question, adding a person and dropping an unnamed new one, and all people again. Data1 is the
@@ -55,7 +58,22 @@ public:
     // into an empty table is typing a new person. False when there are people, or one is begun already.
     bool startTypedPerson();
 
+    // The window's state is the navigator's: the other rules read it here and change it through the calls below
+    // (tests set it up directly).
+    const EditState& state() const { return m_state; }
     EditState& state() { return m_state; }
+    // A keyword group put in force as Data1's row set, GroupCount its people.
+    void setGroup(std::shared_ptr<RowSet> group);
+    // All people put in force as Data1's row set, both counts those of the data file.
+    void setEverybody(std::shared_ptr<RowSet> everybody);
+    void setSearchPattern(const QString& pattern) { m_state.SearchPattern = pattern; }
+    void setLastKeyword(const QString& keyword) { m_state.LastKeyword = keyword; }
+    // TotalCount as the data file stands.
+    void countEverybody();
+    // GroupCount of a keyword group as Data1's row set now holds it (after a removal); all people are left alone.
+    void countKeywordGroup();
+    // The person of this ID is no new person of this run any more (it was removed).
+    void forgetNewPerson(qint64 id) { m_state.NewPersonIDs.erase(id); }
 
 private:
     // Removes the current person if it is new and has nothing in it; true when a stored person was removed.

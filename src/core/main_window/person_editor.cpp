@@ -60,7 +60,7 @@ void PersonEditor::DelPerson() {
         std::vector<qint64> links;
         if (!removeCurrent(id, links))
             return;
-        m_nav.state().NewPersonIDs.erase(id);
+        m_nav.forgetNewPerson(id);
         // A person with nothing in it is not kept to be put back (it would come back as an empty person); the
         // person removed before it still can be.
         if (!shown.isEmpty())
@@ -74,9 +74,7 @@ void PersonEditor::DelPerson() {
     }
     // A keyword group the removal emptied is counted as empty, so that the recount shows all people instead of
     // a group of one that is no longer there.
-    EditState& st = m_nav.state();
-    if (st.SearchPattern != QLatin1String("*") && m_data1.recordset())
-        st.GroupCount = m_data1.recordset()->RecordCount();
+    m_nav.countKeywordGroup();
     m_nav.CalcRec();
     m_nav.NextPrevCheck();
 }
