@@ -12,6 +12,8 @@
 #include "core/printing/report_rows.h"
 #include "core/printing/reports.h"
 #include "core/printing/telephone_list.h"
+#include "ui/printing/page_view.h"
+#include "ui/printing/preview_device.h"
 #include "ui/printing/qprinter_device.h"
 
 #include <benchmark/benchmark.h>
@@ -183,3 +185,36 @@ static void BM_PrintList(benchmark::State& state) {
     runReport(state, texts, 8, [&](PrintDevice& d) { Reports::PrintList(d, roster(), QStringLiteral("*")); });
 }
 BENCHMARK(BM_PrintList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The preview of the labels of all 32,767 people (1,093 sheets): from the menu entry to the first page drawn, the
+// job kept page by page and only the page shown drawn. Beside it, in the same run, the labels job to a PDF file,
+// what the user waits for without the preview.
+static void BM_PreviewLabelsFirstPage(benchmark::State& state) {
+    ensureApplication();
+    SilentDialogs dialogs;
+    double previewSeconds = 0, pdfSeconds = 0;
+    int runs = 0;
+    size_t pages = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PreviewDevice device(CurrentPrinter{});
+        Reports::PrintLabels(device, dialogs, roster(), QStringLiteral("*"));
+        const std::shared_ptr<const RecordedJob> job = device.job();
+        const QImage first = PageView::render(job->pages.front(), 96 / 2.54);
+        benchmark::DoNotOptimize(first.constBits());
+        previewSeconds += secondsSince(start);
+        pages = job->pages.size();
+        state.PauseTiming();
+        const auto pdfStart = std::chrono::steady_clock::now();
+        CountingDevice pdf(outDir().filePath(QStringLiteral("labels.pdf")));
+        Reports::PrintLabels(pdf, dialogs, roster(), QStringLiteral("*"));
+        pdfSeconds += secondsSince(pdfStart);
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["preview_first_page_s"] = previewSeconds / runs;
+    state.counters["labels_pdf_s"] = pdfSeconds / runs;
+    state.counters["ratio"] = previewSeconds / pdfSeconds;
+}
+BENCHMARK(BM_PreviewLabelsFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,8 +2,10 @@
 // Makes the user guide's pictures: every window of the program on a scratch program folder with a few sample
 // people, drawn as the user sees it, saved as PNG files into the folder given. Run under an X server (make guide
 // starts Xvfb), so the fonts and the style are those of a desktop.
+#include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
+#include "core/printing/reports.h"
 #include "core/search/people_index.h"
 #include "ui/app/app_context.h"
 #include "ui/app/qt_dialogs.h"
@@ -11,7 +13,10 @@
 #include "ui/exchange/frm_import.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/frm_edit.h"
+#include "ui/printing/frm_label_sheet.h"
+#include "ui/printing/frm_preview.h"
 #include "ui/printing/frm_printer.h"
+#include "ui/printing/preview_device.h"
 #include "ui/printing/system_printer_catalog.h"
 #include "ui/search/frm_find.h"
 #include "ui/start_up/frm_splash.h"
@@ -62,6 +67,15 @@ void fill(const QString& dataFile) {
         insert.reset();
     }
 }
+
+// For the reports drawn into a picture: nothing to answer, nobody to tell.
+class QuietDialogs : public Dialogs {
+public:
+    bool yesNo(const QString&, const QString&) override { return false; }
+    void message(const QString&, const QString&) override {}
+    QString input(const QString&, const QString&, const QString&) override { return {}; }
+    void beep() override {}
+};
 
 bool save(QWidget* w, const QString& folder, const char* name) {
     w->show();
@@ -117,6 +131,18 @@ int main(int argc, char** argv) {
     {
         frmPrinter printer(context, printers, &main);
         ok &= save(&printer, out, "printer-window");
+    }
+    {
+        frmLabelSheet sheet(labelPlacementFor(context.settings, QString()), QStringLiteral("PDF file"), {}, &main);
+        ok &= save(&sheet, out, "label-sheet-window");
+    }
+    {
+        PreviewDevice device(CurrentPrinter{});
+        QuietDialogs quiet;
+        Reports::PrintLabels(device, quiet, context.dataFile(), QStringLiteral("*"));
+        frmPreview preview(device.job(), &main);
+        preview.resize(700, 760);
+        ok &= save(&preview, out, "preview-window");
     }
     {
         frmIMPORT import(&main);

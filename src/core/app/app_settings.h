@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,9 @@ struct AppSettings {
     // Non-zero while the data-folder change closes and reopens the main window.
     int Relocating = 0;
 
+    // The settings beyond the six lines of zindo.ini, kept after them as "key=value" lines (the last "=" ends the
+    // key, so a printer's name may hold one): the label sheet and each printer's offsets, the preview option.
+    QMap<QString, QString> More;
     // The installed printers and how many there are.
     QStringList PrinterNames;
     int PrinterCount = 0;

@@ -96,12 +96,22 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
     s.ReturnLine1 = line(3, QString());
     s.ReturnLine2 = line(4, QString());
     s.ReturnLine3 = line(5, QString());
+    // Settings beyond the six lines, one "key=value" a line after them.
+    s.More.clear();
+    for (int i = 6; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].lastIndexOf(QLatin1Char('='));
+        if (eq > 0)
+            s.More.insert(lines[i].left(eq), lines[i].mid(eq + 1));
+    }
     return true;
 }
 
 bool SettingsFiles::SaveSettings(const AppSettings& s) {
-    return writeLines(iniPath(), {s.ReturnName, s.PrintReturnAddress.written(), s.DataFolder, s.ReturnLine1,
-                                  s.ReturnLine2, s.ReturnLine3});
+    QStringList lines{s.ReturnName, s.PrintReturnAddress.written(), s.DataFolder, s.ReturnLine1, s.ReturnLine2,
+                      s.ReturnLine3};
+    for (auto it = s.More.cbegin(); it != s.More.cend(); ++it)
+        lines << it.key() + QLatin1Char('=') + it.value();
+    return writeLines(iniPath(), lines);
 }
 
 void SettingsFiles::LoadWindowPlace(AppSettings& s) {

@@ -4,14 +4,27 @@
 #include "core/printing/print_device.h"
 #include "core/printing/prn_setup.h"
 
+#include <algorithm>
+
 namespace {
 void setUp(PrintDevice& d) {
     PrnSetup(d, kScaleCentimetres, QStringLiteral("Arial"), 8, false);
 }
 } // namespace
 
-LabelSheets::LabelSheets(PrintDevice& device) : m_device(device) {
+LabelSheets::LabelSheets(PrintDevice& device, const LabelPlacement& placement)
+    : m_device(device), m_placement(placement) {
+    m_device.setPaperSize(m_placement.sheet.paper);
+    m_device.setOrientation(Orientation::Portrait);
     setUp(m_device);
+    const int first = std::clamp(m_placement.startAt, 1, m_placement.sheet.labelsPerSheet()) - 1;
+    m_column = first % m_placement.sheet.columns;
+    m_row = first / m_placement.sheet.columns;
+}
+
+LabelSheets::~LabelSheets() {
+    m_device.setPaperSize(PaperSize::Letter);
+    m_device.setOrientation(Orientation::Portrait);
 }
 
 void LabelSheets::add(const PersonRecord& p) {
@@ -28,16 +41,16 @@ void LabelSheets::add(const PersonRecord& p) {
     };
     // The device's positions begin at its printable area.
     const QPointF origin = m_device.printableOrigin();
-    const double x = labelX(m_column) - origin.x();
-    const double y = labelY(m_row) - origin.y();
+    const double x = m_placement.labelLeft(m_column) + kTextLeft - origin.x();
+    const double y = m_placement.labelTop(m_row) + kTextTop - origin.y();
     for (int i = 0; i < 4; ++i) {
         m_device.setCurrentX(x);
         m_device.setCurrentY(y + kLineSpacing * i);
         m_device.print(lines[i]);
     }
-    if (++m_column > 2) {
+    if (++m_column >= m_placement.sheet.columns) {
         m_column = 0;
-        if (++m_row > 9) {
+        if (++m_row >= m_placement.sheet.rows) {
             m_row = 0;
             m_sheetFull = true;
         }

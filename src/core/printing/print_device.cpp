@@ -69,6 +69,11 @@ void PrintDevice::printLine() {
     m_y += lineHeight();
 }
 
+void PrintDevice::line(double x1, double y1, double x2, double y2) {
+    ensurePage();
+    drawLine(x1, y1, x2, y2);
+}
+
 void PrintDevice::NewPage() {
     if (!m_jobOpen)
         ensurePage();

@@ -10,7 +10,9 @@
 inline constexpr int kScaleCentimetres = 7;
 
 // Paper sizes and orientations by the numbers the reports set.
-enum class PaperSize : int { Letter = 1, Envelope10 = 20 };
+// Beside Letter and the No. 10 envelope of the reports, A4 for the label sheets of A4 countries and the DL and C5
+// envelopes.
+enum class PaperSize : int { Letter = 1, A4 = 9, Envelope10 = 20, EnvelopeDL = 27, EnvelopeC5 = 28 };
 enum class Orientation : int { Portrait = 1, Landscape = 2 };
 
 struct PrintFont {
@@ -102,6 +104,9 @@ public:
     void print(const QString& text) { print(QList<PrintItem>{PrintItem{text}}); }
     // An empty print line: ends the current line without printing anything.
     void printLine();
+    // A thin straight line from (x1, y1) to (x2, y2), in centimetres from the printable area's top-left (the
+    // calibration page's outlines and crosses). The current position stays where it is.
+    void line(double x1, double y1, double x2, double y2);
     // Ends the page; the next output starts at the top-left of a new page. A page is begun only when output
     // follows, so a job never ends on an empty page of its own making.
     void NewPage();
@@ -136,6 +141,7 @@ protected:
     virtual void drawText(double x, double y, const QString& text, const PrintFont& font) = 0;
     // A blank line at (x, y): nothing is drawn; the recording device notes it.
     virtual void blankLine(double x, double y, const PrintFont& font);
+    virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void endJob() = 0;
     virtual void discardJob() = 0;
 

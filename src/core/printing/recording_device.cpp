@@ -44,6 +44,18 @@ void RecordingDevice::blankLine(double x, double y, const PrintFont& font) {
     entries.push_back({Entry::Blank, m_job, m_page, x, y, QString(), font});
 }
 
+std::vector<RecordingDevice::Entry> RecordingDevice::lines() const {
+    std::vector<Entry> out;
+    for (const Entry& e : entries)
+        if (e.kind == Entry::Line && e.job == m_job)
+            out.push_back(e);
+    return out;
+}
+
+void RecordingDevice::drawLine(double x1, double y1, double x2, double y2) {
+    entries.push_back({Entry::Line, m_job, m_page, x1, y1, QString(), font(), x2, y2});
+}
+
 void RecordingDevice::endJob() {
     if (!refuseWith.isEmpty()) {
         const QString reason = refuseWith;

@@ -11,13 +11,15 @@
 class RecordingDevice : public PrintDevice {
 public:
     struct Entry {
-        enum Kind { Text, Blank } kind;
+        enum Kind { Text, Blank, Line } kind;
         int job;  // 1-based
         int page; // 1-based within the job
         double x;
         double y;
         QString text;
         PrintFont font;
+        double x2 = 0; // a line's other end
+        double y2 = 0;
     };
     struct Page {
         int job;
@@ -46,6 +48,8 @@ public:
     std::vector<Entry> textsOnPage(int page) const;
     // Pages of the last job.
     int pageCount() const;
+    // The lines of the last job.
+    std::vector<Entry> lines() const;
 
 protected:
     double lineHeightCm(const PrintFont& font) override { return lineHeightOf(font); }
@@ -57,6 +61,7 @@ protected:
     void beginPage(const PrinterSettings& page) override;
     void drawText(double x, double y, const QString& text, const PrintFont& font) override;
     void blankLine(double x, double y, const PrintFont& font) override;
+    void drawLine(double x1, double y1, double x2, double y2) override;
     void endJob() override;
     void discardJob() override { ++jobsAbandoned; }
 

@@ -69,16 +69,20 @@ std::vector<Referrer> bestReferrers(const QString& dataFile) {
     });
 }
 
+// "*" is everybody, as the main window pages through them: table Data itself. ZindoIT would leave out a person whose
+// nine searched columns are all null (a null matches no pattern), such as one with only an address.
+static QString groupSource(const QString& pattern) {
+    return pattern == QLatin1String("*") ? RowSourceName::Data : RowSourceName::ZindoIT;
+}
+
 void forEachInGroup(const QString& dataFile, const QString& pattern,
                     const std::function<void(const PersonRecord&)>& each) {
     reading(dataFile, QStringLiteral("The people could not be read from %1"), [&](DataConnection& conn) {
         conn.setParameter(QStringLiteral("f"), pattern);
         static const Col columns[] = {Col::FIRST_NAME, Col::LAST_NAME, Col::COMPANY, Col::ADDR,      Col::CITY,
                                       Col::STATE,      Col::ZIP,       Col::PHONE,   Col::HOME_PHONE};
-        // "*" is everybody, as the main window pages through them: table Data itself. ZindoIT would leave out a
-        // person whose nine searched columns are all null (a null matches no pattern), such as one with only an
-        // address. The people come in person order, as everywhere else.
-        const QString source = pattern == QLatin1String("*") ? RowSourceName::Data : RowSourceName::ZindoIT;
+        // The people come in person order, as everywhere else.
+        const QString source = groupSource(pattern);
         SQLite::Statement q(conn.db(), QStringLiteral("SELECT FIRST_NAME, LAST_NAME, COMPANY, ADDR, CITY, STATE, ZIP, "
                                                       "PHONE, HOME_PHONE FROM %1 ORDER BY %2")
                                            .arg(source, QLatin1String(kPersonOrder))
@@ -95,4 +99,15 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
         return 0;
     });
 }
+bool anyInGroup(const QString& dataFile, const QString& pattern) {
+    return reading(dataFile, QStringLiteral("The people could not be read from %1"), [&](DataConnection& conn) {
+        conn.setParameter(QStringLiteral("f"), pattern);
+        SQLite::Statement q(conn.db(),
+                            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(groupSource(pattern)).toStdString());
+        const bool any = q.executeStep();
+        conn.clearParameters();
+        return any;
+    });
+}
+
 } // namespace ReportRows

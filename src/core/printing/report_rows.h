@@ -41,4 +41,7 @@ std::vector<Referrer> bestReferrers(const QString& dataFile);
 void forEachInGroup(const QString& dataFile, const QString& pattern,
                     const std::function<void(const PersonRecord&)>& each);
 
+// Whether the keyword group of pattern has anybody to print (the same people forEachInGroup hands over).
+bool anyInGroup(const QString& dataFile, const QString& pattern);
+
 } // namespace ReportRows

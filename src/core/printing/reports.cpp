@@ -26,10 +26,11 @@ void PrnBestReferal(PrintDevice& device, const QString& dataFile) {
     printBestReferrals(device, referrers);
 }
 
-void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern) {
-    dialogs.message(QStringLiteral("Load Avery 5160 labels in printer"));
+void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern,
+                 const LabelPlacement& placement) {
+    dialogs.message(QStringLiteral("Load %1 labels in printer").arg(placement.sheet.name));
     JobScope job(device);
-    LabelSheets sheets(device);
+    LabelSheets sheets(device, placement);
     ReportRows::forEachInGroup(dataFile, pattern, [&](const PersonRecord& p) { sheets.add(p); });
     sheets.finish();
 }

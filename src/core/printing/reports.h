@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "core/printing/label_sheet.h"
+
 class Dialogs;
 class PrintDevice;
 
@@ -19,8 +21,10 @@ void PrintMe(PrintDevice& device, const QString& dataFile, qint64 who);
 // The best referrers of the whole file.
 void PrnBestReferal(PrintDevice& device, const QString& dataFile);
 
-// Labels for the keyword group of pattern ("*" for everybody), after telling the user to load the label sheets.
-void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern);
+// Labels for the keyword group of pattern ("*" for everybody), after telling the user to load the label sheets, on
+// the sheets of the placement (Avery 5160 unless another was chosen).
+void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern,
+                 const LabelPlacement& placement = {});
 
 // The telephone list of the keyword group of pattern; pageDone runs after each full page.
 void PrintList(PrintDevice& device, const QString& dataFile, const QString& pattern,

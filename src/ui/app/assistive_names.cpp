@@ -56,7 +56,7 @@ void nameMainWindow(QWidget* window) {
                       {"IDtxt", "ID", "the person's number in the data file"},
                       {"ZindoBox", "Search all people for", nullptr},
                       {"Command1", "All people", "show every person again"},
-                      {"Picture1", "Print this person's summary", nullptr},
+                      {"Picture1", "Print an envelope for this person", nullptr},
                       {"Picture2", "Previous person", nullptr},
                       {"Picture3", "Next person", nullptr},
                       {"Picture4", "Add a new person", nullptr},

@@ -9,8 +9,10 @@
 #include "ui/main_window/main_window_look.h"
 #include "ui/printing/report_actions.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 // On X11 a line edit takes Ctrl+E for itself (the end of the line), so the envelope's shortcut would print only
@@ -37,6 +39,14 @@ protected:
 private:
     QList<QAction*> m_actions;
 };
+// An entry beyond the menu's laid-out ones: after them, behind one separator (there already when another entry
+// beyond them came first).
+QAction* addAfterSpecified(QMenu* menu, int laidOut, QAction* action) {
+    if (menu->actions().size() <= laidOut)
+        menu->addSeparator();
+    menu->addAction(action);
+    return action;
+}
 } // namespace
 
 void frmEdit::connectReports() {
@@ -57,6 +67,15 @@ void frmEdit::connectReports() {
     connect(ui->mprntele, &QAction::triggered, this, [&r] { r.PrintList(); });
     connect(ui->mchaddr, &QAction::triggered, this, [&r] { r.ChangeReturnAddress(); });
     connect(ui->mchdef, &QAction::triggered, this, [&r] { r.ChangePrinter(); });
+
+    auto* sheet = addAfterSpecified(ui->mrep, 3, new QAction(QStringLiteral("Label &sheet and calibration..."), this));
+    sheet->setObjectName(QStringLiteral("mlabelsheet"));
+    connect(sheet, &QAction::triggered, this, [&r] { r.ChooseLabelSheet(); });
+    auto* preview = addAfterSpecified(ui->mpoptions, 2, new QAction(QStringLiteral("Pre&view before printing"), this));
+    preview->setObjectName(QStringLiteral("mpreview"));
+    preview->setCheckable(true);
+    preview->setChecked(r.previewBeforePrinting());
+    connect(preview, &QAction::toggled, this, [&r](bool on) { r.setPreviewBeforePrinting(on); });
 
     auto* keys = new PrintKeys(this, {ui->prninfo, ui->mprnenv, ui->mnetwork});
     for (QLineEdit* field : findChildren<QLineEdit*>())

@@ -12,18 +12,43 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
-namespace {
-QPageSize pageSizeOf(PaperSize paper) {
-    return QPageSize(paper == PaperSize::Envelope10 ? QPageSize::Envelope10 : QPageSize::Letter);
+QPageSize paperPageSize(PaperSize paper) {
+    switch (paper) {
+    case PaperSize::A4:
+        return QPageSize(QPageSize::A4);
+    case PaperSize::Envelope10:
+        return QPageSize(QPageSize::Envelope10);
+    case PaperSize::EnvelopeDL:
+        return QPageSize(QPageSize::EnvelopeDL);
+    case PaperSize::EnvelopeC5:
+        return QPageSize(QPageSize::EnvelopeC5);
+    case PaperSize::Letter:
+        break;
+    }
+    return QPageSize(QPageSize::Letter);
 }
 
-// The print service's standard names of the two papers.
+namespace {
+// The print service's standard names of the papers.
 const char* mediaOf(PaperSize paper) {
-    return paper == PaperSize::Envelope10 ? "na_number-10_4.125x9.5in" : "na_letter_8.5x11in";
+    switch (paper) {
+    case PaperSize::A4:
+        return "iso_a4_210x297mm";
+    case PaperSize::Envelope10:
+        return "na_number-10_4.125x9.5in";
+    case PaperSize::EnvelopeDL:
+        return "iso_dl_110x220mm";
+    case PaperSize::EnvelopeC5:
+        return "iso_c5_162x229mm";
+    case PaperSize::Letter:
+        break;
+    }
+    return "na_letter_8.5x11in";
 }
 
 QPageLayout::Orientation orientationOf(Orientation o) {
@@ -74,7 +99,7 @@ QPrinterDevice::~QPrinterDevice() {
 }
 
 QPageLayout QPrinterDevice::layoutFor(const PrinterSettings& page) const {
-    const QPageSize size = pageSizeOf(page.paper);
+    const QPageSize size = paperPageSize(page.paper);
     const QPageLayout::Orientation orientation = orientationOf(page.orientation);
     QMarginsF margins = pdfMargins();
     if (!m_printerName.isEmpty()) {
@@ -219,6 +244,14 @@ void QPrinterDevice::drawText(double x, double y, const QString& text, const Pri
         m_painterFace = &f;
     }
     m_painter->drawText(QPointF(x * m_pxPerCm, y * m_pxPerCm + f.ascentPx), text);
+}
+
+void QPrinterDevice::drawLine(double x1, double y1, double x2, double y2) {
+    // A hairline a quarter of a point wide: thin enough to show where an edge falls.
+    m_painter->save();
+    m_painter->setPen(QPen(Qt::black, m_pxPerCm * 2.54 / 288));
+    m_painter->drawLine(QPointF(x1 * m_pxPerCm, y1 * m_pxPerCm), QPointF(x2 * m_pxPerCm, y2 * m_pxPerCm));
+    m_painter->restore();
 }
 
 void QPrinterDevice::closePainter() {

@@ -12,9 +12,14 @@
 #include "core/printing/current_printer.h"
 #include "core/printing/print_device.h"
 
+#include <QPageSize>
+
 class QPageLayout;
 class QPainter;
 class QPrinter;
+
+// The paper of the printer model as Qt names it.
+QPageSize paperPageSize(PaperSize paper);
 
 // The printer output model on Qt Print Support. A job is drawn into a PDF file: for a PDF file the one the user
 // names at the job's start (no name: PrintCancelled), for an installed printer a temporary file with the
@@ -40,6 +45,7 @@ protected:
     void beginJob(const PrinterSettings& page) override;
     void beginPage(const PrinterSettings& page) override;
     void drawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void drawLine(double x1, double y1, double x2, double y2) override;
     void endJob() override;
     void discardJob() override;
 

@@ -8,14 +8,19 @@
 #include "core/printing/best_referrals.h"
 #include "core/printing/envelope.h"
 #include "core/printing/print_device.h"
+#include "core/printing/report_rows.h"
 #include "core/printing/reports.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
+#include "ui/printing/frm_label_sheet.h"
+#include "ui/printing/frm_preview.h"
 #include "ui/printing/frm_printer.h"
+#include "ui/printing/preview_device.h"
 #include "ui/printing/qprinter_device.h"
 #include "ui/printing/system_printer_catalog.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,6 +29,8 @@ const PrinterCatalog& catalogOf(const AppContext& app) {
     static const SystemPrinterCatalog system;
     return app.printerCatalog ? *app.printerCatalog : system;
 }
+
+const QString kPreviewKey = QStringLiteral("PreviewBeforePrinting");
 
 // Lets the window repaint between pages; the user's input waits until the report is done.
 void letWindowsPaint() {
@@ -63,13 +70,39 @@ QString ReportActions::askPdfFile() {
     }
 }
 
-void ReportActions::run(const std::function<void(PrintDevice&)>& report) {
+bool ReportActions::previewBeforePrinting() const {
+    return m_app.settings.More.value(kPreviewKey) == QLatin1String("1");
+}
+
+void ReportActions::setPreviewBeforePrinting(bool on) {
+    if (on)
+        m_app.settings.More.insert(kPreviewKey, QStringLiteral("1"));
+    else
+        m_app.settings.More.remove(kPreviewKey);
+    BusyPointer busy;
+    m_app.files.SaveSettings(m_app.settings);
+}
+
+frmPreview* ReportActions::previewWindow() const {
+    return m_preview.data();
+}
+
+bool ReportActions::run(const Report& report) {
+    if (!previewBeforePrinting())
+        return print(report);
+    preview(report);
+    return true;
+}
+
+bool ReportActions::print(const Report& report) {
     const std::shared_ptr<PrintDevice> device =
         m_factory ? m_factory() : std::make_shared<QPrinterDevice>(m_app.printer, [this] { return askPdfFile(); });
     m_askedPdf.clear();
+    bool printed = false;
     try {
         BusyPointer busy;
         report(*device);
+        printed = !device->jobOpen();
         // Offered again next time only once written: a name that failed is not worth offering.
         if (!m_askedPdf.isEmpty())
             m_lastPdf = m_askedPdf;
@@ -82,6 +115,48 @@ void ReportActions::run(const std::function<void(PrintDevice&)>& report) {
     }
     device->AbandonJob();
     m_app.printer.settings = device->settings();
+    return printed;
+}
+
+void ReportActions::preview(const Report& report) {
+    PreviewDevice device(m_app.printer);
+    try {
+        BusyPointer busy;
+        report(device);
+    } catch (const PrintError& e) {
+        m_app.dialogs.message(e.message());
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message());
+    }
+    device.AbandonJob();
+    m_app.printer.settings = device.settings();
+    const std::shared_ptr<const RecordedJob> job = device.job();
+    if (!job)
+        return;
+    if (m_preview)
+        m_preview->close();
+    m_preview = new frmPreview(job, m_window);
+    // From the preview the pages go as shown: to the current printer, or to a PDF file whatever the printer.
+    QObject::connect(m_preview, &frmPreview::printRequested, m_preview,
+                     [this, job] { print([job](PrintDevice& d) { job->replay(d); }); });
+    QObject::connect(m_preview, &frmPreview::savePdfRequested, m_preview, [this, job] {
+        CurrentPrinter pdf = m_app.printer;
+        pdf.name.clear();
+        QPrinterDevice device(pdf, [this] { return askPdfFile(); });
+        m_askedPdf.clear();
+        try {
+            BusyPointer busy;
+            job->replay(device);
+            if (!m_askedPdf.isEmpty())
+                m_lastPdf = m_askedPdf;
+        } catch (const PrintCancelled&) {
+            // No file name given: nothing written, nothing to tell.
+        } catch (const PrintError& e) {
+            m_app.dialogs.message(e.message());
+        }
+        device.AbandonJob();
+    });
+    m_preview->show();
 }
 
 void ReportActions::PrintMe() {
@@ -144,18 +219,61 @@ QString ReportActions::groupPattern() {
     }
 }
 
-void ReportActions::PrintLabels() {
+// The keyword group's pattern when it has anybody to print; empty (the user has been told) otherwise, before any
+// printer or file is asked for.
+QString ReportActions::groupToPrint() {
     const QString pattern = groupPattern();
     if (pattern.isEmpty())
+        return {};
+    try {
+        if (!ReportRows::anyInGroup(m_app.dataFile(), pattern)) {
+            m_app.dialogs.message(QStringLiteral("There is nothing to print: nobody is in the group shown."));
+            return {};
+        }
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message());
+        return {};
+    }
+    return pattern;
+}
+
+LabelPlacement ReportActions::nextLabels() const {
+    LabelPlacement placement = labelPlacementFor(m_app.settings, m_app.printer.name);
+    placement.startAt = std::clamp(m_startAtLabel, 1, placement.sheet.labelsPerSheet());
+    return placement;
+}
+
+void ReportActions::PrintLabels() {
+    const QString pattern = groupToPrint();
+    if (pattern.isEmpty())
         return;
-    run([&](PrintDevice& d) { Reports::PrintLabels(d, m_app.dialogs, m_app.dataFile(), pattern); });
+    const LabelPlacement placement = nextLabels();
+    // A partly used sheet is used once: the next job starts on a fresh one.
+    if (run([&](PrintDevice& d) { Reports::PrintLabels(d, m_app.dialogs, m_app.dataFile(), pattern, placement); }))
+        m_startAtLabel = 1;
 }
 
 void ReportActions::PrintList() {
-    const QString pattern = groupPattern();
+    const QString pattern = groupToPrint();
     if (pattern.isEmpty())
         return;
     run([&](PrintDevice& d) { Reports::PrintList(d, m_app.dataFile(), pattern, letWindowsPaint); });
+}
+
+void ReportActions::ChooseLabelSheet() {
+    const QString printer = m_app.printer.name;
+    auto* window = new frmLabelSheet(
+        nextLabels(), printer.isEmpty() ? QStringLiteral("PDF file") : printer,
+        [this](const LabelPlacement& p) { print([p](PrintDevice& d) { printCalibration(d, p); }); }, m_window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QDialog::accepted, window, [this, window, printer] {
+        const LabelPlacement chosen = window->placement();
+        keepLabelPlacement(m_app.settings, printer, chosen);
+        m_startAtLabel = chosen.startAt;
+        BusyPointer busy;
+        m_app.files.SaveSettings(m_app.settings);
+    });
+    window->open();
 }
 
 void ReportActions::ChangeReturnAddress() {

@@ -4,7 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
+
+#include "core/printing/label_sheet.h"
 
 #include "core/db/person_record.h"
 #include "core/printing/report_rows.h"
@@ -12,6 +15,7 @@
 class PrintDevice;
 class QWidget;
 struct AppContext;
+class frmPreview;
 class frmPrinter;
 
 // The print menus' work, for the main window: each report on the current printer under the busy pointer, the
@@ -48,22 +52,41 @@ public:
     void ChangeReturnAddress();
     // Opens the printer choice (mchdef).
     void ChangePrinter();
+    // Opens the label sheet and its calibration for the current printer (mlabelsheet); OK keeps the sheet and the
+    // offsets in the settings, and the start label for the next labels job.
+    void ChooseLabelSheet();
+    // Whether every report is shown in the preview before it prints (mpreview), kept in the settings.
+    bool previewBeforePrinting() const;
+    void setPreviewBeforePrinting(bool on);
 
     // Tests print on a device of their own.
     void setDeviceFactory(DeviceFactory f) { m_factory = std::move(f); }
     frmPrinter* printerWindow() const { return m_printerWindow.get(); }
+    // The preview open now, if any.
+    frmPreview* previewWindow() const;
+    // The label placement the next labels job prints with.
+    LabelPlacement nextLabels() const;
 
 private:
-    // Runs one report on a new device for the current printer and keeps the printer's settings afterwards.
-    void run(const std::function<void(PrintDevice&)>& report);
+    using Report = std::function<void(PrintDevice&)>;
+    // Runs one report, in the preview first when it is asked for; true when it was printed (or shown).
+    bool run(const Report& report);
+    // Prints one report on a new device for the current printer and keeps the printer's settings afterwards; true
+    // when the job was taken.
+    bool print(const Report& report);
+    void preview(const Report& report);
     QString askPdfFile();
     QString groupPattern();
+    QString groupToPrint();
 
     AppContext& m_app;
     QWidget* m_window;
     Window m_hooks;
     DeviceFactory m_factory;
     std::unique_ptr<frmPrinter> m_printerWindow;
+    QPointer<frmPreview> m_preview;
+    // The label to start at on the first sheet of the next labels job (a partly used sheet).
+    int m_startAtLabel = 1;
     // The PDF file written last, offered again; the one named for the job running.
     QString m_lastPdf;
     QString m_askedPdf;

@@ -75,7 +75,7 @@ private slots:
                              << "add a new person";
         QTest::newRow("exit") << "Picture6" << int(QAccessible::Button) << "Exit Zindo"
                               << "Exit Zindo";
-        QTest::newRow("summary") << "Picture1" << int(QAccessible::Button) << "Print this person's summary"
+        QTest::newRow("envelope") << "Picture1" << int(QAccessible::Button) << "Print an envelope for this person"
                                  << "prints current person's information";
         QTest::newRow("keyword") << "Picture5" << int(QAccessible::Button) << "Search by keyword"
                                  << "zindo people based on keyword";

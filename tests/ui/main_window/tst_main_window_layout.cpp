@@ -15,9 +15,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 
@@ -213,16 +215,46 @@ void TestMainWindowLayout::tabOrderAndFirstFocus() {
 void TestMainWindowLayout::menuTree() {
     Desk d;
     QVERIFY(d.open());
+    // The entries of each menu as the window has them, up to the number the menu is laid out with; what comes
+    // after them (entries beyond the laid-out ones) is checked below.
+    const auto entry = [](QAction* a) {
+        return a->isSeparator()
+                   ? "  " + a->objectName() + "|-"
+                   : "  " + a->objectName() + "|" + a->text() + "|" +
+                         a->shortcut().toString(QKeySequence::PortableText) + (a->isEnabled() ? "" : "|off");
+    };
+    const QMap<QString, int> laidOut = {{"mpeople", 8}, {"mdata", 2}, {"mpoptions", 2},
+                                        {"mprreps", 2}, {"mrep", 3},  {"minfo", 3}};
     QStringList tree;
     for (QAction* top : d.w->menuBar()->actions()) {
         QMenu* menu = top->menu();
         QVERIFY(menu);
         tree << menu->objectName() + "|" + menu->title();
-        for (QAction* a : menu->actions())
-            tree << (a->isSeparator()
-                         ? "  " + a->objectName() + "|-"
-                         : "  " + a->objectName() + "|" + a->text() + "|" +
-                               a->shortcut().toString(QKeySequence::PortableText) + (a->isEnabled() ? "" : "|off"));
+        const QList<QAction*> actions = menu->actions();
+        const int n = laidOut.value(menu->objectName(), int(actions.size()));
+        for (int i = 0; i < std::min<int>(n, int(actions.size())); ++i)
+            tree << entry(actions[i]);
+        // Entries beyond the laid-out ones come after them behind one separator, each named for scripting, with an
+        // access key of its own in its menu.
+        if (actions.size() > n) {
+            QVERIFY2(actions[n]->isSeparator(),
+                     qPrintable(menu->objectName() + ": no separator before the entries added"));
+            QSet<QChar> keys;
+            for (int i = 0; i < n; ++i)
+                if (const qsizetype amp = actions[i]->text().indexOf('&'); amp >= 0)
+                    keys.insert(actions[i]->text().at(amp + 1).toLower());
+            for (int i = n + 1; i < actions.size(); ++i) {
+                QAction* a = actions[i];
+                if (a->isSeparator())
+                    continue;
+                QVERIFY2(a->objectName().startsWith('m'), qPrintable(a->text()));
+                const qsizetype amp = a->text().indexOf('&');
+                QVERIFY2(amp >= 0 && amp + 1 < a->text().size(), qPrintable(a->objectName() + " has no access key"));
+                const QChar key = a->text().at(amp + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(a->objectName() + ": its access key is taken in its menu"));
+                keys.insert(key);
+            }
+        }
     }
     const QStringList expected = {
         "mpeople|&Edit",
@@ -247,14 +279,28 @@ void TestMainWindowLayout::menuTree() {
         "  mprefs|Print list of &best referrals|",
         "  mlabs|Print &Avery 5160 labels|",
         "  mprntele|Print &telephone list|",
-        "  |-",
-        "  mnetwork|Referral &network of this person|Ctrl+R",
         "minfo|&Info",
         "  mchaddr|&Change Return address|",
         "  ll|-",
         "  mabout|&About Brisol|Ctrl+I",
     };
     QCOMPARE(tree, expected);
+    // The entries beyond the laid-out ones, in their menus with their captions and shortcuts.
+    const auto beyond = [&](const char* menu, const char* name) {
+        auto* m = d.w->findChild<QMenu*>(QLatin1String(menu));
+        auto* a = d.w->findChild<QAction*>(QLatin1String(name));
+        return m && a && m->actions().indexOf(a) > laidOut.value(QLatin1String(menu)) ? a : nullptr;
+    };
+    QAction* network = beyond("mrep", "mnetwork");
+    QVERIFY(network);
+    QCOMPARE(network->text(), QStringLiteral("Referral &network of this person"));
+    QCOMPARE(network->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QAction* sheet = beyond("mrep", "mlabelsheet");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->text(), QStringLiteral("Label &sheet and calibration..."));
+    QAction* preview = beyond("mpoptions", "mpreview");
+    QVERIFY(preview && preview->isCheckable());
+    QCOMPARE(preview->text(), QStringLiteral("Pre&view before printing"));
 }
 
 void TestMainWindowLayout::lookOfTheWindow() {

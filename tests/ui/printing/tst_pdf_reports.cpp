@@ -114,6 +114,8 @@ private slots:
     void init();
     void telephoneList();
     void labels();
+    void labelSheetsOnPaper_data();
+    void labelSheetsOnPaper();
     void bestReferrals();
     void summary();
     void envelopeThenLetter();
@@ -211,6 +213,91 @@ void TestPdfReports::labels() {
             ++checked;
         }
     QCOMPARE(checked, 3 * 31);
+}
+
+void TestPdfReports::labelSheetsOnPaper_data() {
+    // Each sheet as its maker publishes it (inches or millimetres, from the paper's top-left corner): the paper's
+    // height, the columns and rows, the first label's left and top edges, a label's width and height, the pitch
+    // across and down. Written here from the packets, not from the program's own table.
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<double>("paperHeight");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("pitchAcross");
+    QTest::addColumn<double>("pitchDown");
+    constexpr double in = 2.54, mm = 0.1;
+    QTest::newRow("5160") << "Avery 5160" << 11 * in << 3 << 10 << 3.0 / 16 * in << 0.5 * in << 2.625 * in << 1.0 * in
+                          << 2.75 * in << 1.0 * in;
+    QTest::newRow("5161") << "Avery 5161" << 11 * in << 2 << 10 << 5.0 / 32 * in << 0.5 * in << 4.0 * in << 1.0 * in
+                          << 4.1875 * in << 1.0 * in;
+    QTest::newRow("5163") << "Avery 5163" << 11 * in << 2 << 5 << 5.0 / 32 * in << 0.5 * in << 4.0 * in << 2.0 * in
+                          << 4.1875 * in << 2.0 * in;
+    QTest::newRow("L7160") << "Avery L7160" << 297 * mm << 3 << 7 << 7.21 * mm << 15.15 * mm << 63.5 * mm << 38.1 * mm
+                           << 66.04 * mm << 38.1 * mm;
+    QTest::newRow("L7163") << "Avery L7163" << 297 * mm << 2 << 7 << 4.65 * mm << 15.15 * mm << 99.1 * mm << 38.1 * mm
+                           << 101.6 * mm << 38.1 * mm;
+}
+
+// A sheet and one label more, to a PDF file: every label's first line starts 1/16 inch inside its label's left edge
+// within 0.1 mm, every word lies inside its own label, the page is the sheet's paper, and the label after the last
+// begins the next sheet.
+void TestPdfReports::labelSheetsOnPaper() {
+    QFETCH(QString, sheet);
+    QFETCH(double, paperHeight);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(double, left);
+    QFETCH(double, top);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, pitchAcross);
+    QFETCH(double, pitchDown);
+    const int perSheet = columns * rows;
+    addNumbered(perSheet + 1);
+    LabelPlacement placement;
+    placement.sheet = labelSheetNamed(sheet);
+    QCOMPARE(placement.sheet.name, sheet);
+    TracingDevice d(pdf("sheet.pdf"));
+    ScriptedDialogs dialogs;
+    Reports::PrintLabels(d, dialogs, m_data, QStringLiteral("*"), placement);
+    QCOMPARE(dialogs.messages, QStringList{"Load " + sheet + " labels in printer"});
+    const PdfText text = readPdfWords(pdf("sheet.pdf"));
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 2);
+    QVERIFY(std::abs(text.pages[0].heightPt / 72 * 2.54 - paperHeight) < 0.01);
+    static const QRegularExpression company(QStringLiteral("^C(\\d+)$"));
+    int checked = 0;
+    for (const PdfWord& w : text.words) {
+        const QRegularExpressionMatch m = company.match(w.text);
+        if (!m.hasMatch())
+            continue;
+        const int n = m.captured(1).toInt();
+        QCOMPARE(w.page, n < perSheet ? 1 : 2);
+        const int c = (n % perSheet) % columns, r = (n % perSheet) / columns;
+        const double labelLeft = left + c * pitchAcross, labelTop = top + r * pitchDown;
+        QVERIFY2(std::abs(w.left - (labelLeft + 2.54 / 16)) <= 0.01,
+                 qPrintable(
+                     QStringLiteral("%1 starts at %2 cm, its label at %3 cm").arg(w.text).arg(w.left).arg(labelLeft)));
+        QVERIFY2(w.top >= labelTop && w.top - labelTop < 0.3, qPrintable(w.text));
+        ++checked;
+    }
+    QCOMPARE(checked, perSheet + 1);
+    // Every word inside the label of its person: the name line "F<n> L<n>" with the rest.
+    static const QRegularExpression numbered(QStringLiteral("^(?:C|F|L|A|City|Z)(\\d+),?$"));
+    for (const PdfWord& w : text.words) {
+        const QRegularExpressionMatch m = numbered.match(w.text);
+        if (!m.hasMatch())
+            continue;
+        const int n = m.captured(1).toInt() % perSheet;
+        const double labelLeft = left + (n % columns) * pitchAcross, labelTop = top + (n / columns) * pitchDown;
+        QVERIFY2(w.left >= labelLeft && w.right <= labelLeft + width && w.top >= labelTop &&
+                     w.bottom <= labelTop + height,
+                 qPrintable(QStringLiteral("\"%1\" on page %2 is not on its label").arg(w.text).arg(w.page)));
+    }
 }
 
 void TestPdfReports::bestReferrals() {
