@@ -26,8 +26,9 @@ struct Answers : Dialogs {
     bool yes = false;
     int asked = 0;
     bool yesNo(const QString& prompt, const QString& title) override {
+        // "Error loading at <person>", "Abort the import?", then what went wrong, each on a line of its own.
         check(title == QLatin1String("IMPORT ERROR") && prompt.startsWith(QLatin1String("Error loading at ")) &&
-              prompt.endsWith(QLatin1String("\rAbort the import?")));
+              prompt.contains(QLatin1String("\rAbort the import?")));
         ++asked;
         return yes;
     }
