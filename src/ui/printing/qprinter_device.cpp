@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/printing/qprinter_device.h"
 
+#include "core/printing/print_job_files.h"
+
 #include <cups/cups.h>
 
 #include <cstdio>
@@ -153,13 +155,12 @@ void QPrinterDevice::beginJob(const PrinterSettings& page) {
             m_file = temp.fileName();
         }
     } else {
-        QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("zindo-job-XXXXXX.pdf")));
-        temp.setAutoRemove(false);
-        if (!temp.open())
+        // In the user's private folder, claimed while the job runs: what a killed job leaves is removed next time.
+        if (!m_jobFile.make())
             throw PrintError(QStringLiteral("The job for the printer %1 could not be made: there is no room for it "
                                             "in the folder %2.")
-                                 .arg(m_printerName, QDir::toNativeSeparators(QDir::tempPath())));
-        m_file = temp.fileName();
+                                 .arg(m_printerName, QDir::toNativeSeparators(PrintJobFiles::folder())));
+        m_file = m_jobFile.path();
         m_target.clear();
     }
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -315,6 +316,7 @@ void QPrinterDevice::submitToPrinter() {
     const ipp_status_t status = cupsLastError();
     const QString reason = QString::fromLocal8Bit(cupsLastErrorString());
     removeFile(m_file);
+    m_jobFile.release();
     if (job <= 0) {
         if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
             throw PrintError(
@@ -339,4 +341,5 @@ void QPrinterDevice::discardJob() {
     m_printer.reset();
     if (!m_file.isEmpty())
         removeFile(m_file);
+    m_jobFile.release();
 }

@@ -11,6 +11,7 @@
 
 #include "core/printing/current_printer.h"
 #include "core/printing/print_device.h"
+#include "core/printing/print_job_files.h"
 
 #include <QPageSize>
 
@@ -76,6 +77,8 @@ private:
     // The file the job is drawn into, and for a PDF file the one the user named (for a printer, the same).
     QString m_file;
     QString m_target;
+    // The claim on a printer job's file, while the job runs.
+    PrintJobFiles::Claimed m_jobFile;
     double m_pxPerCm = 0;
     // Faces by font; a map keeps each where it is, so the two pointers below stay good.
     std::map<QString, Face> m_faces;

@@ -8,6 +8,7 @@
 #include "core/app/paths.h"
 #include "core/app/program_folder.h"
 #include "core/data_file/relocation/start_during_move.h"
+#include "core/printing/print_job_files.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_end.h"
@@ -89,6 +90,8 @@ bool frmSplash::StartUP() {
     // Another copy of Zindo may be moving the data files: the start waits, then takes the folder named by then.
     if (!settleDataFolder(m_app.files, m_app.settings, m_app.dataLock, m_app.dialogs, kMoveWaitMs))
         return false;
+    // Print jobs a killed run left (names and addresses) go; those of a copy printing now stay.
+    PrintJobFiles::removeLeftovers();
     repaint();
     RefBar(20);
 
