@@ -57,6 +57,8 @@ OwnFiles::OwnFiles(QString programFolder, QString dataFolder) {
             {data + QStringLiteral(".moving"), QStringLiteral("the copy of Zindo's data file a move writes")});
         m_files.append(
             {backup + QStringLiteral(".moving"), QStringLiteral("the copy of Zindo's automatic backup a move writes")});
+        m_files.append({joinPath(dataFolder, QStringLiteral("roster.move")),
+                        QStringLiteral("the note Zindo keeps while it moves the data file")});
     }
     if (!programFolder.isEmpty()) {
         m_files.append({joinPath(programFolder, QStringLiteral("zindo.ini")), QStringLiteral("Zindo's settings file")});

@@ -7,6 +7,7 @@
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/relocation/data_file_move.h"
 #include "core/data_file/relocation/data_folder_change.h"
+#include "core/data_file/relocation/start_during_move.h"
 #include "data_file_fixtures.h"
 #include "start_up_fixtures.h"
 #include "support/file_fixture.h"
@@ -137,6 +138,10 @@ private slots:
     void windowsThatCannotCloseStopTheMove();
     void anotherProgramHasTheFileOpen();
     void copyStartedDuringTheMove();
+    void startRemovesWhatACutMoveLeft_data();
+    void startRemovesWhatACutMoveLeft();
+    void lineBreakInFolderName_data();
+    void lineBreakInFolderName();
     void otherCopyStopsAnyChange_data();
     void otherCopyStopsAnyChange();
 };
@@ -666,6 +671,66 @@ void TestDataFileMove::otherCopyStopsAnyChange() {
         f.dialogs.expectYesNo(overwriteQuestion, true);
     QVERIFY(f.change(f.newFolder).change != FolderChange::Unchanged);
     QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+}
+
+void TestDataFileMove::lineBreakInFolderName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line feed") << "new\nfolder";
+    QTest::newRow("carriage return") << "new\rfolder";
+    QTest::newRow("both, at the end") << "new\r\n";
+}
+
+// A folder whose name holds a line break would split the settings file's lines: it is refused for data, with a
+// message and no question, and nothing is touched.
+void TestDataFileMove::lineBreakInFolderName() {
+    QFETCH(QString, name);
+    Folders f;
+    QVERIFY(f.make());
+    const QString folder = f.root.filePath(name);
+    QVERIFY(QDir().mkpath(folder));
+    const FolderChangeResult r = f.change(folder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].contains("holds a line break"), qPrintable(f.dialogs.messages[0]));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QCOMPARE(f.windowsClosed, 0);
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestDataFileMove::startRemovesWhatACutMoveLeft_data() {
+    QTest::addColumn<QStringList>("left"); // in the folder the move went to when the program was killed
+    QTest::newRow("the data file's copy half-way") << QStringList{"roster.mdb.moving", "roster.ldb"};
+    QTest::newRow("the backup's copy half-way") << QStringList{"roster.mdb", "rostback.mdb.moving", "roster.ldb"};
+}
+
+// The program killed during a move, before the settings named the new folder: the next start (on the old folder)
+// removes the unfinished copies and the lock file the move left in the new one, and its note.
+void TestDataFileMove::startRemovesWhatACutMoveLeft() {
+    QFETCH(QStringList, left);
+    Folders f;
+    QVERIFY(f.make());
+    f.lock.release(); // the killed program's lock went with it
+    for (const QString& name : left) {
+        if (name == "roster.mdb")
+            QVERIFY(makePeopleFile(f.newFolder + "/" + name, 300)); // a copy checked and in place
+        else
+            QVERIFY(writeFile(f.newFolder + "/" + name, QByteArray(100000, 'x')));
+    }
+    QVERIFY(writeFile(moveNotePath(f.oldFolder), f.newFolder.toUtf8()));
+    const QString program = f.root.filePath("program");
+    QVERIFY(QDir().mkpath(program));
+    SettingsFiles files(program, f.dialogs);
+    QVERIFY(files.SaveSettings(f.settings));
+    DataFileLock lock;
+    QVERIFY(settleDataFolder(files, f.settings, lock, f.dialogs, 0));
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages, QStringList());
+    QCOMPARE(f.settings.DataFolder, f.oldFolder);
+    QCOMPARE(folderListing(f.newFolder), left.contains("roster.mdb") ? QStringList{"roster.mdb"} : QStringList());
+    QVERIFY(!QFile::exists(moveNotePath(f.oldFolder)));
+    QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
 }
 
 QTEST_MAIN(TestDataFileMove)

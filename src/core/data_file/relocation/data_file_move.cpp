@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data_file/relocation/data_file_move.h"
 
+#include "core/app/dialogs.h"
 #include "core/app/paths.h"
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/files/damaged_copy.h"
+#include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/files/file_moves.h"
 #include "core/db/count_people.h"
 #include "core/db/data_error.h"
@@ -156,7 +158,10 @@ QString verifiedCopy(const QString& from, const QString& to, bool replace) {
         problem = errno == EEXIST ? QStringLiteral("A file named %1 appeared meanwhile.").arg(to)
                                   : writeProblem(errno, folder);
     if (!problem.isEmpty()) {
-        ::unlink(native(part).constData());
+        if (::unlink(native(part).constData()) != 0 && errno != ENOENT)
+            problem += QStringLiteral(" The unfinished copy %1 could not be removed (%2); it holds nothing that is not "
+                                      "in the data file and may be deleted.")
+                           .arg(part, QString::fromLocal8Bit(std::strerror(errno)));
         return problem;
     }
     syncFolder(folder);
@@ -164,6 +169,23 @@ QString verifiedCopy(const QString& from, const QString& to, bool replace) {
 }
 
 namespace {
+// The note of a move that runs, in the old folder: the folder its copies are made in.
+class MoveNote {
+public:
+    MoveNote(const QString& oldFolder, const QString& newFolder) : m_path(moveNotePath(oldFolder)) {
+        QFile f(m_path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(newFolder.toUtf8());
+    }
+    ~MoveNote() { remove(); }
+    MoveNote(const MoveNote&) = delete;
+    MoveNote& operator=(const MoveNote&) = delete;
+    void remove() const { QFile::remove(m_path); }
+
+private:
+    QString m_path;
+};
+
 // One file of the move: where it was, where its checked copy is, and that copy as it was put in place.
 struct MovedFile {
     QString from, to, what;
@@ -228,6 +250,8 @@ bool readsWhole(const MovedFile& f) {
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
                             const std::function<bool()>& beforeRemoval) {
     DataFilesMove result;
+    // Noted in the old folder while the copies are made, so a start after a move cut short finds what it left.
+    const MoveNote note(oldFolder, newFolder);
     MovedFile data{joinPath(oldFolder, QStringLiteral("roster.mdb")),
                    joinPath(newFolder, QStringLiteral("roster.mdb")),
                    QStringLiteral("data file"),
@@ -245,6 +269,7 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
     if (!backupProblem.isEmpty())
         result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, backupProblem);
 
+    note.remove(); // the copies are in place: nothing unfinished is left in the new folder
     if (beforeRemoval && !beforeRemoval()) {
         ::unlink(native(data.to).constData());
         if (!backup.placed.isEmpty())
@@ -311,6 +336,42 @@ QString otherProgramWithFileOpen(const QString& path) {
         }
     }
     return {};
+}
+
+QString moveNotePath(const QString& folder) {
+    return joinPath(folder, QStringLiteral("roster.move"));
+}
+
+QString removeLeftoversOfMove(const QString& dataFolder) {
+    const QString notePath = moveNotePath(dataFolder);
+    QFile note(notePath);
+    if (!note.exists() || !note.open(QIODevice::ReadOnly))
+        return {};
+    const QString target = QString::fromUtf8(note.readAll());
+    note.close();
+    QStringList kept;
+    DataFileLock probe;
+    // Only where no running copy of the program uses the folder: then nothing there is a move's but a leftover.
+    if (!target.isEmpty() && QFileInfo(target).isDir() && !sameFolder(target, dataFolder) &&
+        probe.acquire(target) == DataFileLock::State::Held) {
+        for (const QString& name : {QStringLiteral("roster.mdb.moving"), QStringLiteral("rostback.mdb.moving")}) {
+            const QString path = joinPath(target, name);
+            if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+                kept << QStringLiteral("%1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        probe.release(); // and roster.ldb with it
+        if (QFileInfo::exists(joinPath(target, QStringLiteral("roster.ldb"))))
+            kept << joinPath(target, QStringLiteral("roster.ldb"));
+    }
+    QFile::remove(notePath);
+    if (kept.isEmpty())
+        return {};
+    return QStringLiteral("A move of the data file to %1 was cut short, and Zindo could not remove what it left "
+                          "there:")
+               .arg(target) +
+           CR + kept.join(CR) + CR +
+           QStringLiteral("These files hold nothing that is not in the data file and may be "
+                          "deleted.");
 }
 
 QString withoutTrailingSeparator(const QString& folder) {

@@ -41,6 +41,13 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
 // file.
 QString otherProgramWithFileOpen(const QString& path);
 
+// The note a move keeps in the old folder while its copies are made (it names the new folder).
+QString moveNotePath(const QString& folder);
+// What a move from dataFolder that was cut short (the program killed) left in the folder it moved to: the
+// unfinished copies and the lock file, removed where no running copy of the program uses that folder. Empty when
+// all is gone (or nothing was left), else what stayed, in words for the user.
+QString removeLeftoversOfMove(const QString& dataFolder);
+
 // A folder as typed or picked, with one trailing separator removed (the root folder keeps its own).
 QString withoutTrailingSeparator(const QString& folder);
 // True when both name the same folder (the same spelling, or the same folder on disk reached another way).

@@ -205,6 +205,17 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
              remember};
     if (c.newFolder.isEmpty() || sameFolder(c.newFolder, c.oldFolder))
         return result;
+    // The settings file is read line by line: a folder whose name holds a line break would never be found again.
+    if (c.newFolder.contains(QLatin1Char('\r')) || c.newFolder.contains(QLatin1Char('\n'))) {
+        const QString shown = QString(c.newFolder)
+                                  .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                                  .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        dialogs.message(QStringLiteral("The name of the folder %1 holds a line break, which Zindo's settings cannot "
+                                       "keep. Choose a folder whose name has none.")
+                            .arg(shown) +
+                        CR + stays(c.oldFolder));
+        return result;
+    }
     if (!QFileInfo(c.newFolder).isDir()) {
         dialogs.message(QStringLiteral("The folder %1 does not exist.").arg(c.newFolder) + CR + stays(c.oldFolder));
         return result;

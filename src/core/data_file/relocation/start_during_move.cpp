@@ -5,6 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/settings_files.h"
 #include "core/data_file/files/data_file_lock.h"
+#include "core/data_file/relocation/data_file_move.h"
 
 #include <QFileInfo>
 
@@ -33,8 +34,15 @@ bool settleDataFolder(SettingsFiles& files, AppSettings& settings, DataFileLock&
         Quiet quiet;
         SettingsFiles again(QFileInfo(files.iniPath()).path(), quiet);
         AppSettings now = settings;
-        if (!again.LoadSettings(now) || now.DataFolder == settings.DataFolder)
+        if (!again.LoadSettings(now) || now.DataFolder == settings.DataFolder) {
+            // A move from this folder that was cut short may have left its copies where it moved to.
+            if (lock.use() == DataFileLock::Use::Shared) {
+                const QString left = removeLeftoversOfMove(settings.DataFolder);
+                if (!left.isEmpty())
+                    dialogs.message(left);
+            }
             return true;
+        }
         settings = now;
     }
     return true;
