@@ -138,6 +138,7 @@ private slots:
     void windowsThatCannotCloseStopTheMove();
     void anotherProgramHasTheFileOpen();
     void copyStartedDuringTheMove();
+    void newFolderGoneAtTheLastStep();
     void startRemovesWhatACutMoveLeft_data();
     void startRemovesWhatACutMoveLeft();
     void lineBreakInFolderName_data();
@@ -731,6 +732,20 @@ void TestDataFileMove::startRemovesWhatACutMoveLeft() {
     QCOMPARE(folderListing(f.newFolder), left.contains("roster.mdb") ? QStringList{"roster.mdb"} : QStringList());
     QVERIFY(!QFile::exists(moveNotePath(f.oldFolder)));
     QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
+}
+
+// The new folder removed by another program in the move's last step, after its copies were checked and in
+// place: the old data file, set aside until its copy read whole, is put back, and the move is not done.
+void TestDataFileMove::newFolderGoneAtTheLastStep() {
+    Folders f;
+    QVERIFY(f.make());
+    const DataFilesMove moved =
+        moveDataFiles(f.oldFolder, f.newFolder, {}, [&] { QVERIFY(QDir(f.newFolder).removeRecursively()); });
+    QVERIFY(!moved.moved);
+    QVERIFY(moved.copyGone);
+    QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
+    QCOMPARE(dumpPeople(f.oldFolder + "/rostback.mdb"), f.oldBackup);
+    QVERIFY(QDir(f.oldFolder).entryList({"roster.moved-*"}).isEmpty());
 }
 
 QTEST_MAIN(TestDataFileMove)

@@ -248,7 +248,7 @@ bool readsWhole(const MovedFile& f) {
 } // namespace
 
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
-                            const std::function<bool()>& beforeRemoval) {
+                            const std::function<bool()>& beforeRemoval, const std::function<void()>& afterSetAside) {
     DataFilesMove result;
     // Noted in the old folder while the copies are made, so a start after a move cut short finds what it left.
     const MoveNote note(oldFolder, newFolder);
@@ -293,6 +293,8 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
     QString aside;
     if (!removeOld(data, result.leftBehind, &aside))
         return copyGone();
+    if (afterSetAside)
+        afterSetAside();
     if (!backup.placed.isEmpty() && !removeOld(backup, result.leftBehind))
         result.leftBehind << QStringLiteral("The old automatic backup %1 stayed where it was: its copy %2 was removed "
                                             "or changed by another program.")

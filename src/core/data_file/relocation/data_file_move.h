@@ -33,8 +33,12 @@ struct DataFilesMove {
 // the new folder by then, or a program ended meanwhile would start on a folder without its data file); when it
 // returns false the copies are removed again and the old folder is as it was. An old file goes only while its copy
 // is still the one put in place (another program may remove the new folder meanwhile).
+// The old data file is set aside, not removed, until its copy reads whole in its place; when it does not (the new
+// folder was removed meanwhile), the old file is put back and the move counts as not done (copyGone).
+// afterSetAside runs once the old data file is set aside (tests do there what another program might).
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
-                            const std::function<bool()>& beforeRemoval = {});
+                            const std::function<bool()>& beforeRemoval = {},
+                            const std::function<void()>& afterSetAside = {});
 
 // The name of another running program that has the file at path open (as far as this user may see), or empty when
 // none has. A file another program has open is not moved away under it: what it writes would be lost with the old
