@@ -5,6 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
 #include "core/db/schema.h"
+#include "core/printing/envelope.h"
 #include "core/printing/reports.h"
 #include "core/search/people_index.h"
 #include "ui/app/app_context.h"
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
         ok &= save(&printer, out, "printer-window");
     }
     {
-        frmLabelSheet sheet(labelPlacementFor(context.settings, QString()), QStringLiteral("PDF file"), {}, &main);
+        frmLabelSheet sheet(labelPlacementFor(context.settings, QString()), envelopeFor(context.settings).name,
+                            QStringLiteral("PDF file"), {}, &main);
         ok &= save(&sheet, out, "label-sheet-window");
     }
     {

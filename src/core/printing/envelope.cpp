@@ -15,12 +15,40 @@ struct BackToLetter {
         d.setOrientation(Orientation::Portrait);
     }
 };
+const QString kEnvelopeKey = QStringLiteral("Envelope");
 } // namespace
+
+const std::vector<EnvelopeSize>& envelopeSizes() {
+    // DL (220 x 110 mm) is a little smaller than No. 10 (241 x 105 mm): the block a centimetre further left. C5
+    // (229 x 162 mm) is taller: the block lower, about the middle.
+    static const std::vector<EnvelopeSize> sizes{
+        {QStringLiteral("No. 10 (4 1/8 x 9 1/2 in)"), PaperSize::Envelope10, QPointF(10, 4.5)},
+        {QStringLiteral("DL (110 x 220 mm)"), PaperSize::EnvelopeDL, QPointF(9, 4.5)},
+        {QStringLiteral("C5 (162 x 229 mm)"), PaperSize::EnvelopeC5, QPointF(10, 7)},
+    };
+    return sizes;
+}
+
+const EnvelopeSize& envelopeFor(const AppSettings& settings) {
+    const QString name = settings.More.value(kEnvelopeKey);
+    for (const EnvelopeSize& e : envelopeSizes())
+        if (e.name == name)
+            return e;
+    return envelopeSizes().front();
+}
+
+void keepEnvelope(AppSettings& settings, const QString& name) {
+    if (name == envelopeSizes().front().name)
+        settings.More.remove(kEnvelopeKey);
+    else
+        settings.More.insert(kEnvelopeKey, name);
+}
 
 void printEnvelope(PrintDevice& d, const PersonRecord& p, const AppSettings& settings) {
     BackToLetter after{d};
     JobScope job(d);
-    d.setPaperSize(PaperSize::Envelope10);
+    const EnvelopeSize& envelope = envelopeFor(settings);
+    d.setPaperSize(envelope.paper);
     d.setOrientation(Orientation::Landscape);
     PrnSetup(d, kScaleCentimetres, QStringLiteral("Arial"), 12, false);
     if (settings.PrintReturnAddress.toNumber() != 0) {
@@ -32,16 +60,17 @@ void printEnvelope(PrintDevice& d, const PersonRecord& p, const AppSettings& set
             d.print(line);
         }
     }
-    d.setCurrentX(10);
-    d.setCurrentY(4.5);
+    const double x = envelope.recipient.x();
+    d.setCurrentX(x);
+    d.setCurrentY(envelope.recipient.y());
     d.print(PrintText::rtrim(p.text(Col::FIRST_NAME)) + QLatin1Char(' ') + PrintText::ltrim(p.text(Col::LAST_NAME)));
     if (p.text(Col::COMPANY).size() > 1) {
-        d.setCurrentX(10);
+        d.setCurrentX(x);
         d.print(p.text(Col::COMPANY));
     }
-    d.setCurrentX(10);
+    d.setCurrentX(x);
     d.print(p.text(Col::ADDR));
-    d.setCurrentX(10);
+    d.setCurrentX(x);
     d.print(PrintText::rtrim(p.text(Col::CITY)) + QStringLiteral(", ") + p.text(Col::STATE) + QLatin1Char(' ') +
             p.text(Col::ZIP));
     d.EndDoc();

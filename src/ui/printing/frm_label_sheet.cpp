@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/printing/frm_label_sheet.h"
 
+#include "core/printing/envelope.h"
+
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,8 +26,8 @@ QDoubleSpinBox* offsetBox(const char* objectName, double cm, QWidget* parent) {
 }
 } // namespace
 
-frmLabelSheet::frmLabelSheet(const LabelPlacement& placement, const QString& printerCaption, PrintCalibration calibrate,
-                             QWidget* parent)
+frmLabelSheet::frmLabelSheet(const LabelPlacement& placement, const QString& envelope, const QString& printerCaption,
+                             PrintCalibration calibrate, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_calibrate(std::move(calibrate)) {
     setObjectName(QStringLiteral("frmLabelSheet"));
@@ -52,10 +55,18 @@ frmLabelSheet::frmLabelSheet(const LabelPlacement& placement, const QString& pri
     m_start->setRange(1, placement.sheet.labelsPerSheet());
     m_start->setValue(placement.startAt);
 
+    m_envelope = new QComboBox(this);
+    m_envelope->setObjectName(QStringLiteral("EnvelopeSize"));
+    m_envelope->setAccessibleName(QStringLiteral("Envelope"));
+    for (const EnvelopeSize& e : envelopeSizes())
+        m_envelope->addItem(e.name);
+    m_envelope->setCurrentIndex(std::max(0, m_envelope->findText(envelope)));
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Offset &across (+ moves right):"), m_across);
     form->addRow(QStringLiteral("Offset &down (+ moves down):"), m_down);
-    form->addRow(QStringLiteral("&Start at label:"), m_start);
+    form->addRow(QStringLiteral("S&tart at label:"), m_start);
+    form->addRow(QStringLiteral("&Envelopes:"), m_envelope);
 
     auto* calibration = new QPushButton(QStringLiteral("Print &calibration page"), this);
     calibration->setObjectName(QStringLiteral("PrintCalibration"));
@@ -98,6 +109,10 @@ frmLabelSheet::frmLabelSheet(const LabelPlacement& placement, const QString& pri
 
 void frmLabelSheet::sheetChosen() {
     m_start->setRange(1, placement().sheet.labelsPerSheet());
+}
+
+QString frmLabelSheet::envelope() const {
+    return m_envelope->currentText();
 }
 
 LabelPlacement frmLabelSheet::placement() const {

@@ -263,12 +263,13 @@ void ReportActions::PrintList() {
 void ReportActions::ChooseLabelSheet() {
     const QString printer = m_app.printer.name;
     auto* window = new frmLabelSheet(
-        nextLabels(), printer.isEmpty() ? QStringLiteral("PDF file") : printer,
+        nextLabels(), envelopeFor(m_app.settings).name, printer.isEmpty() ? QStringLiteral("PDF file") : printer,
         [this](const LabelPlacement& p) { print([p](PrintDevice& d) { printCalibration(d, p); }); }, m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &QDialog::accepted, window, [this, window, printer] {
         const LabelPlacement chosen = window->placement();
         keepLabelPlacement(m_app.settings, printer, chosen);
+        keepEnvelope(m_app.settings, window->envelope());
         m_startAtLabel = chosen.startAt;
         BusyPointer busy;
         m_app.files.SaveSettings(m_app.settings);

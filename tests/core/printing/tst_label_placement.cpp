@@ -4,6 +4,7 @@
 // placement kept per printer in the settings, and the calibration page.
 #include "core/app/app_settings.h"
 #include "core/app/settings_files.h"
+#include "core/printing/envelope.h"
 #include "core/printing/label_sheet.h"
 #include "core/printing/labels.h"
 #include "core/printing/recording_device.h"
@@ -34,6 +35,8 @@ private slots:
     void offsetsReadSafely_data();
     void offsetsReadSafely();
     void calibrationPage();
+    void envelopeSizes_data();
+    void envelopeSizes();
 };
 
 void TestLabelPlacement::labelsOnTheirGrid_data() {
@@ -195,6 +198,43 @@ void TestLabelPlacement::calibrationPage() {
         texts << t.text;
     QVERIFY(texts.contains("Avery L7160 calibration page"));
     QVERIFY(texts.contains("Offset across 1.0 mm, down -2.0 mm"));
+}
+
+void TestLabelPlacement::envelopeSizes_data() {
+    QTest::addColumn<QString>("chosen"); // as kept in the settings; empty: nothing kept
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QPointF>("recipient");
+    QTest::newRow("nothing chosen: No. 10") << "" << int(PaperSize::Envelope10) << QPointF(10, 4.5);
+    QTest::newRow("DL") << "DL (110 x 220 mm)" << int(PaperSize::EnvelopeDL) << QPointF(9, 4.5);
+    QTest::newRow("C5") << "C5 (162 x 229 mm)" << int(PaperSize::EnvelopeC5) << QPointF(10, 7);
+    QTest::newRow("a name it does not know: No. 10") << "B4" << int(PaperSize::Envelope10) << QPointF(10, 4.5);
+}
+
+// The envelope chosen: its paper, landscape, the recipient's block where it belongs, Letter portrait afterwards.
+void TestLabelPlacement::envelopeSizes() {
+    QFETCH(QString, chosen);
+    QFETCH(int, paper);
+    QFETCH(QPointF, recipient);
+    AppSettings s;
+    if (!chosen.isEmpty())
+        s.More.insert(QStringLiteral("Envelope"), chosen);
+    PersonRecord p = numbered(1);
+    RecordingDevice d;
+    printEnvelope(d, p, s);
+    QCOMPARE(d.pageCount(), 1);
+    QCOMPARE(int(d.pages.back().paper.paper), paper);
+    QCOMPARE(d.pages.back().paper.orientation, Orientation::Landscape);
+    const auto texts = d.texts();
+    QCOMPARE(texts.front().text, QStringLiteral("F1 L1"));
+    QCOMPARE(QPointF(texts.front().x, texts.front().y), recipient);
+    for (const auto& t : texts)
+        QCOMPARE(t.x, recipient.x());
+    QCOMPARE(d.settings().paper, PaperSize::Letter);
+    // Kept as chosen; the default keeps nothing.
+    AppSettings kept;
+    keepEnvelope(kept, envelopeFor(s).name);
+    QCOMPARE(envelopeFor(kept).name, envelopeFor(s).name);
+    QCOMPARE(kept.More.contains(QStringLiteral("Envelope")), paper != int(PaperSize::Envelope10));
 }
 
 QTEST_MAIN(TestLabelPlacement)
