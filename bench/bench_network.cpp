@@ -88,7 +88,7 @@ static void BM_NetworkTree(benchmark::State& state) {
     const QString path = networkFile(static_cast<int>(state.range(0)));
     int below = 0, depth = 0;
     for (auto _ : state) {
-        const ReferralGraph g = ReferralGraph::load(path);
+        const ReferralGraph g = ReferralGraph::load(path, 1);
         const ReferralTree t = treeDown(g, g.find(1));
         below = t.total();
         depth = t.depth();

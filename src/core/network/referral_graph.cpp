@@ -54,27 +54,94 @@ ReferralGraph::ReferralGraph(std::vector<Person> people) : m_people(std::move(pe
 }
 
 ReferralGraph ReferralGraph::load(const QString& dataFile) {
+    return read(dataFile, nullptr);
+}
+
+ReferralGraph ReferralGraph::load(const QString& dataFile, qint64 around) {
+    return read(dataFile, &around);
+}
+
+ReferralGraph ReferralGraph::read(const QString& dataFile, const qint64* around) {
     std::vector<Person> people;
     try {
         DataConnection conn(dataFile, DataConnection::Mode::ReadOnly);
         // The file mapped into memory is read without a copy of every page; the table in its own order (by ID,
-        // as a rowid table is stored), not through the index on ID.
+        // as a rowid table is stored), not through the index on ID. One read transaction for the whole, so the
+        // names read after it see the same state of the file.
         conn.db().exec("PRAGMA mmap_size = 1073741824");
-        SQLite::Statement q(conn.db(), "SELECT ID, REFERRED, FIRST_NAME, LAST_NAME, COMPANY FROM Data NOT INDEXED");
+        conn.db().exec("BEGIN");
+        SQLite::Statement q(conn.db(), around ? "SELECT ID, REFERRED FROM Data NOT INDEXED"
+                                              : "SELECT ID, REFERRED, FIRST_NAME, LAST_NAME, COMPANY FROM Data "
+                                                "NOT INDEXED");
         while (q.executeStep()) {
             Person p;
             p.id = q.getColumn(0).getInt64();
             // A referral stored as text or a fraction by another tool names nobody the program knows.
             p.referrer = q.getColumn(1).isInteger() ? q.getColumn(1).getInt64() : 0;
-            p.first = bytes(q.getColumn(2));
-            p.last = bytes(q.getColumn(3));
-            p.company = bytes(q.getColumn(4));
+            if (!around) {
+                p.first = bytes(q.getColumn(2));
+                p.last = bytes(q.getColumn(3));
+                p.company = bytes(q.getColumn(4));
+            }
             people.push_back(std::move(p));
         }
+        ReferralGraph graph(std::move(people));
+        if (around) {
+            // Reading the names of all people costs more than the referrals themselves: only those around the
+            // person are read. A few of many through the table's own key, their IDs bound as one list (a JSON
+            // array) that SQLite looks up in ID order; a look-up costs about two rows of a scan, so where they
+            // are half the file or more, the table is read again in its own order.
+            const std::vector<int> wanted = graph.around(graph.find(*around));
+            std::vector<char> named(graph.m_people.size(), 0);
+            std::string ids = "[";
+            for (int i : wanted) {
+                named[static_cast<size_t>(i)] = 1;
+                ids += std::to_string(graph.m_people[static_cast<size_t>(i)].id) + ',';
+            }
+            ids.back() = ']';
+            const bool scan = wanted.size() * 2 >= graph.m_people.size();
+            SQLite::Statement n(conn.db(), scan ? "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY FROM Data NOT INDEXED"
+                                                : "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY FROM Data WHERE ID IN "
+                                                  "(SELECT value FROM json_each(?1))");
+            if (!scan)
+                n.bind(1, ids);
+            while (!wanted.empty() && n.executeStep()) {
+                const int at = graph.find(n.getColumn(0).getInt64());
+                if (at < 0 || !named[static_cast<size_t>(at)])
+                    continue;
+                Person& p = graph.m_people[static_cast<size_t>(at)];
+                p.first = bytes(n.getColumn(1));
+                p.last = bytes(n.getColumn(2));
+                p.company = bytes(n.getColumn(3));
+            }
+        }
+        conn.db().exec("COMMIT");
+        return graph;
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referrals could not be read from %1").arg(dataFile));
     }
-    return ReferralGraph(std::move(people));
+}
+
+std::vector<int> ReferralGraph::around(int index) const {
+    std::vector<int> found;
+    if (index < 0)
+        return found;
+    std::vector<char> seen(m_people.size(), 0);
+    auto take = [&](int i) {
+        if (seen[static_cast<size_t>(i)])
+            return false;
+        seen[static_cast<size_t>(i)] = 1;
+        found.push_back(i);
+        return true;
+    };
+    take(index);
+    for (size_t at = 0; at < found.size(); ++at)
+        for (int child : m_referred[static_cast<size_t>(found[at])])
+            take(child);
+    // Up to the top, or to someone met already: a chain round a cycle runs through people below the person.
+    for (int up = m_referrer[static_cast<size_t>(index)]; up >= 0 && take(up); up = m_referrer[static_cast<size_t>(up)])
+        ;
+    return found;
 }
 
 int ReferralGraph::find(qint64 id) const {

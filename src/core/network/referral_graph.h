@@ -24,6 +24,10 @@ public:
     explicit ReferralGraph(std::vector<Person> people);
     // Every person of the data file, read through a read-only connection of its own. Throws DataError.
     static ReferralGraph load(const QString& dataFile);
+    // Who referred whom for every person of the data file, but the names only of the person with ID around, the
+    // referrers above them and everyone below them (the others have none: "(no name)"), so that the network
+    // around one person of a large file reads in a few milliseconds. Throws DataError.
+    static ReferralGraph load(const QString& dataFile, qint64 around);
 
     int size() const { return static_cast<int>(m_people.size()); }
     // The index of the person with this ID, -1 when there is none.
@@ -41,6 +45,10 @@ public:
     static QString displayName(const QString& first, const QString& last, const QString& company);
 
 private:
+    static ReferralGraph read(const QString& dataFile, const qint64* around);
+    // The indexes of the person at index and of everyone above and below them, each once.
+    std::vector<int> around(int index) const;
+
     std::vector<Person> m_people;                     // by ID
     std::vector<int> m_referrer;                      // per index: the referrer's index, -1 or -2
     mutable std::vector<std::vector<int>> m_referred; // per index, put in order when first asked for

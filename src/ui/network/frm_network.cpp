@@ -182,7 +182,7 @@ void frmNetwork::showPerson(qint64 id) {
     BusyPointer busy;
     m_id = id;
     try {
-        m_graph = ReferralGraph::load(m_app.dataFile());
+        m_graph = ReferralGraph::load(m_app.dataFile(), id);
     } catch (const DataError& e) {
         m_graph = ReferralGraph();
         m_app.dialogs.message(e.message());

@@ -52,6 +52,7 @@ private slots:
     void networks_data();
     void networks();
     void readFromTheDataFile();
+    void namesAroundOnePerson();
 };
 
 void TestReferralNetwork::networks_data() {
@@ -153,6 +154,32 @@ void TestReferralNetwork::readFromTheDataFile() {
     QCOMPARE(g.referrerOf(g.find(zero)), -1);
     QCOMPARE(g.referrerOf(g.find(text)), -1);
     QCOMPARE(chainUp(g, g.find(7)).text(g).section(QString::fromUtf16(kChainArrow), 1), QStringLiteral("(removed)"));
+}
+
+// Read around one person, the graph gives that person's chain and tree as the whole graph does, in a file where
+// they are few (names looked up) and where they are most (the table read again), with a cycle and a referrer gone.
+void TestReferralNetwork::namesAroundOnePerson() {
+    TempDataFile f;
+    QVERIFY2(f.ok(), f.error());
+    DataConnection& c = f.conn();
+    const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Lee"}});
+    const qint64 bob = addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Ray"}, {Col::REFERRED, ann}});
+    const qint64 cy = addPerson(c, {{Col::LAST_NAME, "Cy"}, {Col::REFERRED, bob}});
+    const qint64 dee = addPerson(c, {{Col::COMPANY, "Dee Inc."}, {Col::REFERRED, cy}});
+    c.db().exec("UPDATE Data SET REFERRED = " + std::to_string(dee) + " WHERE ID = " + std::to_string(ann));
+    const qint64 gone = addPerson(c, {{Col::LAST_NAME, "Gone"}, {Col::REFERRED, 999}});
+    const qint64 eve = addPerson(c, {{Col::FIRST_NAME, "Eve"}, {Col::REFERRED, gone}});
+    for (int others : {0, 20}) {
+        for (int i = 0; i < others; ++i)
+            addPerson(c, {{Col::LAST_NAME, "Other"}});
+        const ReferralGraph all = ReferralGraph::load(f.path());
+        for (qint64 id : {ann, bob, cy, dee, gone, eve}) {
+            const ReferralGraph g = ReferralGraph::load(f.path(), id);
+            QCOMPARE(g.size(), all.size());
+            QCOMPARE(chainUp(g, g.find(id)).text(g), chainUp(all, all.find(id)).text(all));
+            QCOMPARE(lines(g, treeDown(g, g.find(id))), lines(all, treeDown(all, all.find(id))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReferralNetwork)
