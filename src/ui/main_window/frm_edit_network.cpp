@@ -40,7 +40,7 @@ QPixmap networkGlyph(QSize size) {
 void frmEdit::connectNetwork() {
     auto* button = new ClickLabel(ui->client);
     button->setObjectName(QStringLiteral("NetworkButton"));
-    // In the free strip at the end of the "Referred by:" row, so no specified control moves.
+    // In the free strip at the end of the "Referred by:" row, so no control of the laid-out window moves.
     button->setGeometry(px(7590), px(2160), px(150), px(315));
     button->setBackColor(MainWindowLook::kLightGrey);
     button->setAlignment(Qt::AlignCenter);
