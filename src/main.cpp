@@ -2,6 +2,7 @@
 #include "core/app/program_folder.h"
 #include "ui/app/app_context.h"
 #include "ui/app/qt_dialogs.h"
+#include "ui/app/shutdown_requests.h"
 #include "ui/printing/system_printer_catalog.h"
 #include "ui/start_up/app_windows.h"
 #include "ui/start_up/frm_splash.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     SystemPrinterCatalog printers;
     context.printerCatalog = &printers;
     context.printer = CurrentPrinter::atStart(printers);
+    // A logout, a shutdown or Ctrl+C ends the program as its exit button does.
+    ShutdownRequests shutdown(context);
     frmSplash splash(context);
     std::unique_ptr<AppWindows> windows;
     splash.startWhenShown([&] {

@@ -22,4 +22,9 @@ public:
     virtual void showConfiguration() = 0;
     // Shows the search window (made again when it was closed) and hides the main window.
     virtual void showFind() = 0;
+    // Ends the program as the main window's exit button does (the pending edit stored, the placement saved), or at
+    // once when there is no main window: what a shutdown signal does.
+    virtual void endProgram() = 0;
+    // Stores the pending edit and saves the placement, and goes on: the desktop's session is about to end.
+    virtual void commitBeforeSessionEnd() = 0;
 };

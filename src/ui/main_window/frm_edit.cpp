@@ -353,15 +353,29 @@ void frmEdit::ExitEdit() {
                        QStringLiteral("Zindo")))
                 return;
         }
-        AppSettings& s = m_app.settings;
-        s.MainTop = topTwips();
-        s.MainLeft = leftTwips();
-        s.MainHeight = outerHeight();
-        m_app.files.SaveWindowPlace(s);
+        savePlacement();
         m_exiting = true;
         close();
     }
     ProgramEnd::end(0);
+}
+
+void frmEdit::savePlacement() {
+    AppSettings& s = m_app.settings;
+    s.MainTop = topTwips();
+    s.MainLeft = leftTwips();
+    s.MainHeight = outerHeight();
+    m_app.files.SaveWindowPlace(s);
+}
+
+void frmEdit::commitBeforeSessionEnd() {
+    BusyPointer busy;
+    try {
+        m_data1->UpdateRecord();
+    } catch (const DataError& e) {
+        m_app.dialogs.message(e.message());
+    }
+    savePlacement();
 }
 
 void frmEdit::closeEvent(QCloseEvent* e) {

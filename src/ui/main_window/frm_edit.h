@@ -46,6 +46,9 @@ public:
     // The one way the program ends normally: drops an unnamed person, saves the pending edit and the
     // placement, then ends.
     void ExitEdit() override;
+    // The desktop's session is about to end: the pending edit is stored and the placement saved, as ExitEdit
+    // does, and the program goes on until the session ends it.
+    void commitBeforeSessionEnd();
 
     // The navigation rules (see Navigator).
     void CalcRec();
@@ -101,6 +104,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The placement into the settings and zindo.set.
+    void savePlacement();
     // MainWindowView, over the controls.
     QString keywordText() const override;
     void showAllPeople() override;

@@ -4,6 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/data_file/data_file_preparation.h"
 #include "ui/app/app_context.h"
+#include "ui/app/program_end.h"
 #include "ui/config/frm_flags.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/frm_edit.h"
@@ -106,4 +107,16 @@ void AppWindows::showConfiguration() {
 
 frmFind* AppWindows::find() const {
     return m_find.data();
+}
+
+void AppWindows::endProgram() {
+    if (m_main)
+        m_main->ExitEdit();
+    else
+        ProgramEnd::end(0);
+}
+
+void AppWindows::commitBeforeSessionEnd() {
+    if (m_main)
+        m_main->commitBeforeSessionEnd();
 }

@@ -43,6 +43,8 @@ public:
     void showMain() override;
     void showConfiguration() override;
     void showFind() override;
+    void endProgram() override;
+    void commitBeforeSessionEnd() override;
 
 private:
     AppContext& m_app;

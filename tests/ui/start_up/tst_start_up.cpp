@@ -11,6 +11,7 @@
 #include "support/test_home.h"
 #include "ui/app/app_context.h"
 #include "ui/app/program_end.h"
+#include "ui/app/shutdown_requests.h"
 #include "ui/config/frm_flags.h"
 #include "ui/main_window/frm_edit.h"
 #include "ui/main_window/window_geometry.h"
@@ -20,6 +21,8 @@
 #include "ui/start_up/frm_splash.h"
 
 #include <SQLiteCpp/Database.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -58,6 +61,8 @@ private slots:
     void closeWhileRelocatingDoesNotExit();
     void secondCopyIsToldOnce();
     void readOnlyDataFolderIsToldOnce();
+    void shutdownSignalEndsAsTheExitButton_data();
+    void shutdownSignalEndsAsTheExitButton();
     void noDataFileThereAsksFirst_data();
     void noDataFileThereAsksFirst();
 };
@@ -335,6 +340,52 @@ void TestStartUp::readOnlyDataFolderIsToldOnce() {
                                  "change to them.\rLet Zindo write to that folder and start it again to make changes.")
                              .arg(folder)});
     QVERIFY(secondSplash.takeWindows()->main()->isVisible());
+}
+
+void TestStartUp::shutdownSignalEndsAsTheExitButton_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM, a logout or shutdown") << SIGTERM;
+    QTest::newRow("SIGHUP, the session gone") << SIGHUP;
+    QTest::newRow("SIGINT, Ctrl+C") << SIGINT;
+    QTest::newRow("the desktop's request to save first") << 0;
+}
+
+// A signal that ends the program from outside stores what is typed and saves the placement, as the exit button
+// does; the desktop's request to save before the session ends does both and the program goes on.
+void TestStartUp::shutdownSignalEndsAsTheExitButton() {
+    QFETCH(int, signal);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    const QString file = home.programFolder() + "/roster.mdb";
+    createEmptyDataFile(file);
+    {
+        DataConnection conn(file);
+        addPerson(conn, {{Col::LAST_NAME, "Smith"}});
+    }
+    QVERIFY(splash.StartUP());
+    const std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    ShutdownRequests shutdown(app);
+    frmEdit* main = windows->main();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    auto* last = main->findChild<QLineEdit*>("Text2");
+    last->selectAll();
+    QTest::keyClicks(last, "Typed");
+    QVERIFY(!QFile::exists(home.programFolder() + "/zindo.set"));
+
+    if (signal != 0) {
+        QCOMPARE(::raise(signal), 0);
+        QTRY_VERIFY(ProgramEnd::ended());
+        QCOMPARE(ProgramEnd::exitCode(), 0);
+        QVERIFY(!main->isVisible());
+    } else {
+        windows->commitBeforeSessionEnd();
+        QVERIFY(!ProgramEnd::ended());
+        QVERIFY(main->isVisible());
+    }
+    QVERIFY(QFile::exists(home.programFolder() + "/zindo.set"));
+    DataConnection conn(file, DataConnection::Mode::ReadOnly);
+    QCOMPARE(conn.db().execAndGet("SELECT LAST_NAME FROM Data").getString(), std::string("Typed"));
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
 }
 
 void TestStartUp::noDataFileThereAsksFirst_data() {
