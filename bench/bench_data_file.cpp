@@ -40,14 +40,15 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }
 } // namespace
 
-// Each iteration times one whole preparation and, on another fresh copy of the same file, one bare VACUUM INTO;
-// the iteration time is the preparation's, the counters give the VACUUM INTO and the ratio.
+// Each iteration times one whole preparation and, on another fresh copy of the same file, one bare VACUUM INTO
+// followed by the quick check of its copy (what the preparation must do before the copy may replace anything);
+// the iteration time is the preparation's, the counters give the references and both ratios.
 static void BM_PrepareDataFile(benchmark::State& state) {
     const QString source = benchDataFile(static_cast<int>(state.range(0)));
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
     SilentDialogs dialogs;
-    double prepareMs = 0, vacuumMs = 0;
+    double prepareMs = 0, vacuumMs = 0, checkMs = 0;
     bool rotated = true;
     for (auto _ : state) {
         freshFolder(folder, source);
@@ -70,15 +71,26 @@ static void BM_PrepareDataFile(benchmark::State& state) {
             vacuum.exec();
         }
         const double vac = msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        {
+            SQLite::Database copy(QFile::encodeName(folder + QStringLiteral("/rosttemp.mdb")).toStdString(),
+                                  SQLite::OPEN_READONLY);
+            benchmark::DoNotOptimize(copy.execAndGet("PRAGMA quick_check").getString());
+        }
+        const double check = msSince(t0);
 
         state.SetIterationTime(prep / 1000.0);
         prepareMs += prep;
         vacuumMs += vac;
+        checkMs += check;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["prepare_ms"] = prepareMs / n;
     state.counters["vacuum_into_ms"] = vacuumMs / n;
-    state.counters["ratio"] = prepareMs / vacuumMs;
+    state.counters["copy_check_ms"] = checkMs / n;
+    // The preparation against VACUUM INTO and the copy's check, and against VACUUM INTO alone.
+    state.counters["ratio"] = prepareMs / (vacuumMs + checkMs);
+    state.counters["ratio_to_vacuum"] = prepareMs / vacuumMs;
     state.counters["rotated"] = rotated ? 1 : 0;
     state.counters["people"] = static_cast<double>(CountPeople(source));
 }
