@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 QString writtenNumber(long long n) {
     // Non-negative numbers carry a space where the sign would be; every number is followed by a space.
@@ -24,6 +26,23 @@ long long settingsNumber(const QString& text) {
     return static_cast<long long>(d);
 }
 
+namespace {
+constexpr const char* kCodePage = "windows-1252";
+
+// The text of a settings file: UTF-8, or, when it is not valid UTF-8 (a file an older program wrote), code page
+// 1252, each of whose bytes is a character.
+QString readText(const QByteArray& bytes, bool* cp1252 = nullptr) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    const bool inCodePage = utf8.hasError();
+    if (inCodePage)
+        text = QStringDecoder(kCodePage)(bytes);
+    if (cp1252)
+        *cp1252 = inCodePage;
+    return text;
+}
+} // namespace
+
 long long TextOrNumber::toNumber() const {
     return m_isText ? settingsNumber(m_text) : m_number;
 }
@@ -32,16 +51,16 @@ QString TextOrNumber::written() const {
     return m_isText ? m_text : writtenNumber(m_number);
 }
 
-QStringList settingsLines(const QByteArray& content) {
+QStringList settingsLines(const QString& content) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = content.size();
     while (start < n) {
         qsizetype end = start;
-        while (end < n && content[end] != '\r' && content[end] != '\n')
+        while (end < n && content[end] != u'\r' && content[end] != u'\n')
             ++end;
-        lines << QString::fromUtf8(content.mid(start, end - start));
-        if (end < n && content[end] == '\r' && end + 1 < n && content[end + 1] == '\n')
+        lines << content.mid(start, end - start);
+        if (end < n && content[end] == u'\r' && end + 1 < n && content[end + 1] == u'\n')
             ++end;
         start = end + 1;
     }
@@ -79,7 +98,7 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
         s.DataFolder = m_folder;
         return true;
     }
-    const QStringList lines = settingsLines(file.readAll());
+    const QStringList lines = settingsLines(readText(file.readAll(), &m_iniCp1252));
     file.close();
     if (lines.isEmpty()) {
         QFile::remove(path);
@@ -111,7 +130,7 @@ bool SettingsFiles::SaveSettings(const AppSettings& s) {
                       s.ReturnLine3};
     for (auto it = s.More.cbegin(); it != s.More.cend(); ++it)
         lines << it.key() + QLatin1Char('=') + it.value();
-    return writeLines(iniPath(), lines);
+    return writeLines(iniPath(), lines, m_iniCp1252);
 }
 
 void SettingsFiles::LoadWindowPlace(AppSettings& s) {
@@ -121,7 +140,7 @@ void SettingsFiles::LoadWindowPlace(AppSettings& s) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return; // unreadable placement: the window takes its default place
-    const QStringList lines = settingsLines(file.readAll());
+    const QStringList lines = settingsLines(readText(file.readAll()));
     s.MainTop = 0;
     s.MainLeft = 0;
     s.MainHeight = 0;
@@ -137,10 +156,16 @@ bool SettingsFiles::SaveWindowPlace(const AppSettings& s) {
     return writeLines(setPath(), {writtenNumber(s.MainTop), writtenNumber(s.MainLeft), writtenNumber(s.MainHeight)});
 }
 
-bool SettingsFiles::writeLines(const QString& path, const QStringList& lines) {
-    QByteArray content;
-    for (const QString& l : lines)
-        content += l.toUtf8() + "\r\n";
+bool SettingsFiles::writeLines(const QString& path, const QStringList& lines, bool cp1252) {
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QByteArray content = text.toUtf8();
+    if (cp1252) {
+        // Back in the code page it was read in, unless a character typed since has no place in it: then the
+        // whole file becomes UTF-8 rather than lose that character.
+        QByteArray inCodePage = QStringEncoder(kCodePage)(text);
+        if (QStringDecoder(kCodePage)(inCodePage) == text)
+            content = std::move(inCodePage);
+    }
     // Written to a new file that replaces the old one only when complete, so a full disk never leaves half a file.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())

@@ -26,11 +26,13 @@ public:
     bool SaveWindowPlace(const AppSettings& settings);
 
 private:
-    bool writeLines(const QString& path, const QStringList& lines);
+    bool writeLines(const QString& path, const QStringList& lines, bool cp1252 = false);
 
     QString m_folder;
     Dialogs& m_dialogs;
+    // zindo.ini was read in code page 1252 (it is not valid UTF-8): it is written back in it. A new file is UTF-8.
+    bool m_iniCp1252 = false;
 };
 
-// Splits a settings file into lines: CR LF, a bare LF and a bare CR each end a line.
-QStringList settingsLines(const QByteArray& content);
+// Splits a settings file's text into lines: CR LF, a bare LF and a bare CR each end a line.
+QStringList settingsLines(const QString& content);

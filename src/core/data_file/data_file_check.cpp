@@ -109,6 +109,19 @@ DataFileHealth checkDataFile(const QString& path) {
     return (p == Probe::Good || p == Probe::Busy) ? DataFileHealth::Good : DataFileHealth::Damaged;
 }
 
+bool isOtherProgramsFile(const QString& path) {
+    if (!FileExists(path) || QFileInfo(path).size() == 0)
+        return false;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY, 5000);
+        SQLite::Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'Data' COLLATE "
+                                "NOCASE");
+        return q.executeStep() && q.getColumn(0).getInt() == 0;
+    } catch (const SQLite::Exception&) {
+        return false; // it does not read: damage, for the check to judge
+    }
+}
+
 bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outcome, const QString& backup) {
     FileCheckOutcome local;
     FileCheckOutcome& out = outcome ? *outcome : local;

@@ -26,6 +26,10 @@ enum class DataFileHealth {
 // read too (PRAGMA quick_check).
 DataFileHealth checkDataFile(const QString& path);
 
+// An SQLite file that opens and reads but holds no table Data: another program's file, not a damaged data file.
+// Nothing of it is changed here.
+bool isOtherProgramsFile(const QString& path);
+
 // What FileOK found and did.
 struct FileCheckOutcome {
     enum class Kind {

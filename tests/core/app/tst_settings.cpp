@@ -23,6 +23,8 @@ private slots:
     void printOptionWrittenBack_data();
     void printOptionWrittenBack();
     void emptyIniEndsProgram();
+    void codePageKeptOnWriting_data();
+    void codePageKeptOnWriting();
     void windowPlace_data();
     void windowPlace();
     void missingSetKeepsValues();
@@ -122,6 +124,56 @@ void TestSettings::printOptionWrittenBack() {
     const QList<QByteArray> lines = readFile(dir.filePath("zindo.ini")).split('\n');
     QCOMPARE(lines.size(), 7); // six CR LF lines and nothing after the last
     QCOMPARE(lines[1], written + "\r");
+}
+
+void TestSettings::codePageKeptOnWriting_data() {
+    QTest::addColumn<QByteArray>("content"); // "" = no file: a first run
+    QTest::addColumn<QString>("name");       // as read
+    QTest::addColumn<QString>("typed");      // the name set before writing ("" = as read)
+    QTest::addColumn<QByteArray>("written"); // the name line as written, without its line end
+    const QByteArray rest = " 0 \r\n/data\r\n12 Stra\xDF"
+                            "e\r\n\r\n\r\n";
+    QTest::newRow("code page 1252, read and written back") << "Zo\xEB M\xFCller\r\n" + rest << "Zoë Müller"
+                                                           << "" << QByteArray("Zo\xEB M\xFCller");
+    QTest::newRow("code page 1252, a name typed in it") << "Zo\xEB\r\n" + rest << "Zoë"
+                                                        << "René" << QByteArray("Ren\xE9");
+    // A character the code page has no place for: the whole file becomes UTF-8 rather than lose it.
+    QTest::newRow("code page 1252, a name it cannot hold") << "Zo\xEB\r\n" + rest << "Zoë"
+                                                           << "Łukasz" << QString("Łukasz").toUtf8();
+    QTest::newRow("UTF-8 stays UTF-8") << QString("Zoë Müller\r\n").toUtf8() + " 0 \r\n/data\r\n\r\n\r\n\r\n"
+                                       << "Zoë Müller"
+                                       << "" << QString("Zoë Müller").toUtf8();
+    QTest::newRow("a new file is UTF-8") << QByteArray() << ""
+                                         << "Zoë" << QString("Zoë").toUtf8();
+}
+
+// A zindo.ini that is not UTF-8 was written in code page 1252: it is read as such and written back in it, so
+// closing the configuration window never turns its letters into replacement characters.
+void TestSettings::codePageKeptOnWriting() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    if (!content.isEmpty())
+        QVERIFY(writeFile(dir.filePath("zindo.ini"), content));
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s));
+    if (!content.isEmpty()) {
+        QCOMPARE(s.ReturnName, name);
+        if (content.contains("Stra"))
+            QCOMPARE(s.ReturnLine1, QString("12 Straße"));
+    }
+    if (!typed.isEmpty())
+        s.ReturnName = typed;
+    QVERIFY(files.SaveSettings(s));
+    const QByteArray after = readFile(dir.filePath("zindo.ini"));
+    QCOMPARE(after.split('\n').value(0), written + "\r");
+    if (typed.isEmpty())
+        QCOMPARE(after, content); // byte for byte as it was
+    QCOMPARE(dialogs.shown, QStringList{});
 }
 
 void TestSettings::emptyIniEndsProgram() {

@@ -2,6 +2,7 @@
 // Changing the data folder on real folders: moving the data files, adopting or replacing a data file found there,
 // making a new one, and everything that must stop a move before it loses anything.
 #include "core/app/app_settings.h"
+#include "core/app/paths.h"
 #include "core/app/settings_files.h"
 #include "core/data_file/data_file_check.h"
 #include "core/data_file/files/data_file_lock.h"
@@ -24,6 +25,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <SQLiteCpp/Database.h>
 
 namespace {
 const QString moveQuestion = QStringLiteral("Move current data files to the new location?");
@@ -124,6 +127,8 @@ private slots:
     void moveToFolderWithoutDataFile();
     void folderWithDataFile_data();
     void folderWithDataFile();
+    void otherProgramsFileIsLeftAlone_data();
+    void otherProgramsFileIsLeftAlone();
     void noMove_data();
     void noMove();
     void sameFolderAsksNothing_data();
@@ -235,6 +240,43 @@ void TestDataFileMove::folderWithDataFile() {
     QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
     QCOMPARE(dumpPeople(f.oldFolder + "/rostback.mdb"), f.oldBackup);
     QCOMPARE(folderListing(f.newFolder), (QStringList{"roster.ldb", "roster.mdb"}));
+}
+
+void TestDataFileMove::otherProgramsFileIsLeftAlone_data() {
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("no move") << false << false;
+    QTest::newRow("move, keep the file there") << true << false;
+    QTest::newRow("move, overwrite") << true << true;
+}
+
+// A roster.mdb of another program (an SQLite file without table Data) in the folder picked is said to be so, and
+// stays where and as it is: not renamed as a damaged copy, not repaired, not replaced; nothing else changes.
+void TestDataFileMove::otherProgramsFileIsLeftAlone() {
+    QFETCH(bool, move);
+    QFETCH(bool, overwrite);
+    Folders f;
+    QVERIFY(f.make());
+    const QString there = f.newFolder + "/roster.mdb";
+    {
+        SQLite::Database db(nativePath(there), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE Recipes (Name TEXT, Steps TEXT); INSERT INTO Recipes VALUES ('Bread', 'Knead')");
+    }
+    const QByteArray before = readFile(there);
+    f.dialogs.expectYesNo(moveQuestion, move);
+    if (move)
+        f.dialogs.expectYesNo(overwriteQuestion, overwrite);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].startsWith(QString("The file %1 is not a Zindo data file").arg(there)),
+             qPrintable(f.dialogs.messages[0]));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY(!r.windowsClosed);
+    QCOMPARE(readFile(there), before);
+    QCOMPARE(folderListing(f.newFolder), QStringList{"roster.mdb"});
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestDataFileMove::noMove_data() {

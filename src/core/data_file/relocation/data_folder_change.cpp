@@ -108,6 +108,14 @@ struct Change {
 
     // What needs no window closed comes first, so a failure there leaves everything as it was.
     bool prepareNewFolder() {
+        // Another program's file of that name is neither used, repaired nor replaced: it stays as it is.
+        if ((kind == FolderChange::Adopted || kind == FolderChange::Replaced) && isOtherProgramsFile(newFile)) {
+            dialogs.message(QStringLiteral("The file %1 is not a Zindo data file: it holds no table of people, so it "
+                                           "belongs to another program. It was left where and as it is.")
+                                .arg(newFile) +
+                            CR + stays(oldFolder));
+            return false;
+        }
         if (kind == FolderChange::Adopted && !FileOK(newFile)) {
             dialogs.message(QStringLiteral("The data file %1 is damaged and could not be repaired.").arg(newFile) + CR +
                             stays(oldFolder));
