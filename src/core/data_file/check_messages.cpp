@@ -3,6 +3,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/data_file/data_file_check.h"
+#include "core/db/schema.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,13 @@ QString repairedWithLossText(const FileCheckOutcome& o, const QString& data, con
         text += CR + QStringLiteral("Of what was added to the file with another program, these could not be "
                                     "kept, or not in full: %1.")
                          .arg(o.notKept.join(QStringLiteral(", ")));
+    if (!o.ownNotRead.isEmpty()) {
+        QStringList contents;
+        for (const QString& table : o.ownNotRead)
+            contents << ownTableContents(table);
+        text += CR + QStringLiteral("Not all of what Zindo keeps beside the people could be read: part of %1 is lost.")
+                         .arg(contents.join(QStringLiteral(", ")));
+    }
     text += CR + QStringLiteral("The damaged file was kept unchanged as %1.").arg(o.keptCopy);
     if (!keptBackup.isEmpty())
         text += CR + QStringLiteral("The automatic backup from the previous start was kept as %1.").arg(keptBackup);

@@ -57,6 +57,12 @@ Probe probe(const QString& path, bool thorough) {
         // A file that lacks part of the schema counts as damaged: the repair builds what is missing.
         if (!testF(db, QStringLiteral("Data")) || !readSchemaShape(db).complete())
             return Probe::Damaged;
+        // The program's own tables beside Data are read through as well where the file has them (an older file
+        // may not).
+        const SchemaShape shape = readSchemaShape(db);
+        for (const SchemaObject& o : schemaObjects())
+            if (o.table && shape.has(o) && !testF(db, o.name))
+                return Probe::Damaged;
         // A file that ends inside a page was cut short in the middle of a write: SQLite reads the missing part
         // as zeros, and zeros in a leaf page read as people without a name.
         const qint64 pageSize = db.execAndGet("PRAGMA page_size").getInt64();
@@ -153,7 +159,8 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
     }
     if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
         // Fewer people than the backup holds, or some of them from the backup, is always told.
-        const bool told = r.lossy || r.cut > 0 || r.fromBackup > 0 || r.saved < r.backupPeople || !r.notKept.isEmpty();
+        const bool told = r.lossy || r.cut > 0 || r.fromBackup > 0 || r.saved < r.backupPeople ||
+                          !r.notKept.isEmpty() || !r.ownNotRead.isEmpty();
         out.kind = told ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
         out.unread = r.lossy;
         out.cut = r.cut;
@@ -163,6 +170,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         out.fromBackupAll = r.fromBackupAll;
         out.backupPeople = r.backupPeople;
         out.notKept = r.notKept;
+        out.ownNotRead = r.ownNotRead;
         return true;
     }
     // It cannot be repaired: its copy stays, and the file itself makes way as if it were missing.

@@ -54,6 +54,7 @@ struct FileCheckOutcome {
     bool fromBackupAll = false; // not known who was lost: the backup gave everyone the repaired file lacked
     qint64 backupPeople = -1;   // people in the automatic backup, when the repair looked at it
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
+    QStringList ownNotRead;     // what the program's own tables hold that could not be read in full
     QString detail;             // why a copy or a repair failed
 };
 

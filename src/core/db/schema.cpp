@@ -45,7 +45,16 @@ QStringList schemaStatements() {
         QStringLiteral("CREATE VIEW ZindoIT AS SELECT Data.* FROM Data WHERE ") +
             likeTerms.join(QStringLiteral(" OR ")),
         QString::fromLatin1(kPersonDatesTable),
+        QString::fromLatin1(kPersonUidTable),
     };
+}
+
+QString ownTableContents(const QString& name) {
+    if (name.compare(QStringLiteral("PersonUID"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("the identities people were given for the exchange with other address books");
+    if (name.compare(QStringLiteral("PersonDates"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("the dates people were added and last changed");
+    return name;
 }
 
 const QList<SchemaObject>& schemaObjects() {

@@ -51,6 +51,13 @@ SchemaShape readSchemaShape(SQLite::Database& db);
 // table has no row (or no ADDED); a row whose ID is gone is left for the person's return.
 inline constexpr const char* kPersonDatesTable =
     "CREATE TABLE IF NOT EXISTS PersonDates (ID INTEGER PRIMARY KEY, ADDED TEXT, CHANGED TEXT)";
+// The identities (UIDs) people have in the exchange with other address books: one or more a person, by ID; the
+// first a person was given is its own. A UID whose ID is gone is given to whoever next arrives with it.
+inline constexpr const char* kPersonUidTable =
+    "CREATE TABLE IF NOT EXISTS PersonUID (UID TEXT PRIMARY KEY NOT NULL, ID INTEGER NOT NULL)";
+// What one of the program's own tables beside Data holds, in the user's words ("the dates ..."), for a repair
+// that could not keep all of it; the name itself for a table it does not know.
+QString ownTableContents(const QString& name);
 
 // The order in which the people are delivered everywhere: last name (null first, letter case ignored), then ID.
 inline constexpr const char* kPersonOrder = "LAST_NAME COLLATE NOCASE, ID";

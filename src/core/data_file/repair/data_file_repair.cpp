@@ -302,6 +302,7 @@ RepairResult repairMended(const QString& path, const QString& backup) {
     r.lossy = r.lost > 0 || unknownLoss;
     r.cut = s.cut;
     r.notKept = s.notKept;
+    r.ownNotRead = s.ownNotRead;
     return r;
 }
 

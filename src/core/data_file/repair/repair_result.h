@@ -23,6 +23,7 @@ struct RepairResult {
     bool fromBackupAll = false; // not known which people were lost: the backup gave everyone the file lacks
     qint64 backupPeople = -1;   // people in the backup the salvage looked at; -1 when none was looked at
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
+    QStringList ownNotRead;     // what the program's own tables hold that did not read in full (their contents)
     QString detail;             // why it failed
     Obstacle obstacle = Obstacle::None;
 };
@@ -36,4 +37,5 @@ struct SalvageResult {
     qint64 cut = 0;             // people saved with a column that did not read (a broken long note) left empty
     std::set<qint64> missing;   // the IDs of the people the indexes know of that could not be read
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
+    QStringList ownNotRead;     // what the program's own tables hold that did not read in full (their contents)
 };

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's own tables beside table Data (the identities of table PersonUID): the start-up's check, repair,
+// salvage, compaction and backup keep them, the move takes them along, and a repair that cannot read them says so.
+#include "core/app/paths.h"
+#include "core/data_file/relocation/data_file_move.h"
+#include "core/db/schema.h"
+#include "data_file_fixtures.h"
+#include "start_up_fixtures.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+constexpr int kIdentities = 4000; // over many pages
+
+bool addIdentities(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE);
+        db.exec(kPersonUidTable);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                std::to_string(kIdentities) +
+                ") INSERT INTO PersonUID (UID, ID) SELECT 'urn:uuid:' || printf('%08d', i) || "
+                "'-0000-4000-8000-000000000000', 1 + i % 2000 FROM n");
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
+QStringList identities(const QString& path) {
+    QStringList out;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT UID || '=' || ID FROM PersonUID ORDER BY rowid");
+        while (q.executeStep())
+            out << QString::fromStdString(q.getColumn(0).getString());
+    } catch (const std::exception&) {
+        return {QStringLiteral("does not read")};
+    }
+    return out;
+}
+} // namespace
+
+class TestProgramTables : public QObject {
+    Q_OBJECT
+private slots:
+    void newFileHasThem();
+    void startUpKeepsThem_data();
+    void startUpKeepsThem();
+    void moveTakesThem();
+};
+
+void TestProgramTables::newFileHasThem() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    createEmptyDataFile(data);
+    SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'PersonUID'").getInt(),
+             1);
+}
+
+void TestProgramTables::startUpKeepsThem_data() {
+    QTest::addColumn<QString>("broken"); // whose leaf page is overwritten; empty: none
+    QTest::addColumn<bool>("someLost");
+    QTest::newRow("sound file: compaction and backup") << QString() << false;
+    QTest::newRow("leaf of Data: salvaged") << "Data" << false;
+    QTest::newRow("leaf of an index: mended in place") << "LAST_NAME" << false;
+    QTest::newRow("leaf of PersonUID: told") << "PersonUID" << true;
+}
+
+void TestProgramTables::startUpKeepsThem() {
+    QFETCH(QString, broken);
+    QFETCH(bool, someLost);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(addIdentities(data));
+    const QStringList before = identities(data);
+    QCOMPARE(before.size(), kIdentities);
+    if (!broken.isEmpty()) {
+        const QList<int> leaves = pagesOf(data, broken, "leaf");
+        QVERIFY(leaves.size() > 2);
+        QVERIFY(overwritePage(data, leaves[leaves.size() / 2]));
+    }
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QVERIFY2(s->dialogs.allDone(), qPrintable(s->dialogs.report()));
+    QVERIFY(integrityOk(data));
+    const QStringList after = identities(data);
+    const QString told = "Not all of what Zindo keeps beside the people could be read: part of the identities people "
+                         "were given for the exchange with other address books is lost.";
+    if (someLost) {
+        QVERIFY(after.size() < before.size() && !after.isEmpty());
+        for (const QString& row : after)
+            QVERIFY2(before.contains(row), qPrintable(row));
+        QCOMPARE(s->dialogs.messages.size(), 1);
+        QVERIFY2(s->dialogs.messages[0].contains(told), qPrintable(s->dialogs.messages[0]));
+    } else {
+        QCOMPARE(after, before);
+        for (const QString& m : s->dialogs.messages)
+            QVERIFY2(!m.contains(told), qPrintable(m));
+    }
+    // The backup made at this start holds them as the data file does.
+    QCOMPARE(identities(dir.filePath("rostback.mdb")), after);
+}
+
+void TestProgramTables::moveTakesThem() {
+    QTemporaryDir from, to;
+    QVERIFY(makePeopleFile(from.filePath("roster.mdb"), 100));
+    QVERIFY(addIdentities(from.filePath("roster.mdb")));
+    const QStringList before = identities(from.filePath("roster.mdb"));
+    const DataFilesMove m = moveDataFiles(from.path(), to.path());
+    QVERIFY2(m.moved, qPrintable(m.problem));
+    QCOMPARE(identities(to.filePath("roster.mdb")), before);
+}
+
+QTEST_GUILESS_MAIN(TestProgramTables)
+#include "tst_program_tables.moc"
