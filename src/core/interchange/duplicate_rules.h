@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+
+#include "core/db/person_record.h"
+
+class DataConnection;
+
+// When a person arriving from a file is one already in the program: the same first and last name (letter case
+// and surrounding blanks ignored, neither name empty on both sides), and the same e-mail (letter case ignored) or
+// the same digits of a telephone number (any of the three on either side).
+namespace DuplicateRules {
+
+QString nameKey(const QString& first, const QString& last);
+QString phoneDigits(const QString& phone);
+bool sameInformation(const PersonRecord& a, const PersonRecord& b);
+
+// The people of table Data by name, read once, to find a match for each person of a file.
+class Index {
+public:
+    // Reads every person of the file. Throws DataError.
+    explicit Index(DataConnection& conn);
+    // The ID of the first person (in ID order) who matches, nullopt when nobody does.
+    std::optional<qint64> match(const PersonRecord& incoming) const;
+    // The person as read.
+    const PersonRecord* person(qint64 id) const;
+
+private:
+    std::unordered_map<qint64, PersonRecord> m_people;
+    QHash<QString, std::vector<qint64>> m_byName;
+};
+
+} // namespace DuplicateRules

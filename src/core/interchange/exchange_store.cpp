@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/interchange/exchange_store.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/person_statements.h"
+#include "core/exchange/bulk_load.h"
+#include "core/interchange/duplicate_rules.h"
+#include "core/interchange/person_uids.h"
+
+#include <optional>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+constexpr ColumnMask kTextColumns = kAllColumns & ~columnBit(Col::ID) & ~columnBit(Col::REFERRED);
+constexpr int kReportEvery = 512;
+
+// A referrer's name as it is compared: blanks simplified, letter case ignored.
+QString nameForm(const QString& name) {
+    return name.simplified().toCaseFolded();
+}
+
+// The names a person answers to: "First Last", "Last, First", "Last First", and the company for one without a
+// name.
+QStringList namesOf(const QString& first, const QString& last, const QString& company) {
+    const QString f = first.simplified(), l = last.simplified();
+    QStringList names;
+    if (!f.isEmpty() && !l.isEmpty())
+        names << f + QLatin1Char(' ') + l << l + QStringLiteral(", ") + f << l + QLatin1Char(' ') + f;
+    else if (!f.isEmpty() || !l.isEmpty())
+        names << f + l;
+    else if (!company.simplified().isEmpty())
+        names << company.simplified();
+    for (QString& n : names)
+        n = nameForm(n);
+    return names;
+}
+
+qsizetype characters(const QString& s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i, ++n)
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
+QString cutTo(const QString& s, int size) {
+    const QList<uint> points = s.toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), size);
+}
+
+struct Rollback {
+    SQLite::Database& db;
+    bool done = false;
+    ~Rollback() {
+        if (!done) {
+            try {
+                db.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // The transaction ends with the connection all the same.
+            }
+        }
+    }
+};
+} // namespace
+
+QString ExchangeStore::columnWords(Col c) {
+    switch (c) {
+    case Col::PREFIX:
+        return QStringLiteral("prefix");
+    case Col::FIRST_NAME:
+        return QStringLiteral("first name");
+    case Col::LAST_NAME:
+        return QStringLiteral("last name");
+    case Col::SUFFIX:
+        return QStringLiteral("suffix");
+    case Col::COMPANY:
+        return QStringLiteral("organization");
+    case Col::ADDR:
+        return QStringLiteral("address");
+    case Col::CITY:
+        return QStringLiteral("city");
+    case Col::STATE:
+        return QStringLiteral("state");
+    case Col::ZIP:
+        return QStringLiteral("ZIP code");
+    case Col::PHONE:
+        return QStringLiteral("telephone");
+    case Col::FAX_PHONE:
+        return QStringLiteral("fax");
+    case Col::HOME_PHONE:
+        return QStringLiteral("home telephone");
+    case Col::E_MAIL:
+        return QStringLiteral("e-mail");
+    case Col::TITLE:
+        return QStringLiteral("title");
+    case Col::NOTES:
+        return QStringLiteral("notes");
+    default:
+        return QString::fromLatin1(columnInfo(c).name);
+    }
+}
+
+QString ExchangeStore::where(const ExchangePerson& p) {
+    const QString name = (p.text(Col::FIRST_NAME) + QLatin1Char(' ') + p.text(Col::LAST_NAME)).simplified();
+    const QString who = name.isEmpty() ? p.text(Col::COMPANY).simplified() : name;
+    return who.isEmpty() ? QStringLiteral("line %1").arg(p.line) : QStringLiteral("line %1 (%2)").arg(p.line).arg(who);
+}
+
+std::vector<ExchangeStore::TooLong> ExchangeStore::tooLong(const std::vector<ExchangePerson>& people) {
+    std::vector<TooLong> found;
+    for (int i = 0; i < int(people.size()); ++i) {
+        for (int c = 0; c < kColumnCount; ++c) {
+            const ColumnInfo& info = dataColumns()[c];
+            const Col col = static_cast<Col>(c);
+            if (info.text && info.size > 0 && (people[i].given & columnBit(col)) &&
+                characters(people[i].text(col)) > info.size)
+                found.push_back({i, col});
+        }
+    }
+    return found;
+}
+
+ExchangeStore::ExchangeStore(DataConnection& conn) : m_conn(conn) {}
+
+ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, LongValues longValues) {
+    Result result;
+    const std::vector<TooLong> longOnes = tooLong(people);
+    if (!longOnes.empty() && longValues == LongValues::Refuse) {
+        const TooLong& t = longOnes.front();
+        throw DataError(QStringLiteral("Nothing was imported: at %1 the %2 \"%3\" is longer than the %4 characters "
+                                       "Zindo keeps.")
+                            .arg(where(people[t.person]), columnWords(t.column), people[t.person].text(t.column))
+                            .arg(columnInfo(t.column).size));
+    }
+    for (const TooLong& t : longOnes) {
+        ExchangePerson& p = people[t.person];
+        p.record[t.column] = cutTo(p.text(t.column), columnInfo(t.column).size);
+        const QString w = where(p);
+        if (result.cut.isEmpty() || result.cut.last() != w)
+            result.cut << w;
+    }
+
+    SQLite::Database& db = m_conn.db();
+    try {
+        db.exec("BEGIN IMMEDIATE");
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The people could not be added to %1").arg(m_conn.path()));
+    }
+    Rollback rollback{db};
+    const ExchangePerson* current = nullptr;
+    try {
+        PersonUids uids(m_conn);
+        PersonStatements statements(m_conn);
+        std::optional<DuplicateRules::Index> duplicates;
+        if (askDuplicate)
+            duplicates.emplace(m_conn);
+        BulkLoad bulk(m_conn, qint64(people.size()));
+        auto exists = [&](qint64 id) { return statements.read(id).has_value(); };
+
+        std::vector<qint64> ids(people.size(), 0); // 0: skipped
+        QHash<QString, qint64> byUid;              // the UIDs of the file's people
+        for (size_t i = 0; i < people.size(); ++i) {
+            if (progress && i % kReportEvery == 0 && !progress(double(i) / double(people.size() * 2))) {
+                result = Result();
+                result.cancelled = true;
+                return result;
+            }
+            ExchangePerson& p = people[i];
+            current = &p;
+            const ColumnMask columns = p.given & kTextColumns;
+            result.valuesToNotes += p.valuesToNotes;
+            std::optional<qint64> target;
+            if (!p.uid.isEmpty()) {
+                const std::optional<qint64> known = uids.personOf(p.uid);
+                if (known && exists(*known))
+                    target = known;
+            }
+            bool keepBoth = false;
+            if (!target && duplicates) {
+                if (const std::optional<qint64> m = duplicates->match(p.record)) {
+                    switch (askDuplicate(p, *duplicates->person(*m))) {
+                    case Answer::Skip:
+                        ++result.skipped;
+                        if (!p.uid.isEmpty())
+                            byUid.insert(p.uid, *m); // links to it still find the one there
+                        continue;
+                    case Answer::Update:
+                        target = m;
+                        break;
+                    case Answer::KeepBoth:
+                        keepBoth = true;
+                        break;
+                    }
+                }
+            }
+            qint64 id;
+            if (target) {
+                id = *target;
+                statements.update(id, columns, p.record);
+                ++result.updated;
+            } else {
+                id = statements.insert(columns, p.record);
+                ++result.added;
+            }
+            // The file's UID goes with the person it now names; one kept as a second person would take it from
+            // the first, so that one gets a UID of its own.
+            if (!p.uid.isEmpty() && !keepBoth)
+                uids.give(id, p.uid);
+            else if (!target)
+                uids.give(id, PersonUids::newUid());
+            if (!p.uid.isEmpty())
+                byUid.insert(p.uid, id);
+            ids[i] = id;
+        }
+        current = nullptr;
+
+        // The links, once everybody is stored.
+        bool byName = false;
+        for (const ExchangePerson& p : people)
+            byName = byName || (p.referrerUid.isEmpty() && !p.referrerName.trimmed().isEmpty());
+        QHash<QString, QSet<qint64>> named;
+        if (byName) {
+            SQLite::Statement q(db, "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY FROM Data");
+            while (q.executeStep()) {
+                auto text = [&](int i) { return QString::fromUtf8(q.getColumn(i).getText("")); };
+                for (const QString& n : namesOf(text(1), text(2), text(3)))
+                    named[n].insert(q.getColumn(0).getInt64());
+            }
+        }
+        SQLite::Statement link(db, "UPDATE Data SET REFERRED = ? WHERE ID = ?");
+        QSet<QString> told;
+        for (size_t i = 0; i < people.size(); ++i) {
+            if (progress && i % kReportEvery == 0 && !progress(0.5 + double(i) / double(people.size() * 2))) {
+                result = Result();
+                result.cancelled = true;
+                return result;
+            }
+            const ExchangePerson& p = people[i];
+            if (!ids[i])
+                continue;
+            std::optional<qint64> referrer;
+            if (!p.referrerUid.isEmpty()) {
+                if (const auto it = byUid.find(p.referrerUid); it != byUid.end())
+                    referrer = *it;
+                else if (const std::optional<qint64> known = uids.personOf(p.referrerUid); known && exists(*known))
+                    referrer = known;
+                else if (!told.contains(p.referrerUid)) {
+                    told.insert(p.referrerUid);
+                    result.unmatched << p.referrerUid;
+                }
+            } else if (!p.referrerName.trimmed().isEmpty()) {
+                const QString n = nameForm(p.referrerName);
+                const QSet<qint64> found = named.value(n);
+                if (found.size() == 1)
+                    referrer = *found.begin();
+                else if (!told.contains(n)) {
+                    told.insert(n);
+                    (found.isEmpty() ? result.unmatched : result.ambiguous) << p.referrerName.simplified();
+                }
+            }
+            if (referrer && *referrer != ids[i]) {
+                link.bind(1, static_cast<int64_t>(*referrer));
+                link.bind(2, static_cast<int64_t>(ids[i]));
+                link.exec();
+                link.reset();
+                ++result.linked;
+            }
+        }
+        bulk.finish();
+        db.exec("COMMIT");
+        rollback.done = true;
+    } catch (const DataError& e) {
+        if (current)
+            throw DataError(QStringLiteral("Nothing was imported: the person at %1 could not be stored. %2")
+                                .arg(where(*current), e.message()),
+                            e.sqliteCode());
+        throw DataError(QStringLiteral("Nothing was imported. %1").arg(e.message()), e.sqliteCode());
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("Nothing was imported into %1").arg(m_conn.path()));
+    }
+    return result;
+}

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "core/interchange/exchange_store.h"
+
+class Dialogs;
+
+// The part every import from another address book or a spreadsheet shares: the one question about values longer
+// than their column keeps (cut them, or import nothing), the store itself, and what the user is told at the end.
+namespace ImportOutcome {
+
+// Asks about long values when there are any, then stores. Throws DataError as ExchangeStore does.
+ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& people, Dialogs& dialogs);
+// What the user is told at the end: how many were added, updated and skipped, the links made, the values written
+// into the notes, the people whose values were cut and the referrers that matched nobody or several people.
+QString summary(const ExchangeStore::Result& r);
+
+} // namespace ImportOutcome

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/interchange/person_uids.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/schema.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QUuid>
+
+PersonUids::PersonUids(DataConnection& conn) : m_conn(conn) {
+    try {
+        m_conn.db().exec(kPersonUidTable);
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The identities of the people could not be kept in %1").arg(conn.path()));
+    }
+}
+
+PersonUids::~PersonUids() = default;
+
+SQLite::Statement& PersonUids::prepared(std::unique_ptr<SQLite::Statement>& slot, const char* sql) {
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(m_conn.db(), sql);
+    slot->reset();
+    slot->clearBindings();
+    return *slot;
+}
+
+QString PersonUids::newUid() {
+    return QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::unordered_map<qint64, QString> PersonUids::own() {
+    std::unordered_map<qint64, QString> ids;
+    try {
+        // The first a person was given is its own: rows in the order they were added, the first one wins.
+        SQLite::Statement q(m_conn.db(), "SELECT ID, UID FROM PersonUID ORDER BY rowid");
+        while (q.executeStep())
+            ids.emplace(q.getColumn(0).getInt64(), QString::fromStdString(q.getColumn(1).getString()));
+    } catch (const std::exception& e) {
+        throw toDataError(e,
+                          QStringLiteral("The identities of the people could not be read from %1").arg(m_conn.path()));
+    }
+    return ids;
+}
+
+std::optional<qint64> PersonUids::personOf(const QString& uid) {
+    try {
+        SQLite::Statement& q = prepared(m_find, "SELECT ID FROM PersonUID WHERE UID = ?");
+        q.bind(1, uid.toStdString());
+        std::optional<qint64> id;
+        if (q.executeStep())
+            id = q.getColumn(0).getInt64();
+        q.reset();
+        return id;
+    } catch (const std::exception& e) {
+        throw toDataError(e,
+                          QStringLiteral("The identities of the people could not be read from %1").arg(m_conn.path()));
+    }
+}
+
+void PersonUids::give(qint64 id, const QString& uid) {
+    try {
+        SQLite::Statement& q = prepared(m_give, "INSERT INTO PersonUID (UID, ID) VALUES (?1, ?2) "
+                                                "ON CONFLICT (UID) DO UPDATE SET ID = ?2");
+        q.bind(1, uid.toStdString());
+        q.bind(2, static_cast<int64_t>(id));
+        q.exec();
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The identity of a person could not be kept in %1").arg(m_conn.path()));
+    }
+}
+
+QString PersonUids::ensure(qint64 id) {
+    try {
+        SQLite::Statement& q = prepared(m_ownOf, "SELECT UID FROM PersonUID WHERE ID = ? ORDER BY rowid LIMIT 1");
+        q.bind(1, static_cast<int64_t>(id));
+        if (q.executeStep()) {
+            const QString uid = QString::fromStdString(q.getColumn(0).getString());
+            q.reset();
+            return uid;
+        }
+    } catch (const std::exception& e) {
+        throw toDataError(e,
+                          QStringLiteral("The identities of the people could not be read from %1").arg(m_conn.path()));
+    }
+    const QString uid = newUid();
+    give(id, uid);
+    return uid;
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/interchange/vcard/vcard_writer.h"
+
+namespace {
+constexpr qsizetype kLineBytes = 75;
+}
+
+void VCardWriter::property(const QString& name, const QString& params, const QString& value) {
+    const QByteArray line = (name + params + QLatin1Char(':') + value).toUtf8();
+    qsizetype start = 0;
+    qsizetype room = kLineBytes;
+    while (line.size() - start > room) {
+        qsizetype cut = start + room;
+        // Never inside a character: back to the first byte of the one that would be split.
+        while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        m_out.append(line.constData() + start, cut - start);
+        m_out.append("\r\n ");
+        start = cut;
+        room = kLineBytes - 1; // the blank that begins the folded line counts
+    }
+    m_out.append(line.constData() + start, line.size() - start);
+    m_out.append("\r\n");
+}
