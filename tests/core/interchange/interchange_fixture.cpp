@@ -1,35 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchange_fixture.h"
 
-#include "../exchange/exchange_fixture.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/exchange/person_file_layout.h"
 #include "core/interchange/person_uids.h"
+#include "people_file/people_file.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-bool storeGeneratedPeople(DataConnection& conn, int count) {
-    if (genPeopleScript().isEmpty())
-        return false;
-    const std::vector<GeneratedPerson> people = generatedPeople(count, 1, false);
-    if (int(people.size()) != count)
-        return false;
+void storeGeneratedPeople(DataConnection& conn, int count) {
+    PeopleFile::Options options;
+    options.count = count;
+    const std::vector<PeopleFile::Person> people = PeopleFile::people(options);
     SQLite::Transaction tx(conn.db());
     PersonStatements statements(conn);
     std::vector<qint64> ids;
     for (int i = 0; i < count; ++i) {
         PersonRecord r;
         for (size_t k = 0; k < PersonFileLayout::kFull.size(); ++k)
-            r[PersonFileLayout::kFull[k]] = people[i].values[int(k)];
+            r[PersonFileLayout::kFull[k]] = people[i].values[k];
         if (i > 0 && i % 3 == 0)
             r[Col::REFERRED] = ids[(i % 2) ? i - 1 : int(qint64(i) * 7919 % 1009) % i];
         ids.push_back(statements.insert(kAllColumns & ~columnBit(Col::ID), r));
     }
     tx.commit();
-    return true;
 }
 
 QMap<QString, QString> peopleByUid(DataConnection& conn) {

@@ -6,10 +6,10 @@
 
 class DataConnection;
 
-// Stores count people of gen_people.py (seed 1) in the file, with referral links: every third person referred by
-// an earlier one (a few by a long chain, most by the people near the start), as a roster of referrals grows.
-// False when the generator is not on this machine.
-bool storeGeneratedPeople(DataConnection& conn, int count);
+// Stores count of the project's generated people (seed 1) in the file, with referral links: every third person
+// referred by an earlier one (the one just before, or one of the first thousand), as a roster of referrals grows.
+// Throws DataError when the file refuses them.
+void storeGeneratedPeople(DataConnection& conn, int count);
 
 // Every person of the file by UID: the 15 text fields (null as empty) and the referrer's UID, one line each.
 // People without a UID are listed under "?<ID>".

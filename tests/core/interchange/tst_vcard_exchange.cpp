@@ -2,8 +2,9 @@
 // The vCard file in and out of a data file: a round trip of 32,767 generated people with their referral links in
 // both versions, a second import that updates, identities kept in table PersonUID, the keyword's people only,
 // values too long, and a cancel that leaves the file as it was.
-#include "../exchange/exchange_fixture.h"
+#include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
+#include "core/db/data_error.h"
 #include "core/db/person_statements.h"
 #include "core/db/schema.h"
 #include "core/interchange/exchange_store.h"
@@ -21,6 +22,23 @@
 #include <QTest>
 
 namespace {
+// Answers the yes/no questions in turn (then No) and keeps them, "title|prompt".
+struct AnsweringDialogs : Dialogs {
+    std::vector<bool> answers;
+    QStringList questions;
+    bool yesNo(const QString& prompt, const QString& title) override {
+        questions << title + '|' + prompt;
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    void message(const QString& text, const QString& title) override { questions << title + '|' + text; }
+    QString input(const QString&, const QString&, const QString&) override { return {}; }
+    void beep() override {}
+};
+
 int count(DataConnection& conn, const char* table) {
     return conn.db().execAndGet(std::string("SELECT count(*) FROM ") + table).getInt();
 }
@@ -57,7 +75,7 @@ constexpr int kCount = 32767;
 void TestVCardExchange::initTestCase() {
     m_generated = std::make_unique<TempDataFile>();
     QVERIFY2(m_generated->ok(), m_generated->error());
-    QVERIFY2(storeGeneratedPeople(m_generated->conn(), kCount), "gen_people.py is not on this machine");
+    storeGeneratedPeople(m_generated->conn(), kCount);
 }
 
 void TestVCardExchange::roundTripKeepsEveryFieldAndLink_data() {

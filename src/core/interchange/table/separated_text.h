@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Separated-values files as spreadsheet programs and address books write them (RFC 4180, and the same with a
+// semicolon or a tab between the fields): the encoding and the separator guessed, the records read, and the records
+// written.
+namespace SeparatedText {
+
+enum class Encoding { Utf8, Cp1252 };
+
+// UTF-8 when the bytes begin with its byte-order mark or are valid UTF-8 throughout; code page 1252 otherwise.
+Encoding guessEncoding(QByteArrayView bytes);
+// The text of the bytes in that encoding, a byte-order mark left out.
+QString decode(QByteArrayView bytes, Encoding encoding);
+
+// The separator of the first record: whichever of comma, semicolon and tab comes most often outside quotes; a
+// comma when none does.
+QChar guessSeparator(const QString& text);
+
+struct Record {
+    QStringList fields;
+    int line = 0; // where it begins, from 1
+};
+// The records of the text: fields separated by sep, records by CR LF, LF or CR; a field that begins with a quote
+// runs to its closing quote (a doubled quote inside is one quote; separators and line breaks inside belong to it),
+// and what follows the closing quote up to the next separator is kept with it. A quote inside a field that does
+// not begin with one is an ordinary character. Blank lines are no records. At most maxRecords are read (0: all).
+QList<Record> records(const QString& text, QChar sep, int maxRecords = 0);
+
+// One record in RFC 4180 form, ended by CR LF: a field with a comma, a quote, a line break or a blank at either end
+// between quotes, with its quotes doubled; the others as they are.
+void appendRecord(QString& out, const QStringList& fields);
+
+} // namespace SeparatedText
