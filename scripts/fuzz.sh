@@ -18,7 +18,7 @@ fi
 if [[ ! -f $build/build.ninja ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZINDO_FUZZ=ON >/dev/null
 fi
-cmake --build "$build" --target fuzz_field_reader fuzz_import zindo_gen_people -j "${JOBS:-$(nproc)}"
+cmake --build "$build" --target fuzz_field_reader fuzz_import fuzz_vcard_reader fuzz_separated_reader zindo_gen_people -j "${JOBS:-$(nproc)}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds"
@@ -31,7 +31,7 @@ gen --count 70 --seed 6 --edge-cases -o "$work/seeds/edge_cases.csv"
 gen --count 80 --seed 7 --edge-cases --short --encoding utf-8 -o "$work/seeds/edge_cases_short_utf8.csv"
 gen --count 8 --seed 8 --data-pack -o "$work/seeds/data_pack_generated.csv"
 status=0
-for target in fuzz_field_reader fuzz_import; do
+for target in fuzz_field_reader fuzz_import fuzz_vcard_reader fuzz_separated_reader; do
     mkdir -p "$work/$target"
     cp "$work/seeds/"* "$work/$target/"
     echo "fuzz: $target for ${seconds}s"

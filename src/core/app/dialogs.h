@@ -29,6 +29,12 @@ public:
         Q_UNUSED(filter);
         return input(title, title, suggested);
     }
+    // The name of an existing file to read, the dialog opened in folder; Cancel reads as the empty string. On
+    // screen an open-file dialog; elsewhere the input box.
+    virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) {
+        Q_UNUSED(filter);
+        return input(title, title, folder);
+    }
     // A question with buttons of its own, captioned by choices (at least two); the last one is also the answer to
     // Esc and to closing the box. Returns the index of the choice made.
     virtual int choose(const QString& prompt, const QString& title, const QStringList& choices) {

@@ -68,6 +68,11 @@ QString QtDialogs::saveFileName(const QString& title, const QString& suggested, 
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }
 
+QString QtDialogs::openFileName(const QString& title, const QString& folder, const QString& filter) {
+    NormalPointer normal;
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+}
+
 int QtDialogs::choose(const QString& prompt, const QString& title, const QStringList& choices) {
     NormalPointer normal;
     QMessageBox box(QMessageBox::Question, title, onScreen(prompt), QMessageBox::NoButton,

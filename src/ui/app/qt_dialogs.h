@@ -12,5 +12,6 @@ public:
     std::optional<QString> inputOrCancel(const QString& prompt, const QString& title, const QString& initial) override;
     void beep() override;
     QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
+    QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     int choose(const QString& prompt, const QString& title, const QStringList& choices) override;
 };

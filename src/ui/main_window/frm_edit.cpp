@@ -26,6 +26,7 @@
 #include "ui/main_window/main_window_look.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/main_window/window_placement.h"
+#include "ui/interchange/exchange_actions.h"
 #include "ui/printing/report_actions.h"
 
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     setUpFieldAids();
     connectActions();
     connectReports();
+    connectExchange();
     connectNetwork();
     connectSearch();
     setOuterHeight(MainGeometry::kCompactHeight);

@@ -26,6 +26,7 @@ class RecordSource;
 class ReferSource;
 class PeopleIndex;
 class ReportActions;
+class ExchangeActions;
 class frmNetwork;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
@@ -127,6 +128,7 @@ private:
     void setUpFieldAids();
     void connectActions();
     void connectReports();
+    void connectExchange();
     // The referral network window over this one (frm_edit_network.cpp).
     void connectNetwork();
     void NetworkOfPerson();
@@ -147,6 +149,7 @@ private:
     FieldBinder* m_binder = nullptr;
     std::unique_ptr<Navigator> m_nav;
     std::unique_ptr<ReportActions> m_reports;
+    std::unique_ptr<ExchangeActions> m_exchange;
     QPointer<frmNetwork> m_network; // while it is open
     std::unique_ptr<PersonEditor> m_editor;
     std::unique_ptr<KeywordSearch> m_search;
