@@ -7,7 +7,10 @@
 #include "core/interchange/duplicate_rules.h"
 #include "core/interchange/person_uids.h"
 
+#include <array>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -160,7 +163,24 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
         if (askDuplicate)
             duplicates.emplace(m_conn);
         BulkLoad bulk(m_conn, qint64(people.size()));
-        auto exists = [&](qint64 id) { return statements.read(id).has_value(); };
+        // What the file knows already, read once: the people there and the UIDs given before.
+        std::unordered_set<qint64> present;
+        {
+            SQLite::Statement q(db, "SELECT ID FROM Data");
+            while (q.executeStep())
+                present.insert(q.getColumn(0).getInt64());
+        }
+        auto exists = [&](qint64 id) { return present.count(id) > 0; };
+        QHash<QString, qint64> known = uids.all();
+        auto personOf = [&](const QString& uid) -> std::optional<qint64> {
+            const auto it = known.find(uid);
+            return it == known.end() ? std::nullopt : std::optional<qint64>(*it);
+        };
+        auto give = [&](qint64 id, const QString& uid) {
+            uids.give(id, uid);
+            known.insert(uid, id);
+        };
+        std::array<std::string, kColumnCount> texts;
 
         std::vector<qint64> ids(people.size(), 0); // 0: skipped
         QHash<QString, qint64> byUid;              // the UIDs of the file's people
@@ -176,9 +196,9 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             result.valuesToNotes += p.valuesToNotes;
             std::optional<qint64> target;
             if (!p.uid.isEmpty()) {
-                const std::optional<qint64> known = uids.personOf(p.uid);
-                if (known && exists(*known))
-                    target = known;
+                const std::optional<qint64> before = personOf(p.uid);
+                if (before && exists(*before))
+                    target = before;
             }
             bool keepBoth = false;
             if (!target && duplicates) {
@@ -204,15 +224,19 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 statements.update(id, columns, p.record);
                 ++result.updated;
             } else {
-                id = statements.insert(columns, p.record);
+                for (int c = 0; c < kColumnCount; ++c)
+                    if (columns & columnBit(Col(c)))
+                        texts[c] = p.record.values[c].toString().toStdString();
+                id = statements.insertTexts(columns, texts);
+                present.insert(id);
                 ++result.added;
             }
             // The file's UID goes with the person it now names; one kept as a second person would take it from
             // the first, so that one gets a UID of its own.
             if (!p.uid.isEmpty() && !keepBoth)
-                uids.give(id, p.uid);
+                give(id, p.uid);
             else if (!target)
-                uids.give(id, PersonUids::newUid());
+                give(id, PersonUids::newUid());
             if (!p.uid.isEmpty())
                 byUid.insert(p.uid, id);
             ids[i] = id;
@@ -247,8 +271,8 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             if (!p.referrerUid.isEmpty()) {
                 if (const auto it = byUid.find(p.referrerUid); it != byUid.end())
                     referrer = *it;
-                else if (const std::optional<qint64> known = uids.personOf(p.referrerUid); known && exists(*known))
-                    referrer = known;
+                else if (const std::optional<qint64> before = personOf(p.referrerUid); before && exists(*before))
+                    referrer = before;
                 else if (!told.contains(p.referrerUid)) {
                     told.insert(p.referrerUid);
                     result.unmatched << p.referrerUid;

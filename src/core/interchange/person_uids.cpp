@@ -45,6 +45,19 @@ std::unordered_map<qint64, QString> PersonUids::own() {
     return ids;
 }
 
+QHash<QString, qint64> PersonUids::all() {
+    QHash<QString, qint64> uids;
+    try {
+        SQLite::Statement q(m_conn.db(), "SELECT UID, ID FROM PersonUID");
+        while (q.executeStep())
+            uids.insert(QString::fromUtf8(q.getColumn(0).getText("")), q.getColumn(1).getInt64());
+    } catch (const std::exception& e) {
+        throw toDataError(e,
+                          QStringLiteral("The identities of the people could not be read from %1").arg(m_conn.path()));
+    }
+    return uids;
+}
+
 std::optional<qint64> PersonUids::personOf(const QString& uid) {
     try {
         SQLite::Statement& q = prepared(m_find, "SELECT ID FROM PersonUID WHERE UID = ?");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include <QHash>
 #include <QString>
 
 class DataConnection;
@@ -27,6 +28,8 @@ public:
 
     // Every person's own identity, by ID (one read of the table).
     std::unordered_map<qint64, QString> own();
+    // Every UID the program knows, with the person it was given to (one read of the table).
+    QHash<QString, qint64> all();
     // The person a UID was given to (who may have been deleted since); nullopt when it is unknown.
     std::optional<qint64> personOf(const QString& uid);
     // Gives the UID to the person (taking it from anybody who had it). Throws DataError.

@@ -12,10 +12,17 @@ bool VCardProperty::hasType(const QString& type) const {
     for (const auto& [n, v] : params) {
         if (n.isEmpty() && v.compare(type, Qt::CaseInsensitive) == 0)
             return true;
-        if (n == QLatin1String("TYPE")) {
-            for (const QString& t : v.split(QLatin1Char(',')))
-                if (t.trimmed().compare(type, Qt::CaseInsensitive) == 0)
-                    return true;
+        if (n != QLatin1String("TYPE"))
+            continue;
+        // The comma-separated values, compared in place.
+        qsizetype start = 0;
+        while (start <= v.size()) {
+            qsizetype end = v.indexOf(QLatin1Char(','), start);
+            if (end < 0)
+                end = v.size();
+            if (QStringView(v).sliced(start, end - start).trimmed().compare(type, Qt::CaseInsensitive) == 0)
+                return true;
+            start = end + 1;
         }
     }
     return false;

@@ -8,19 +8,20 @@
 namespace {
 
 struct Line {
-    QByteArray text;
+    QByteArrayView text;
     int number = 0;
 };
 
 // The physical lines (CR LF, LF or CR) with their numbers.
 QList<Line> physicalLines(QByteArrayView bytes) {
     QList<Line> lines;
+    lines.reserve(bytes.size() / 24);
     int number = 1;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
             continue;
-        lines.append({QByteArray(bytes.data() + start, i - start), number++});
+        lines.append({bytes.sliced(start, i - start), number++});
         if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
@@ -41,7 +42,7 @@ qsizetype valueColon(const QByteArray& line) {
 }
 
 bool isQuotedPrintable(const QByteArray& head) {
-    return head.toUpper().contains("QUOTED-PRINTABLE");
+    return head.size() >= 16 && head.contains('=') && head.toUpper().contains("QUOTED-PRINTABLE");
 }
 
 QByteArray quotedPrintable(QByteArrayView in) {
@@ -97,14 +98,18 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool utf8Fil
 // Splits "group.NAME;P=v;BARE" into the property's group, name and parameters.
 void parseHead(const QByteArray& head, VCardProperty& p, bool utf8File) {
     QList<QByteArray> pieces;
-    bool quoted = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= head.size(); ++i) {
-        if (i < head.size() && head[i] == '"')
-            quoted = !quoted;
-        if (i == head.size() || (head[i] == ';' && !quoted)) {
-            pieces << head.mid(start, i - start);
-            start = i + 1;
+    if (!head.contains(';')) {
+        pieces << head;
+    } else {
+        bool quoted = false;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= head.size(); ++i) {
+            if (i < head.size() && head[i] == '"')
+                quoted = !quoted;
+            if (i == head.size() || (head[i] == ';' && !quoted)) {
+                pieces << head.mid(start, i - start);
+                start = i + 1;
+            }
         }
     }
     QString name = decodeText(pieces.takeFirst().trimmed(), {}, utf8File);
@@ -141,13 +146,13 @@ Result read(QByteArrayView bytes) {
     VCard card;
     int depth = 0; // 1 inside a card, more inside a card nested in it
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray logical = lines[i].text;
+        QByteArray logical = lines[i].text.toByteArray();
         const int number = lines[i].number;
         // Folded lines: the next line begins with a blank or a tab.
         auto unfold = [&] {
             while (i + 1 < lines.size() && !lines[i + 1].text.isEmpty() &&
                    (lines[i + 1].text[0] == ' ' || lines[i + 1].text[0] == '\t')) {
-                logical += lines[i + 1].text.mid(1);
+                logical += lines[i + 1].text.sliced(1);
                 ++i;
             }
         };

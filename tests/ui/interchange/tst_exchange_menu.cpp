@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Data menu's exchange entries on the main window: a vCard export and its import again (an update, no
+// doubles), the spreadsheet import through the mapping window and the duplicate question with "the same for all",
+// and the program's own files refused as a target.
+#include "../main_window/desk.h"
+
+#include "core/db/person_statements.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+// Answers the modal windows of the import as they come up, as a user would.
+struct ModalUser {
+    QTimer timer;
+    QStringList seen;
+    std::function<void(QDialog*)> onMap, onDuplicate;
+    ModalUser() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            seen << d->objectName();
+            if (d->objectName() == QLatin1String("frmMapColumns") && onMap)
+                onMap(d);
+            else if (d->objectName() == QLatin1String("frmDuplicate") && onDuplicate)
+                onDuplicate(d);
+            else
+                d->reject();
+        });
+        timer.start();
+    }
+};
+
+void click(QDialog* d, const char* name) {
+    QPushButton* b = d->findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY2(b, name);
+    b->click();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestExchangeMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void vcardOutAndInAgain();
+    void spreadsheetThroughTheWindows();
+    void ownFilesRefused();
+};
+
+void TestExchangeMenu::vcardOutAndInAgain() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        PersonStatements people(c);
+        PersonRecord ann, bob;
+        ann[Col::FIRST_NAME] = "Ann";
+        ann[Col::LAST_NAME] = "Lee";
+        const qint64 annId = people.insert(columnBit(Col::FIRST_NAME) | columnBit(Col::LAST_NAME), ann);
+        bob[Col::FIRST_NAME] = "Bob";
+        bob[Col::LAST_NAME] = "Ames";
+        bob[Col::REFERRED] = annId;
+        people.insert(columnBit(Col::FIRST_NAME) | columnBit(Col::LAST_NAME) | columnBit(Col::REFERRED), bob);
+    }
+    QVERIFY(d.open());
+    QTemporaryDir dir;
+    const QString vcf = dir.filePath("people"); // the extension is added
+    d.dialogs.expectChoice("Which vCard version?", "vCard 3.0");
+    d.dialogs.expectInput("Export vCard file", vcf);
+    d.w->findChild<QAction*>("mvcfexport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QFile file(vcf + ".vcf");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.count("BEGIN:VCARD"), 2);
+    QVERIFY(bytes.contains("VERSION:3.0"));
+    QVERIFY(bytes.contains("X-ZINDO-REFERRED-BY:urn:uuid:"));
+
+    // In again: both known by their UIDs, updated, nobody doubled, no duplicate question.
+    ModalUser user;
+    d.dialogs.expectInput("Import vCard file", vcf + ".vcf");
+    d.w->findChild<QAction*>("mvcfimport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(user.seen, QStringList{});
+    QCOMPARE(d.dialogs.messages.last(),
+             QString("0 people were added, 2 updated and 0 skipped.\r1 referrals were linked."));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
+}
+
+void TestExchangeMenu::spreadsheetThroughTheWindows() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        PersonStatements people(c);
+        PersonRecord ann;
+        ann[Col::FIRST_NAME] = "Ann";
+        ann[Col::LAST_NAME] = "Lee";
+        ann[Col::E_MAIL] = "ann@example.com";
+        people.insert(columnBit(Col::FIRST_NAME) | columnBit(Col::LAST_NAME) | columnBit(Col::E_MAIL), ann);
+    }
+    QVERIFY(d.open());
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("sheet.csv");
+    // Semicolons, and a column whose header says nothing: the user maps it to the referrer's name.
+    QVERIFY(writeBytes(csv, "Given Name;Family Name;E-mail Address;Who sent them\r\n"
+                            "Ann;Lee;ANN@example.com;\r\n"
+                            "Cy;Bell;cy@example.com;Ann Lee\r\n"));
+    ModalUser user;
+    QStringList guessedCaptions;
+    user.onMap = [&](QDialog* w) {
+        QVERIFY(w->findChild<QTableWidget*>("MapTable"));
+        QCOMPARE(w->findChild<QComboBox*>("MapSeparator")->currentText(), QString("Semicolon"));
+        QCOMPARE(w->findChild<QComboBox*>("MapEncoding")->currentText(), QString("UTF-8"));
+        for (int i = 0; i < 4; ++i)
+            guessedCaptions << w->findChild<QComboBox*>(QString("MapColumn_%1").arg(i))->currentText();
+        w->findChild<QComboBox*>("MapColumn_3")->setCurrentText("Referred by (name)");
+        click(w, "MapOK");
+    };
+    user.onDuplicate = [&](QDialog* w) {
+        w->findChild<QCheckBox*>("DupSameForAll")->setChecked(true);
+        click(w, "DupUpdate");
+    };
+    d.dialogs.expectInput("Import from a spreadsheet", csv);
+    d.w->findChild<QAction*>("mcsvimport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(guessedCaptions, (QStringList{"First name", "Last name", "E-mail", "leave out"}));
+    QCOMPARE(user.seen, (QStringList{"frmMapColumns", "frmDuplicate"}));
+    QCOMPARE(d.dialogs.messages.last(),
+             QString("1 people were added, 1 updated and 0 skipped.\r1 referrals were linked."));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data p JOIN Data r ON r.ID = p.REFERRED WHERE p.LAST_NAME = 'Bell' AND "
+                      "r.LAST_NAME = 'Lee'"),
+             1);
+}
+
+void TestExchangeMenu::ownFilesRefused() {
+    Desk d;
+    QVERIFY(d.open());
+    d.dialogs.expectInput("Export for a spreadsheet", d.app.dataFile());
+    d.dialogs.expectInputCancelled("Export for a spreadsheet");
+    const QByteArray before = [&] {
+        QFile f(d.app.dataFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    d.w->findChild<QAction*>("mcsvexport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QVERIFY(!d.dialogs.messages.isEmpty());
+    QFile f(d.app.dataFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+QTEST_MAIN(TestExchangeMenu)
+#include "tst_exchange_menu.moc"
