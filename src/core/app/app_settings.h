@@ -43,6 +43,9 @@ QString writtenNumber(long long n);
 // The program-wide settings and start-up state, one instance for the whole run.
 struct AppSettings {
     QString DataFolder;
+    // The data folder line of zindo.ini when it named no folder Zindo can use (empty, or not a full path), as read;
+    // DataFolder is then the program folder. Empty when the line was good or absent.
+    QString DataFolderRefused;
     QString ReturnName;
     QString ReturnLine1;
     QString ReturnLine2;

@@ -110,8 +110,13 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
     s.PrintReturnAddress = lines.size() > 1 ? TextOrNumber::fromText(lines[1]) : TextOrNumber::fromNumber(0);
     // An empty or relative folder would put the data file wherever the program happens to run.
     s.DataFolder = line(2, m_folder);
-    if (s.DataFolder.trimmed().isEmpty() || QDir::isRelativePath(s.DataFolder))
+    s.DataFolderRefused.clear();
+    if (s.DataFolder.trimmed().isEmpty() || QDir::isRelativePath(s.DataFolder)) {
+        // Told at the start, before any data file is made in the program folder instead.
+        if (lines.size() > 2)
+            s.DataFolderRefused = lines[2].isEmpty() ? QStringLiteral("(an empty line)") : lines[2];
         s.DataFolder = m_folder;
+    }
     s.ReturnLine1 = line(3, QString());
     s.ReturnLine2 = line(4, QString());
     s.ReturnLine3 = line(5, QString());

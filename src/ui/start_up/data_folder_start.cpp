@@ -35,6 +35,26 @@ void tellHowItOpens(AppContext& app) {
 } // namespace
 
 DataStart startOnDataFolder(AppContext& app, AppWindows& windows, const std::function<void(int)>& progress) {
+    // A data folder line that names no usable folder is told, with the choice, before a file is made anywhere.
+    if (!app.settings.DataFolderRefused.isEmpty()) {
+        const QString refused = app.settings.DataFolderRefused;
+        app.settings.DataFolderRefused.clear();
+        const int choice = app.dialogs.choose(
+            QStringLiteral("The settings file %1 names the data folder \"%2\", which is not the full path of a folder.")
+                    .arg(QDir::toNativeSeparators(app.files.iniPath()), refused) +
+                CR +
+                QStringLiteral("Use the program folder %1, choose another folder, or leave Zindo?")
+                    .arg(QDir::toNativeSeparators(app.programFolder)),
+            QStringLiteral("Data folder"),
+            {QStringLiteral("Use the program folder"), QStringLiteral("Choose another folder"),
+             QStringLiteral("Leave Zindo")});
+        if (choice == 2 || choice < 0)
+            return DataStart::Left;
+        if (choice == 1) {
+            windows.showConfiguration();
+            return DataStart::ChoosingFolder;
+        }
+    }
     PreparationSteps steps;
     steps.progress = progress;
     steps.loadWindowPlace = [&app] { app.files.LoadWindowPlace(app.settings); };

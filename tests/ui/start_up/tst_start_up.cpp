@@ -65,6 +65,8 @@ private slots:
     void shutdownSignalEndsAsTheExitButton();
     void noDataFileThereAsksFirst_data();
     void noDataFileThereAsksFirst();
+    void unusableFolderLineIsTold_data();
+    void unusableFolderLineIsTold();
 };
 
 void TestStartUp::firstStartOnEmptyFolder() {
@@ -452,6 +454,48 @@ void TestStartUp::noDataFileThereAsksFirst() {
     }
     QCOMPARE(QFile::exists(disk + "/roster.mdb"), fileIn == "disk");
     QCOMPARE(QFile::exists(program + "/roster.mdb"), fileIn == "program");
+}
+
+void TestStartUp::unusableFolderLineIsTold_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("answer"); // the choice made; empty: no question
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("chooseFirst");
+    QTest::newRow("an empty line: the program folder")
+        << QByteArray("Me\r\n 0 \r\n\r\n\r\n\r\n\r\n") << "Use the program folder" << true << false;
+    QTest::newRow("a relative path: another folder")
+        << QByteArray("Me\r\n 0 \r\ndata\\people\r\n\r\n\r\n\r\n") << "Choose another folder" << true << true;
+    QTest::newRow("a relative path: leave")
+        << QByteArray("Me\r\n 0 \r\nroster\r\n\r\n\r\n\r\n") << "Leave Zindo" << false << false;
+    // As the settings file's rules have it: no folder line at all is the program folder.
+    QTest::newRow("a name line only: no question") << QByteArray("Me\r\n") << "" << true << false;
+}
+
+// A data folder line that names no folder Zindo can use is told, with the choice, before any data file is made:
+// never a new empty file in the program folder in silence.
+void TestStartUp::unusableFolderLineIsTold() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, answer);
+    QFETCH(bool, started);
+    QFETCH(bool, chooseFirst);
+    Start s;
+    auto& [home, dialogs, app, splash] = s;
+    const QString program = home.programFolder();
+    QVERIFY(writeFile(program + "/zindo.ini", ini));
+    if (!answer.isEmpty())
+        dialogs.expectChoice(QStringLiteral("which is not the full path of a folder"), answer);
+    QCOMPARE(splash.StartUP(), started);
+    std::unique_ptr<AppWindows> windows = splash.takeWindows();
+    if (started && chooseFirst) {
+        QVERIFY(windows && !windows->main());
+        QVERIFY(windows->configuration() && windows->configuration()->isVisible());
+        QVERIFY(!QFile::exists(program + "/roster.mdb"));
+        windows->configuration()->ExitArea();
+    }
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(QFile::exists(program + "/roster.mdb"), started);
+    if (started)
+        QVERIFY(windows->main() && windows->main()->isVisible());
 }
 
 QTEST_MAIN(TestStartUp)
