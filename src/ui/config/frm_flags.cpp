@@ -42,7 +42,8 @@ frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon,
     ui->Picture6->setBackColor(QColor(192, 192, 192));
 
     m_folders = new QFileSystemModel(this);
-    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    // Hidden folders too: the program's own (~/.local/share/Zindo) is one, and a user must be able to go back to it.
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     m_folders->setReadOnly(true);
     ui->Dir1->setModel(m_folders);
     for (int column = 1; column < m_folders->columnCount(); ++column)
@@ -60,8 +61,11 @@ frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon,
         ui->Fpath->setText(m_folders->filePath(now));
         ui->Command1->setEnabled(true);
     });
-    // A typed path is never applied: only a folder picked in the lists is.
-    connect(ui->Fpath, &QLineEdit::textEdited, this, [this] { ui->Command1->setEnabled(false); });
+    // A typed path is applied like a picked folder once it names one: a full path of a folder that is there.
+    connect(ui->Fpath, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const QFileInfo folder(typed.trimmed());
+        ui->Command1->setEnabled(!typed.trimmed().isEmpty() && folder.isAbsolute() && folder.isDir());
+    });
     connect(ui->Check2, &QCheckBox::clicked, this,
             [this](bool checked) { m_app.settings.PrintReturnAddress = TextOrNumber::fromNumber(checked ? 1 : 0); });
     connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1Click(); });

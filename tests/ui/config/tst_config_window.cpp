@@ -33,7 +33,7 @@ private slots:
     void tabOrder();
     void loadShowsTheDataFolder_data();
     void loadShowsTheDataFolder();
-    void onlyAPickEnablesCommand1();
+    void aFolderPickedOrTypedEnablesCommand1();
     void changeFromTheMenu_data();
     void changeFromTheMenu();
     void failedMoveReopensTheOldFile();
@@ -188,7 +188,7 @@ void TestConfigWindow::loadShowsTheDataFolder() {
 }
 
 // Command1 waits for a pick in the lists; typing into Fpath never enables it.
-void TestConfigWindow::onlyAPickEnablesCommand1() {
+void TestConfigWindow::aFolderPickedOrTypedEnablesCommand1() {
     Program p;
     QVERIFY(p.start(3));
     const QString other = p.folderBeside("Other");
@@ -198,10 +198,19 @@ void TestConfigWindow::onlyAPickEnablesCommand1() {
     auto* fpath = p.c<QLineEdit>("Fpath");
     QVERIFY(!command1->isEnabled());
 
+    // A typed path that names a folder is applied like a picked one; one that names none, or no full path, is not.
     fpath->selectAll();
     QTest::keyClicks(fpath, other);
     QCOMPARE(fpath->text(), other);
+    QVERIFY(command1->isEnabled());
+    QTest::keyClicks(fpath, "-gone");
     QVERIFY(!command1->isEnabled());
+    fpath->selectAll();
+    QTest::keyClicks(fpath, "Other");
+    QVERIFY(!command1->isEnabled());
+    // Hidden folders are listed, as the program's own folder under ~/.local/share is, so it can be picked again.
+    const QString hidden = p.folderBeside(".hidden-place");
+    QTRY_VERIFY(!p.placeInDir1(hidden).isEmpty());
 
     QTRY_VERIFY(!p.placeInDir1(other).isEmpty());
     QTest::mouseClick(p.dir1()->viewport(), Qt::LeftButton, {}, p.placeInDir1(other).center());
@@ -209,7 +218,7 @@ void TestConfigWindow::onlyAPickEnablesCommand1() {
     QCOMPARE(fpath->text(), other);
     QCOMPARE(p.flags()->dirPath(), other);
 
-    QTest::keyClicks(fpath, "x"); // a pick edited by hand is no pick
+    QTest::keyClicks(fpath, "x"); // a pick edited by hand into a folder that is not there
     QVERIFY(!command1->isEnabled());
 
     auto* drive1 = p.c<QComboBox>("Drive1");
