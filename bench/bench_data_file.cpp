@@ -96,13 +96,38 @@ static void BM_PrepareDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareDataFile)->Arg(1000)->Arg(10000)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// CountPeople beside what it cannot do without, in the same loop: opening the file read-only and reading its
+// schema (a statement on Data prepared, nothing stepped).
 static void BM_CountPeople(benchmark::State& state) {
     const QString path = benchDataFile(static_cast<int>(state.range(0)));
+    const std::string file = QFile::encodeName(path).toStdString();
     qint32 n = 0;
+    double countMs = 0, openMs = 0;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         n = CountPeople(path);
         benchmark::DoNotOptimize(n);
+        const double count = msSince(t0);
+        state.PauseTiming();
+        t0 = std::chrono::steady_clock::now();
+        {
+            SQLite::Database db(file, SQLite::OPEN_READONLY, 5000);
+            SQLite::Statement schema(db, "SELECT 1 FROM Data");
+            benchmark::DoNotOptimize(schema.getColumnCount());
+        }
+        openMs += msSince(t0);
+        countMs += count;
+        state.ResumeTiming();
     }
     state.counters["people"] = n;
+    state.counters["count_ms"] = countMs / static_cast<double>(state.iterations());
+    state.counters["open_and_schema_ms"] = openMs / static_cast<double>(state.iterations());
+    state.counters["ratio"] = countMs / openMs;
 }
-BENCHMARK(BM_CountPeople)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPeople)
+    ->Arg(1000)
+    ->Arg(16000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

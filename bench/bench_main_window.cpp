@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at the design limit of 32,767 people: loading it, one step to the next person (with the
 // referred-by list kept current), and saving a changed last name so that the list shows it.
+#include "bench_gen_people.h"
 #include "bench_people.h"
 #include "bench_window.h"
 
 #include "core/app/dialogs.h"
+#include "core/db/data_connection.h"
 #include "core/records/record_source.h"
 #include "core/records/refer_list.h"
 #include "core/records/refer_source.h"
@@ -14,8 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <chrono>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -86,35 +94,70 @@ BENCHMARK(BM_GoNext)
     ->ReportAggregatesOnly(true);
 
 // Saving a changed last name the way leaving the last-name field does: update-record, recount, position and
-// arrows, and the referred-by list brought up to date. Checks that the list then carries the new name.
+// arrows, and the referred-by list brought up to date; the name moves the person from one end of the list to the
+// other. Checks that the list then carries the new name. Beside it, in the same loop, one bare UPDATE of the same
+// column on a copy of the same file with the same journal settings.
 static void BM_SaveChangedName(benchmark::State& state) {
-    Bench b(static_cast<int>(state.range(0)));
-    frmEdit w(b.app);
+    ensureApplication();
+    QTemporaryDir programFolder, dataFolder, bareFolder;
+    SilentDialogs dialogs;
+    AppContext app{dialogs, programFolder.path()};
+    app.settings.DataFolder = dataFolder.path();
+    const QString source = genPeopleDataFile(static_cast<int>(state.range(0)));
+    const QString bareFile = bareFolder.filePath(QStringLiteral("roster.mdb"));
+    if (!QFile::copy(source, app.dataFile()) || !QFile::copy(source, bareFile)) {
+        state.SkipWithError("the copies failed");
+        return;
+    }
+    frmEdit w(app);
     if (!w.load()) {
         state.SkipWithError("load failed");
         return;
     }
-    w.GoNext();
+    w.Data1().recordset()->Move(static_cast<int>(state.range(0)) / 2);
     auto* last = w.findChild<QLineEdit*>(QStringLiteral("Text2"));
     const qint64 id = w.Data1().recordset()->current().id();
     ReferList* list = w.Data2().list();
     const int reads = w.Data2().fullReads();
-    int n = 0;
+    DataConnection bare(bareFile);
+    SQLite::Statement update(bare.db(), "UPDATE Data SET LAST_NAME = ? WHERE ID = ?");
+    double oursMs = 0, bareMs = 0;
+    int n = 0, moved = 0;
     for (auto _ : state) {
-        const QString name = QStringLiteral("Renamed%1").arg(n++ % 2 ? "Zz" : "Aa");
+        const QString name = QStringLiteral("%1Renamed").arg(n++ % 2 ? "Zz" : "Aa");
+        const int before = list->rowOf(id);
+        auto t0 = std::chrono::steady_clock::now();
         last->setText(name);
         w.Data1().UpdateRecord();
         w.CalcRec();
         w.NextPrevCheck();
-        if (!list->nameAt(list->rowOf(id)).startsWith(name + QStringLiteral(", "))) {
+        oursMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        const int after = list->rowOf(id);
+        if (!list->nameAt(after).startsWith(name + QStringLiteral(", "))) {
             state.SkipWithError("the referred-by list does not show the new name");
             break;
         }
+        moved += std::abs(after - before) > list->rowCount() / 2;
+        t0 = std::chrono::steady_clock::now();
+        update.bind(1, name.toStdString());
+        update.bind(2, static_cast<int64_t>(id));
+        update.exec();
+        update.reset();
+        bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.ResumeTiming();
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = oursMs / runs;
+    state.counters["bare_update_ms"] = bareMs / runs;
+    state.counters["ratio"] = oursMs / bareMs;
+    state.counters["moved_across"] = moved / runs;
     state.counters["full_list_reads"] = w.Data2().fullReads() - reads;
-    state.counters["messages"] = b.dialogs.shown;
+    state.counters["messages"] = dialogs.shown;
 }
 BENCHMARK(BM_SaveChangedName)
+    ->Arg(1000)
+    ->Arg(16000)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
