@@ -49,6 +49,13 @@ int FinderList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
 }
 
+QModelIndex FinderList::index(int row, int column, const QModelIndex& parent) const {
+    fillNowIfAsked();
+    return row >= 0 && column == 0 && !parent.isValid() && static_cast<size_t>(row) < m_lines.size()
+               ? createIndex(row, 0)
+               : QModelIndex();
+}
+
 QVariant FinderList::data(const QModelIndex& index, int role) const {
     fillNowIfAsked();
     if (!index.isValid() || index.row() >= static_cast<int>(m_lines.size()))

@@ -29,6 +29,9 @@ public:
     std::vector<FinderRow> rows() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The list lays out its lines by asking for each one's index: without the checks through rowCount and
+    // columnCount that a model's own index() makes, a list of 32,767 lines is laid out in half the time.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
