@@ -7,6 +7,7 @@
 #include "core/data_file/data_file_preparation.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/db/count_people.h"
+#include "core/db/data_connection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,12 +98,14 @@ static void BM_PrepareDataFile(benchmark::State& state) {
 BENCHMARK(BM_PrepareDataFile)->Arg(1000)->Arg(10000)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CountPeople beside what it cannot do without, in the same loop: opening the file read-only and reading its
-// schema (a statement on Data prepared, nothing stepped).
+// schema (a statement on Data prepared, nothing stepped). The counters give the same count through a connection
+// already open on the file as well, which is how the main window counts.
 static void BM_CountPeople(benchmark::State& state) {
     const QString path = benchDataFile(static_cast<int>(state.range(0)));
     const std::string file = QFile::encodeName(path).toStdString();
     qint32 n = 0;
-    double countMs = 0, openMs = 0;
+    double countMs = 0, openMs = 0, openConnectionMs = 0;
+    DataConnection conn(path, DataConnection::Mode::ReadOnly);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         n = CountPeople(path);
@@ -116,6 +119,10 @@ static void BM_CountPeople(benchmark::State& state) {
             benchmark::DoNotOptimize(schema.getColumnCount());
         }
         openMs += msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        if (CountPeople(conn) != n)
+            state.SkipWithError("the counts differ");
+        openConnectionMs += msSince(t0);
         countMs += count;
         state.ResumeTiming();
     }
@@ -123,6 +130,8 @@ static void BM_CountPeople(benchmark::State& state) {
     state.counters["count_ms"] = countMs / static_cast<double>(state.iterations());
     state.counters["open_and_schema_ms"] = openMs / static_cast<double>(state.iterations());
     state.counters["ratio"] = countMs / openMs;
+    state.counters["open_connection_count_ms"] = openConnectionMs / static_cast<double>(state.iterations());
+    state.counters["open_connection_ratio"] = openConnectionMs / openMs;
 }
 BENCHMARK(BM_CountPeople)
     ->Arg(1000)

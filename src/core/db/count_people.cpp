@@ -12,14 +12,28 @@
 #include <QFile>
 #include <QString>
 
+namespace {
+qint32 countRows(SQLite::Database& db) {
+    // count(*) reads the smallest index's pages; count(ID) would read every row.
+    SQLite::Statement q(db, "SELECT count(*) FROM Data");
+    q.executeStep();
+    const qint64 n = q.getColumn(0).getInt64();
+    return static_cast<qint32>(std::min<qint64>(n, std::numeric_limits<qint32>::max()));
+}
+} // namespace
+
+qint32 CountPeople(DataConnection& conn) {
+    try {
+        return countRows(conn.db());
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(conn.path()));
+    }
+}
+
 qint32 CountPeople(const QString& dataFile) {
     try {
         SQLite::Database db(nativePath(dataFile), SQLite::OPEN_READONLY, 5000);
-        // count(*) reads the smallest index's pages; count(ID) would read every row.
-        SQLite::Statement q(db, "SELECT count(*) FROM Data");
-        q.executeStep();
-        const qint64 n = q.getColumn(0).getInt64();
-        return static_cast<qint32>(std::min<qint64>(n, std::numeric_limits<qint32>::max()));
+        return countRows(db);
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(dataFile));
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/main_window/keyword_search.h"
 
-#include "core/db/count_people.h"
 #include "core/db/saved_query.h"
 #include "core/main_window/navigator.h"
 #include "core/main_window/person_editor.h"

@@ -2,7 +2,6 @@
 #include "core/main_window/navigator.h"
 
 #include "core/app/dialogs.h"
-#include "core/db/count_people.h"
 #include "core/db/data_error.h"
 #include "core/db/saved_query.h"
 #include "core/main_window/main_window_view.h"
@@ -27,7 +26,7 @@ void Navigator::open(const QString& dataFile) {
     m_data1.Refresh();
     m_data2.Refresh();
     m_state.SearchPattern = QStringLiteral("*");
-    m_state.TotalCount = CountPeople(dataFile);
+    m_state.TotalCount = m_data1.peopleCount();
     m_state.GroupCount = m_state.TotalCount;
     m_state.CurrentPosition = m_data1.recordset()->AbsolutePosition();
     HlpRedo();
@@ -38,7 +37,7 @@ void Navigator::open(const QString& dataFile) {
 
 void Navigator::CalcRec() {
     if (m_state.SearchPattern == QLatin1String("*")) {
-        m_state.TotalCount = CountPeople(m_data1.databaseName());
+        m_state.TotalCount = m_data1.peopleCount();
         m_state.GroupCount = m_state.TotalCount;
         return;
     }
@@ -53,7 +52,7 @@ void Navigator::CalcRec() {
         m_state.GroupCount = rs->RecordCount();
         rs->MoveFirst();
     }
-    m_state.TotalCount = CountPeople(m_data1.databaseName());
+    m_state.TotalCount = m_data1.peopleCount();
 }
 
 void Navigator::setGroup(std::shared_ptr<RowSet> group) {
@@ -70,7 +69,7 @@ void Navigator::setEverybody(std::shared_ptr<RowSet> everybody) {
 }
 
 void Navigator::countEverybody() {
-    m_state.TotalCount = CountPeople(m_data1.databaseName());
+    m_state.TotalCount = m_data1.peopleCount();
 }
 
 void Navigator::countKeywordGroup() {
@@ -142,7 +141,7 @@ void Navigator::Discardo() {
 }
 
 void Navigator::recount() {
-    m_state.TotalCount = CountPeople(m_data1.databaseName());
+    m_state.TotalCount = m_data1.peopleCount();
     const RowSet* rs = m_data1.recordset();
     m_state.GroupCount = m_state.SearchPattern == QLatin1String("*") || !rs ? m_state.TotalCount : rs->RecordCount();
 }
@@ -233,7 +232,7 @@ void Navigator::reZINDOall() {
     m_data1.Refresh();
     m_state.GroupSet = m_data1.recordsetShared();
     m_state.SearchPattern = QStringLiteral("*");
-    m_state.TotalCount = CountPeople(m_data1.databaseName());
+    m_state.TotalCount = m_data1.peopleCount();
     m_state.GroupCount = m_state.TotalCount;
     m_view.showAllPeople();
     NextPrevCheck();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/records/record_source.h"
 
+#include "core/db/count_people.h"
 #include "core/db/data_connection.h"
 
 RecordSource::RecordSource(QObject* parent) : QObject(parent) {}
@@ -67,4 +68,8 @@ std::shared_ptr<RowSet> RecordSource::openRowSet(const QString& source, const QH
 
 qint64 RecordSource::UpdateRecord() {
     return m_set ? m_set->Update() : 0;
+}
+
+qint32 RecordSource::peopleCount() const {
+    return m_conn ? CountPeople(*m_conn) : CountPeople(m_databaseName);
 }

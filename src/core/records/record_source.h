@@ -43,6 +43,9 @@ public:
     // nothing was pending. Throws DataError.
     qint64 UpdateRecord();
     std::shared_ptr<DataConnection> connection() const { return m_conn; }
+    // The people in the file, counted through this source's connection once it is open (its pages are read
+    // already), through the file's name before. Throws DataError.
+    qint32 peopleCount() const;
 
 signals:
     void currentChanged();
