@@ -25,7 +25,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,7 +37,7 @@ struct Bench {
     AppContext app{dialogs, programFolder.path()};
     explicit Bench(int people) {
         ensureApplication();
-        app.settings.DataFolder = QFileInfo(benchDataFile(people)).absolutePath();
+        app.settings.DataFolder = QFileInfo(genPeopleDataFile(people)).absolutePath();
     }
 };
 } // namespace
@@ -57,7 +59,75 @@ BENCHMARK(BM_MainWindowLoad)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// state.range(1) = 1: the window is on screen and every step is painted before the next one.
+namespace {
+// The texts of the window's fields, lists and labels after each of n steps (taken from the window itself).
+struct Snapshot {
+    std::vector<QString> edits, lists, labels;
+    QString notes;
+};
+
+// A bare Qt window with the same line edits, drop-down, notes box and labels at the same places, each step
+// setting the texts the window showed and painting them: what showing a person costs Qt alone. Mean ms a step.
+double bareStepMs(frmEdit& w, int steps) {
+    const auto edits = w.findChildren<QLineEdit*>();
+    const auto lists = w.findChildren<QComboBox*>();
+    const auto labels = w.findChildren<QLabel*>();
+    auto* notes = w.findChild<QPlainTextEdit*>();
+    std::vector<Snapshot> shots;
+    for (int i = 0; i < steps; ++i) {
+        w.GoNext();
+        Snapshot s;
+        for (auto* e : edits)
+            s.edits.push_back(e->text());
+        for (auto* l : lists)
+            s.lists.push_back(l->currentText());
+        for (auto* l : labels)
+            s.labels.push_back(l->text());
+        s.notes = notes ? notes->toPlainText() : QString();
+        shots.push_back(std::move(s));
+    }
+    QWidget bare;
+    bare.resize(w.size());
+    std::vector<QLineEdit*> bareEdits;
+    std::vector<QComboBox*> bareLists;
+    std::vector<QLabel*> bareLabels;
+    const auto place = [&](QWidget* copy, QWidget* original) {
+        copy->setGeometry(QRect(original->mapTo(&w, QPoint(0, 0)), original->size()));
+        copy->setFont(original->font());
+    };
+    for (auto* e : edits)
+        place(bareEdits.emplace_back(new QLineEdit(&bare)), e);
+    for (auto* l : lists) {
+        place(bareLists.emplace_back(new QComboBox(&bare)), l);
+        bareLists.back()->setEditable(l->isEditable());
+    }
+    for (auto* l : labels)
+        place(bareLabels.emplace_back(new QLabel(&bare)), l);
+    auto* bareNotes = new QPlainTextEdit(&bare);
+    if (notes)
+        place(bareNotes, notes);
+    bare.show();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    for (const Snapshot& s : shots) {
+        for (size_t i = 0; i < bareEdits.size(); ++i)
+            bareEdits[i]->setText(s.edits[i]);
+        for (size_t i = 0; i < bareLists.size(); ++i) {
+            bareLists[i]->clear();
+            bareLists[i]->addItem(s.lists[i]);
+        }
+        for (size_t i = 0; i < bareLabels.size(); ++i)
+            bareLabels[i]->setText(s.labels[i]);
+        bareNotes->setPlainText(s.notes);
+        QApplication::processEvents();
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           static_cast<double>(shots.size());
+}
+} // namespace
+
+// state.range(1) = 1: the window is on screen and every step is painted before the next one, beside a bare Qt
+// window with the same widgets showing the same texts (the counters).
 static void BM_GoNext(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
     const bool painted = state.range(1) != 0;
@@ -84,8 +154,30 @@ static void BM_GoNext(benchmark::State& state) {
     }
     state.counters["full_list_reads"] = w.Data2().fullReads() - reads;
     state.counters["messages"] = b.dialogs.shown;
+    if (painted) {
+        // Ours again outside the loop, over the same number of steps as the bare window's.
+        constexpr int kSteps = 500;
+        w.Data1().recordset()->MoveFirst();
+        w.NextPrevCheck();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps; ++i) {
+            w.GoNext();
+            QApplication::processEvents();
+        }
+        const double ours =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kSteps;
+        w.Data1().recordset()->MoveFirst();
+        w.NextPrevCheck();
+        const double bare = bareStepMs(w, kSteps);
+        state.counters["ours_ms"] = ours;
+        state.counters["bare_qt_ms"] = bare;
+        state.counters["ratio"] = ours / bare;
+    }
 }
 BENCHMARK(BM_GoNext)
+    ->Args({1000, 1})
+    ->Args({16000, 1})
     ->Args({32767, 0})
     ->Args({32767, 1})
     ->Unit(benchmark::kMicrosecond)
