@@ -3,6 +3,7 @@
 // import and export, each timed beside sqlite3's own tool doing the same work in the same run (its .import into
 // the same schema, its .mode csv of the same rows), with the ratio and the resident memory at its peak.
 #include "bench_measure.h"
+#include "bench_window.h"
 
 #include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
@@ -11,6 +12,8 @@
 #include "core/exchange/people_import.h"
 #include "core/exchange/person_file_layout.h"
 #include "people_file/people_file.h"
+#include "ui/app/app_context.h"
+#include "ui/main_window/frm_edit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -66,6 +70,31 @@ QString columnList() {
     return names.join(QStringLiteral(", "));
 }
 
+// sqlite3's .import of the file into the same table, indexes and checks, through a view that takes the 15
+// fields, in one transaction; its seconds.
+double sqlite3Import(const QString& csv) {
+    const QString refPath = freshDataFile(QStringLiteral("reference.mdb"));
+    {
+        DataConnection conn(refPath);
+        conn.db().exec(QStringLiteral("CREATE VIEW ImportRows AS SELECT %1 FROM Data; CREATE TRIGGER ImportRowsIn "
+                                      "INSTEAD OF INSERT ON ImportRows BEGIN INSERT INTO Data (%1) VALUES (%2); END")
+                           .arg(columnList(), QStringLiteral("NEW.") +
+                                                  columnList().replace(QStringLiteral(", "), QStringLiteral(", NEW.")))
+                           .toStdString());
+    }
+    return runSqlite3({refPath, QStringLiteral(".import --csv --skip 1 ") + csv + QStringLiteral(" ImportRows")});
+}
+
+// The menu's import: the file name given, no other question, the summary taken.
+struct ImportAnswers : Dialogs {
+    QString file;
+    int asked = 0, told = 0;
+    bool yesNo(const QString&, const QString&) override { return ++asked, false; }
+    void message(const QString&, const QString&) override { ++told; }
+    QString input(const QString&, const QString&, const QString&) override { return file; }
+    void beep() override {}
+};
+
 // The import never asks: the generator's ordinary people all fit.
 struct NoQuestions : Dialogs {
     int asked = 0;
@@ -87,19 +116,7 @@ static void BM_ImportPeople(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshDataFile(QStringLiteral("import.mdb"));
-        // sqlite3's .import into the same table, indexes and checks, through a view that takes the 15 fields.
-        const QString refPath = freshDataFile(QStringLiteral("reference.mdb"));
-        {
-            DataConnection conn(refPath);
-            conn.db().exec(
-                QStringLiteral("CREATE VIEW ImportRows AS SELECT %1 FROM Data; CREATE TRIGGER ImportRowsIn "
-                               "INSTEAD OF INSERT ON ImportRows BEGIN INSERT INTO Data (%1) VALUES (%2); END")
-                    .arg(columnList(),
-                         QStringLiteral("NEW.") + columnList().replace(QStringLiteral(", "), QStringLiteral(", NEW.")))
-                    .toStdString());
-        }
-        reference +=
-            runSqlite3({refPath, QStringLiteral(".import --csv --skip 1 ") + csv + QStringLiteral(" ImportRows")});
+        reference += sqlite3Import(csv);
         resetPeakMemory();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -160,3 +177,52 @@ static void BM_ExportPeople(benchmark::State& state) {
     state.counters["peak_rss_MB"] = memory;
 }
 BENCHMARK(BM_ExportPeople)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The import as the user meets it, from the file name given to the main window back: the progress window shown
+// and painted for each person, the people stored, the main window loaded again with everybody. Beside it, in the
+// same loop, sqlite3's own import of the same file.
+static void BM_ImportThroughWindow(benchmark::State& state) {
+    ensureApplication();
+    const QString csv = peopleFile();
+    double ours = 0, reference = 0;
+    int runs = 0, shown = 0, asked = 0, people = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reference += sqlite3Import(csv);
+        QTemporaryDir programFolder, dataFolder;
+        ImportAnswers dialogs;
+        dialogs.file = csv;
+        AppContext app(dialogs, programFolder.path());
+        app.settings.DataFolder = dataFolder.path();
+        createEmptyDataFile(app.dataFile());
+        {
+            DataConnection conn(app.dataFile());
+            conn.db().exec("INSERT INTO Data (LAST_NAME) VALUES ('Before')");
+        }
+        frmEdit w(app);
+        if (!w.load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        w.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        w.ImportData();
+        QApplication::processEvents();
+        ours += secondsSince(start);
+        state.PauseTiming();
+        people = w.state().TotalCount;
+        shown = w.isVisible();
+        asked += dialogs.asked;
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.counters["people"] = people;
+    state.counters["window_back"] = shown;
+    state.counters["questions"] = asked;
+    state.counters["ours_s"] = ours / runs;
+    state.counters["sqlite3_import_s"] = reference / runs;
+    state.counters["ratio"] = ours / reference;
+}
+BENCHMARK(BM_ImportThroughWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
