@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 #include <QFont>
@@ -42,11 +43,21 @@ QString roster() {
     return path;
 }
 
-// The Qt device, counting the pages it begins.
+// The memory the heap holds in use now (small blocks and mapped ones), in MB: freed memory the process keeps
+// for later does not count, so a job's own memory shows even where the process's peak does not move.
+double heapInUseMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The Qt device, counting the pages it begins and the most heap in use at any page's start, above the heap in use
+// when it was made.
 class CountingDevice : public QPrinterDevice {
 public:
-    explicit CountingDevice(const QString& file) : QPrinterDevice(CurrentPrinter{}, [file] { return file; }) {}
+    explicit CountingDevice(const QString& file)
+        : QPrinterDevice(CurrentPrinter{}, [file] { return file; }), m_before(heapInUseMb()) {}
     int pages = 0;
+    double jobMb() const { return std::max(m_peak, heapInUseMb()) - m_before; }
 
 protected:
     void beginJob(const PrinterSettings& page) override {
@@ -54,9 +65,13 @@ protected:
         pages = 1;
     }
     void beginPage(const PrinterSettings& page) override {
+        m_peak = std::max(m_peak, heapInUseMb());
         QPrinterDevice::beginPage(page);
         ++pages;
     }
+
+private:
+    double m_before = 0, m_peak = 0;
 };
 
 // One text to draw: page (0-based), position in cm, and which of two fonts.
@@ -140,7 +155,7 @@ template <class Report>
 void runReport(benchmark::State& state, const std::vector<Placed>& texts, double size, Report report) {
     const QString ours = outDir().filePath(QStringLiteral("ours.pdf"));
     const QString bare = outDir().filePath(QStringLiteral("bare.pdf"));
-    double oursSeconds = 0, bareSeconds = 0, memory = 0, oursMemory = 0, bareMemory = 0;
+    double oursSeconds = 0, bareSeconds = 0, memory = 0, oursMemory = 0, bareMemory = 0, jobMemory = 0;
     int pages = 0, runs = 0;
     for (auto _ : state) {
         resetPeakMemory();
@@ -148,6 +163,7 @@ void runReport(benchmark::State& state, const std::vector<Placed>& texts, double
         const auto start = std::chrono::steady_clock::now();
         CountingDevice device(ours);
         report(device);
+        jobMemory = std::max(jobMemory, device.jobMb());
         oursSeconds += secondsSince(start);
         pages = device.pages;
         oursMemory = std::max(oursMemory, peakMemoryMb() - before);
@@ -167,6 +183,8 @@ void runReport(benchmark::State& state, const std::vector<Placed>& texts, double
     state.counters["peak_rss_MB"] = memory;
     state.counters["job_rss_growth_MB"] = oursMemory;
     state.counters["bare_rss_growth_MB"] = bareMemory;
+    // The job's own memory: the heap it held in use at its peak (page by page), above what was in use before.
+    state.counters["job_heap_MB"] = jobMemory;
 }
 } // namespace
 

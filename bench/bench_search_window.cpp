@@ -90,7 +90,7 @@ double sqliteLikeMs(const std::string& word) {
 // From the Enter key in the keyword box to the position text on the window, painted. The keyword alternates in
 // letter case so that every press searches again.
 static void BM_reZINDO(benchmark::State& state) {
-    const char* words[] = {"miller", "zzqx"};
+    const char* words[] = {"miller", "zzqx", "e"}; // about 1%, nobody, nearly everybody
     const QString word = QString::fromLatin1(words[state.range(0)]);
     Window b;
     if (!b.ok) {
@@ -116,7 +116,7 @@ static void BM_reZINDO(benchmark::State& state) {
     // How many times faster than the reference: measured again outside the loop with the same steps.
     state.counters["times_faster"] = reference / meanMs(search);
 }
-BENCHMARK(BM_reZINDO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reZINDO)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The search window: the search text applied, the list model filled and the first screen of lines painted.
 static void BM_FinderFill(benchmark::State& state) {
