@@ -31,6 +31,12 @@ std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
     const QString& run = *std::max_element(literals.runs.begin(), literals.runs.end(),
                                            [](const QString& a, const QString& b) { return a.size() < b.size(); });
     const RunSearch search(std::u16string_view(reinterpret_cast<const char16_t*>(run.utf16()), run.size()));
+    // A keyword the way the main window asks for it, "*word*" with nothing but plain characters between: a
+    // person whose folded texts hold the word within one column matches, with nothing more to test. (A hit never
+    // spans two columns: the separator between them is no character of the word.)
+    const bool runIsPattern = literals.runs.size() == 1 && !literals.anchored && f.size() == run.size() + 2 &&
+                              f.startsWith(QLatin1Char('*')) && f.endsWith(QLatin1Char('*')) &&
+                              !run.contains(QChar(PeopleIndex::kSeparator));
     const std::u16string_view all = index.foldedAll();
     std::vector<int> found;
     for (size_t from = 0;;) {
@@ -39,7 +45,7 @@ std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
             break;
         const int i = index.personAt(static_cast<qint64>(hit));
         const PeopleIndex::Person& p = people[static_cast<size_t>(i)];
-        if (p.alive && matches(p))
+        if (p.alive && (runIsPattern || matches(p)))
             found.push_back(i);
         // One look per person: on to the texts of the next one.
         from = static_cast<size_t>(p.start + p.at[Searched::kCount]);

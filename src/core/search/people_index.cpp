@@ -42,7 +42,7 @@ struct Query {
     }
 };
 
-const char16_t kSeparator = u'\n';
+constexpr char16_t kSeparator = PeopleIndex::kSeparator;
 } // namespace
 
 PeopleIndex::PeopleIndex(std::shared_ptr<DataConnection> conn) : m_conn(std::move(conn)) {}

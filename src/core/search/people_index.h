@@ -50,6 +50,9 @@ public:
         OrderKey last, first, company;
     };
 
+    // What lies between a person's texts in the buffers.
+    static constexpr char16_t kSeparator = u'\n';
+
     explicit PeopleIndex(std::shared_ptr<DataConnection> conn);
     ~PeopleIndex();
     PeopleIndex(const PeopleIndex&) = delete;
