@@ -1,7 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/printing/recorded_job.h"
 
+namespace {
+// The device's paper back to what it was before the job, however the job ends: the pages set their own, and the
+// reports that follow (which do not all set one) must not print on the last page's envelope.
+struct PaperBack {
+    PrintDevice& device;
+    PrinterSettings before = device.settings();
+    ~PaperBack() {
+        device.setPaperSize(before.paper);
+        device.setOrientation(before.orientation);
+    }
+};
+} // namespace
+
 void RecordedJob::replay(PrintDevice& device) const {
+    PaperBack paperBack{device};
     JobScope job(device);
     for (size_t i = 0; i < pages.size(); ++i) {
         const Page& page = pages[i];

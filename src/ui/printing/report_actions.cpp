@@ -94,9 +94,10 @@ bool ReportActions::run(const Report& report) {
     return true;
 }
 
-bool ReportActions::print(const Report& report) {
-    const std::shared_ptr<PrintDevice> device =
-        m_factory ? m_factory() : std::make_shared<QPrinterDevice>(m_app.printer, [this] { return askPdfFile(); });
+bool ReportActions::print(const Report& report, std::shared_ptr<PrintDevice> device) {
+    if (!device)
+        device =
+            m_factory ? m_factory() : std::make_shared<QPrinterDevice>(m_app.printer, [this] { return askPdfFile(); });
     m_askedPdf.clear();
     bool printed = false;
     try {
@@ -142,19 +143,8 @@ void ReportActions::preview(const Report& report) {
     QObject::connect(m_preview, &frmPreview::savePdfRequested, m_preview, [this, job] {
         CurrentPrinter pdf = m_app.printer;
         pdf.name.clear();
-        QPrinterDevice device(pdf, [this] { return askPdfFile(); });
-        m_askedPdf.clear();
-        try {
-            BusyPointer busy;
-            job->replay(device);
-            if (!m_askedPdf.isEmpty())
-                m_lastPdf = m_askedPdf;
-        } catch (const PrintCancelled&) {
-            // No file name given: nothing written, nothing to tell.
-        } catch (const PrintError& e) {
-            m_app.dialogs.message(e.message());
-        }
-        device.AbandonJob();
+        print([job](PrintDevice& d) { job->replay(d); },
+              std::make_shared<QPrinterDevice>(pdf, [this] { return askPdfFile(); }));
     });
     m_preview->show();
 }

@@ -71,9 +71,9 @@ private:
     using Report = std::function<void(PrintDevice&)>;
     // Runs one report, in the preview first when it is asked for; true when it was printed (or shown).
     bool run(const Report& report);
-    // Prints one report on a new device for the current printer and keeps the printer's settings afterwards; true
-    // when the job was taken.
-    bool print(const Report& report);
+    // Prints one report on device, by default a new one for the current printer, and keeps the printer's settings
+    // afterwards; true when the job was taken.
+    bool print(const Report& report, std::shared_ptr<PrintDevice> device = {});
     void preview(const Report& report);
     QString askPdfFile();
     QString groupPattern();

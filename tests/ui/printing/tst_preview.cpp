@@ -66,6 +66,7 @@ private slots:
     void previewShowsThePagesAndPrintsThemAsShown();
     void previewPageIsDrawnOnDemand();
     void previewSavesAPdfFile();
+    void envelopeFromThePreviewLeavesLetter();
     void labelSheetWindowKeepsTheChoice();
     void calibrationPageFromTheWindow();
     void nothingToPrintIsToldFirst_data();
@@ -155,6 +156,22 @@ void TestPreview::previewSavesAPdfFile() {
     // Closing the preview leaves the main window as it was.
     QTest::mouseClick(shown->findChild<QPushButton*>("PreviewClose"), Qt::LeftButton);
     QTRY_VERIFY(!d.w->reports().previewWindow());
+}
+
+// Printed from the preview, an envelope leaves the printer on Letter portrait, as printed straight it does: the
+// telephone list after it sets no paper of its own.
+void TestPreview::envelopeFromThePreviewLeavesLetter() {
+    PrintDesk d(2);
+    QVERIFY(d.open());
+    d.action("mpreview")->trigger();
+    d.action("mprnenv")->trigger();
+    frmPreview* shown = d.w->reports().previewWindow();
+    QVERIFY(shown);
+    QTest::mouseClick(shown->findChild<QPushButton*>("PreviewPrint"), Qt::LeftButton);
+    QCOMPARE(d.device->jobsEnded, 1);
+    QCOMPARE(d.device->pages.back().paper.paper, PaperSize::Envelope10);
+    QCOMPARE(d.app.printer.settings.paper, PaperSize::Letter);
+    QCOMPARE(d.app.printer.settings.orientation, Orientation::Portrait);
 }
 
 void TestPreview::labelSheetWindowKeepsTheChoice() {
