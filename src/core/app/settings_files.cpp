@@ -133,8 +133,15 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
 bool SettingsFiles::SaveSettings(const AppSettings& s) {
     QStringList lines{s.ReturnName, s.PrintReturnAddress.written(), s.DataFolder, s.ReturnLine1, s.ReturnLine2,
                       s.ReturnLine3};
+    // A line break in a key or value (a printer's name, say) would end the line and start another setting:
+    // each is written as a space instead.
+    auto oneLine = [](QString text) {
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text;
+    };
     for (auto it = s.More.cbegin(); it != s.More.cend(); ++it)
-        lines << it.key() + QLatin1Char('=') + it.value();
+        lines << oneLine(it.key()) + QLatin1Char('=') + oneLine(it.value());
     return writeLines(iniPath(), lines, m_iniCp1252);
 }
 

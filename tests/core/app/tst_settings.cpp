@@ -32,6 +32,8 @@ private slots:
     void writeErrorsAreReportedAndSurvived();
     void fileExists_data();
     void fileExists();
+    void moreSettingsRoundTrip_data();
+    void moreSettingsRoundTrip();
 };
 
 void TestSettings::loadsIniLayouts_data() {
@@ -281,6 +283,41 @@ void TestSettings::writeErrorsAreReportedAndSurvived() {
         QCOMPARE(d2.messages.size(), 1);
         QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+using More = QMap<QString, QString>;
+
+void TestSettings::moreSettingsRoundTrip_data() {
+    QTest::addColumn<More>("kept");
+    QTest::addColumn<More>("readBack");
+    const More plain{{"LabelSheet", "Avery 5160"}, {"PrintPreview", "1"}};
+    QTest::newRow("plain") << plain << plain;
+    const More marks{{"LabelOffset[HP=Laser]]", "1.0 -0.5"}};
+    QTest::newRow("key with = and ]") << marks << marks;
+    QTest::newRow("key with a line break")
+        << More{{"LabelOffset[a\r\nPrintPreview=1]", "1.0 2.0"}} << More{{"LabelOffset[a  PrintPreview=1]", "1.0 2.0"}};
+    QTest::newRow("value with a line break") << More{{"k", "a\rb\nc"}} << More{{"k", "a b c"}};
+}
+
+void TestSettings::moreSettingsRoundTrip() {
+    QFETCH(More, kept);
+    QFETCH(More, readBack);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("zindo.ini"), "Me\r\n1\r\n\r\nL1\r\nL2\r\nL3\r\n"));
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s));
+    s.More = kept;
+    QVERIFY(files.SaveSettings(s));
+    const QList<QByteArray> lines = readFile(dir.filePath("zindo.ini")).split('\n');
+    QCOMPARE(lines.size(), 7 + readBack.size()); // no setting spills onto a line of its own
+    QCOMPARE(lines[0], QByteArray("Me\r"));
+    QCOMPARE(lines[5], QByteArray("L3\r"));
+    AppSettings again;
+    QVERIFY(files.LoadSettings(again));
+    QCOMPARE(again.More, readBack);
+    QCOMPARE(again.ReturnLine3, QStringLiteral("L3"));
 }
 
 void TestSettings::fileExists_data() {
