@@ -154,6 +154,12 @@ void TestLabelPlacement::offsetsReadSafely_data() {
     QTest::newRow("one number") << "2" << 0.0 << 0.0;
     QTest::newRow("beyond the neighbour label: held at 2 cm") << "500 -500" << 2.0 << -2.0;
     QTest::newRow("not finite") << "nan inf" << 0.0 << 0.0;
+    QTest::newRow("huge: held at 2 cm") << "1e308 -1e308" << 2.0 << -2.0;
+    QTest::newRow("overflowing") << "1e309 1" << 0.0 << 0.0;
+    QTest::newRow("negative zero") << "-0 -0.0" << 0.0 << 0.0;
+    QTest::newRow("hexadecimal") << "0x10 0x1p3" << 0.0 << 0.0;
+    QTest::newRow("commas as decimal marks") << "1,5 -0,5" << 0.0 << 0.0;
+    QTest::newRow("extra spaces") << "  1.5    -0.5  " << 0.15 << -0.05;
 }
 
 void TestLabelPlacement::offsetsReadSafely() {
