@@ -68,6 +68,8 @@ struct AppSettings {
     // The settings beyond the six lines of zindo.ini, kept after them as "key=value" lines (the last "=" ends the
     // key, so a printer's name may hold one): the label sheet and each printer's offsets, the preview option.
     QMap<QString, QString> More;
+    // Lines after the six that are not "key=value" (a note the user added, say): written back as they were.
+    QStringList MoreUnread;
     // The installed printers and how many there are.
     QStringList PrinterNames;
     int PrinterCount = 0;

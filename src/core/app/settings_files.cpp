@@ -122,10 +122,13 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
     s.ReturnLine3 = line(5, QString());
     // Settings beyond the six lines, one "key=value" a line after them.
     s.More.clear();
+    s.MoreUnread.clear();
     for (int i = 6; i < lines.size(); ++i) {
         const qsizetype eq = lines[i].lastIndexOf(QLatin1Char('='));
         if (eq > 0)
             s.More.insert(lines[i].left(eq), lines[i].mid(eq + 1));
+        else if (!lines[i].trimmed().isEmpty())
+            s.MoreUnread << lines[i];
     }
     return true;
 }
@@ -142,6 +145,8 @@ bool SettingsFiles::SaveSettings(const AppSettings& s) {
     };
     for (auto it = s.More.cbegin(); it != s.More.cend(); ++it)
         lines << oneLine(it.key()) + QLatin1Char('=') + oneLine(it.value());
+    for (const QString& line : s.MoreUnread)
+        lines << oneLine(line);
     return writeLines(iniPath(), lines, m_iniCp1252);
 }
 

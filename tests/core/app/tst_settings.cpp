@@ -34,6 +34,7 @@ private slots:
     void fileExists();
     void moreSettingsRoundTrip_data();
     void moreSettingsRoundTrip();
+    void unreadLinesKept();
 };
 
 void TestSettings::loadsIniLayouts_data() {
@@ -318,6 +319,24 @@ void TestSettings::moreSettingsRoundTrip() {
     QVERIFY(files.LoadSettings(again));
     QCOMPARE(again.More, readBack);
     QCOMPARE(again.ReturnLine3, QStringLiteral("L3"));
+}
+
+// A line after the six that is no setting (a note the user added) survives the program writing the file.
+void TestSettings::unreadLinesKept() {
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("zindo.ini"),
+                      "Me\r\n1\r\n\r\nL1\r\nL2\r\nL3\r\n; my note\r\nLabelSheet=Avery 5161\r\n=odd\r\n"));
+    ScriptedDialogs dialogs;
+    SettingsFiles files(dir.path(), dialogs);
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s));
+    QCOMPARE(s.More.value("LabelSheet"), QStringLiteral("Avery 5161"));
+    QVERIFY(files.SaveSettings(s));
+    const QList<QByteArray> lines = readFile(dir.filePath("zindo.ini")).split('\n');
+    QVERIFY(lines.contains("; my note\r"));
+    QVERIFY(lines.contains("=odd\r"));
+    QVERIFY(lines.contains("LabelSheet=Avery 5161\r"));
+    QCOMPARE(lines[5], QByteArray("L3\r"));
 }
 
 void TestSettings::fileExists_data() {
