@@ -7,6 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 # The layers, lowest first; folders on one line stand side by side and do not include each other.
 set(LAYERS
     "core/app"
+    "core/text"
     "core/db"
     "core/data_file/files"
     "core/data_file/repair"

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// The order of names in the user's language (ICU), letter case ignored: the order of every list of people. In the
+// "C" or "POSIX" locale (or none) it is the data file's own order, which the standard sqlite3 tool gives with
+// COLLATE NOCASE: the 26 ASCII letters folded, everything else by its UTF-8 bytes. Nothing of it lives in the data
+// file: the file keeps its plain NOCASE indexes, and the lists are put in this order in memory.
+class Collation {
+public:
+    // The order of a locale as the environment names it ("de_DE.UTF-8", "sv_SE", "tr", "C").
+    explicit Collation(const QString& locale);
+    ~Collation();
+    Collation(const Collation&) = delete;
+    Collation& operator=(const Collation&) = delete;
+
+    // The order the program's lists follow: the locale set last, else the user's (LC_ALL, LC_COLLATE, LANG).
+    static const Collation& current();
+    // Tests and benchmarks put the program in a locale of their choice; an empty name goes back to the user's.
+    static void setCurrentLocale(const QString& locale);
+    // Changes whenever setCurrentLocale() does, so that keys kept from before can be made again.
+    static int generation();
+
+    // The locale's name ("de_DE"); "C" for the file's own order.
+    const QString& locale() const { return m_locale; }
+    bool isFileOrder() const { return !m_icu; }
+
+    // A byte string whose order (bytes unsigned, then shorter first) is the order of the texts.
+    QByteArray key(QStringView text) const;
+    // The same from a text's UTF-8 bytes, as SQLite hands them.
+    QByteArray keyOfUtf8(const char* bytes, int size) const;
+    // Negative, zero or positive as the order puts a before, level with or after b (as their keys compare).
+    int compare(QStringView a, QStringView b) const;
+
+    // Whether the text begins with the letter ("A" .. "Z") the way the locale files names under initials: in a
+    // German or English locale "Öberg" under O, in a Swedish one under its own letter after Z. In the file's own
+    // order the first character with its letter case folded.
+    bool beginsWithLetter(QStringView text, QChar letter) const;
+
+private:
+    QString m_locale;
+    // The locale's collator and its initials; none for the file's own order.
+    struct Icu;
+    std::unique_ptr<Icu> m_icu;
+};
