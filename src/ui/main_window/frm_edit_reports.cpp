@@ -7,6 +7,7 @@
 #include "core/records/record_source.h"
 #include "ui/app/click_label.h"
 #include "ui/main_window/main_window_look.h"
+#include "ui/main_window/menu_extras.h"
 #include "ui/printing/report_actions.h"
 
 #include <QAction>
@@ -39,14 +40,6 @@ protected:
 private:
     QList<QAction*> m_actions;
 };
-// An entry beyond the menu's laid-out ones: after them, behind one separator (there already when another entry
-// beyond them came first).
-QAction* addAfterSpecified(QMenu* menu, int laidOut, QAction* action) {
-    if (menu->actions().size() <= laidOut)
-        menu->addSeparator();
-    menu->addAction(action);
-    return action;
-}
 } // namespace
 
 void frmEdit::connectReports() {
