@@ -23,9 +23,25 @@ QString phoneDigits(const QString& phone) {
     return d;
 }
 
+QString mailKey(const QString& mail) {
+    return mail.trimmed().toCaseFolded();
+}
+
+QString foldedNameKey(const QString& first, const QString& last) {
+    const auto folded = [](const QString& name) {
+        QString s = name.toCaseFolded();
+        s.removeIf([](QChar c) { return c.isSpace(); });
+        return s;
+    };
+    const QString f = folded(first), l = folded(last);
+    if (f.isEmpty() || l.isEmpty())
+        return {};
+    return f + QChar(0x1F) + l;
+}
+
 bool sameInformation(const PersonRecord& a, const PersonRecord& b) {
-    const QString mail = a.text(Col::E_MAIL).trimmed();
-    if (!mail.isEmpty() && mail.compare(b.text(Col::E_MAIL).trimmed(), Qt::CaseInsensitive) == 0)
+    const QString mail = mailKey(a.text(Col::E_MAIL));
+    if (!mail.isEmpty() && mail == mailKey(b.text(Col::E_MAIL)))
         return true;
     for (Col x : {Col::PHONE, Col::FAX_PHONE, Col::HOME_PHONE}) {
         const QString dx = phoneDigits(a.text(x));

@@ -18,8 +18,15 @@ class DataConnection;
 namespace DuplicateRules {
 
 QString nameKey(const QString& first, const QString& last);
+// The digits of a telephone number, whatever its punctuation.
 QString phoneDigits(const QString& phone);
+// An e-mail address as compared: surrounding blanks and letter case ignored.
+QString mailKey(const QString& mail);
 bool sameInformation(const PersonRecord& a, const PersonRecord& b);
+
+// The looser key of people entered twice by hand: first and last name with letter case and every blank ignored
+// ("Mary Ann de la Cruz" and "maryann DELA cruz"). Empty when either name has nothing left.
+QString foldedNameKey(const QString& first, const QString& last);
 
 // The people of table Data by name, read once, to find a match for each person of a file.
 class Index {

@@ -79,7 +79,14 @@ void PersonEditor::DelPerson() {
     m_nav.NextPrevCheck();
 }
 
+void PersonEditor::rememberMerge(MergeRecord merge) {
+    m_nav.forgetNewPerson(merge.removed.id());
+    remember(merge.removed, {});
+    m_merge = std::move(merge);
+}
+
 void PersonEditor::remember(const PersonRecord& removed, std::vector<qint64> links) {
+    m_merge.reset();
     m_deleted = removed;
     m_links = std::move(links);
     m_marker = QStringLiteral("delete ") + m_deleted.text(Col::FIRST_NAME);
@@ -130,6 +137,8 @@ void PersonEditor::RedoPerson() {
         return;
     }
     m_putBack = true;
+    if (m_merge)
+        m_data2.personWritten(m_merge->kept.id());
     m_nav.reZINDOall();
     m_nav.CalcRec();
     // The restored person by its new ID, not the first person whose last name begins the same way.
@@ -172,6 +181,8 @@ qint64 PersonEditor::restore() {
                 back.reset();
             }
         }
+        if (m_merge)
+            PersonMerge(*m_data1.connection()).takeBack(*m_merge, id);
         tx.commit();
     } catch (const std::exception& e) {
         m_dialogs.message(QStringLiteral("This person could not be put back; nothing was changed.") + CR + reason(e));

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QString>
 
 #include "core/db/person_record.h"
+#include "core/duplicates/person_merge.h"
 
 class Dialogs;
 class Navigator;
@@ -40,6 +42,10 @@ public:
     // people with the restored person current.
     void RedoPerson();
 
+    // Two people entered twice were merged (see PersonMerge): the removed one is offered to be put back as a
+    // removed person is, and putting it back also sets the kept one and the links as they were before.
+    void rememberMerge(MergeRecord merge);
+
     // The last removed person as it was shown, and "delete " + its first name once a person was removed.
     const PersonRecord& DeletedPerson() const { return m_deleted; }
     const QString& DeletedMarker() const { return m_marker; }
@@ -66,4 +72,6 @@ private:
     bool m_putBack = false;
     // The people whose referral link the last removal cleared.
     std::vector<qint64> m_links;
+    // When the last removal was a merge: what it changed besides.
+    std::optional<MergeRecord> m_merge;
 };
