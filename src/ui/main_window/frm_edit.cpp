@@ -55,6 +55,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     connectReports();
     connectExchange();
     connectNetwork();
+    connectDuplicates();
     connectSearch();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();

@@ -28,6 +28,8 @@ class PeopleIndex;
 class ReportActions;
 class ExchangeActions;
 class frmNetwork;
+class frmDuplicates;
+struct MergeRecord;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
@@ -132,6 +134,11 @@ private:
     // The referral network window over this one (frm_edit_network.cpp).
     void connectNetwork();
     void NetworkOfPerson();
+    // People entered twice: the Edit menu's entry and frmDuplicates over this window (frm_edit_duplicates.cpp).
+    void connectDuplicates();
+    void FindDuplicates();
+    // After a merge there: Paste back offers to take it back, and the kept person is current.
+    void showMerged(const MergeRecord& merged);
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
     // What is typed is stored before a menu entry reads the people from the data file; throws DataError.
@@ -150,7 +157,8 @@ private:
     std::unique_ptr<Navigator> m_nav;
     std::unique_ptr<ReportActions> m_reports;
     std::unique_ptr<ExchangeActions> m_exchange;
-    QPointer<frmNetwork> m_network; // while it is open
+    QPointer<frmNetwork> m_network;       // while it is open
+    QPointer<frmDuplicates> m_duplicates; // while it is open
     std::unique_ptr<PersonEditor> m_editor;
     std::unique_ptr<KeywordSearch> m_search;
     FieldAidsFilter* m_aids = nullptr;

@@ -301,6 +301,9 @@ void TestMainWindowLayout::menuTree() {
     QAction* preview = beyond("mpoptions", "mpreview");
     QVERIFY(preview && preview->isCheckable());
     QCOMPARE(preview->text(), QStringLiteral("Pre&view before printing"));
+    QAction* duplicates = beyond("mpeople", "mduplicates");
+    QVERIFY(duplicates && duplicates->isEnabled());
+    QCOMPARE(duplicates->text(), QStringLiteral("Find &duplicates..."));
 }
 
 void TestMainWindowLayout::lookOfTheWindow() {
