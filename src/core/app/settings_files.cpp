@@ -187,7 +187,13 @@ bool SettingsFiles::writeLines(const QString& path, const QStringList& lines, bo
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
         return true;
-    m_dialogs.message(QStringLiteral("Zindo could not save its settings to %1 (%2).").arg(path, file.errorString()) +
-                      CR + QStringLiteral("The settings will not be kept."));
+    // Told once a run for each reason: the same failure again (the other settings file, the end of the program)
+    // tells the user nothing new.
+    const QString reason = file.errorString();
+    if (!m_toldReasons.contains(reason)) {
+        m_toldReasons.insert(reason);
+        m_dialogs.message(QStringLiteral("Zindo could not save its settings to %1 (%2).").arg(path, reason) + CR +
+                          QStringLiteral("The settings will not be kept."));
+    }
     return false;
 }

@@ -3,10 +3,14 @@
 
 #include "core/app/app_settings.h"
 
+#include <QSet>
+#include <QString>
+
 class Dialogs;
 
 // zindo.ini (data folder and return address) and zindo.set (main-window placement) in the program folder.
-// A file that cannot be written is reported to the user in plain words; the program goes on.
+// A file that cannot be written is reported to the user in plain words, once a run for each reason; the program
+// goes on.
 class SettingsFiles {
 public:
     SettingsFiles(QString programFolder, Dialogs& dialogs);
@@ -32,6 +36,8 @@ private:
     Dialogs& m_dialogs;
     // zindo.ini was read in code page 1252 (it is not valid UTF-8): it is written back in it. A new file is UTF-8.
     bool m_iniCp1252 = false;
+    // The reasons a settings file could not be written that the user has been told this run.
+    QSet<QString> m_toldReasons;
 };
 
 // Splits a settings file's text into lines: CR LF, a bare LF and a bare CR each end a line.

@@ -29,6 +29,7 @@ private slots:
     void windowPlace();
     void missingSetKeepsValues();
     void numbersWrittenWithSignSpace();
+    void writeErrorsAreReportedAndSurvived_data();
     void writeErrorsAreReportedAndSurvived();
     void fileExists_data();
     void fileExists();
@@ -256,22 +257,39 @@ void TestSettings::numbersWrittenWithSignSpace() {
     QCOMPARE(back.MainHeight, 6060);
 }
 
+void TestSettings::writeErrorsAreReportedAndSurvived_data() {
+    QTest::addColumn<QString>("setFault");
+    QTest::addColumn<int>("told");
+    // zindo.ini's name is taken by a folder in every row, which fails for every user (root included).
+    QTest::newRow("both names taken by folders: one reason, told once") << "folder" << 1;
+    QTest::newRow("zindo.set leads into a folder that is gone: told as well") << "dangling link" << 2;
+}
+
+// A settings path that cannot be written: the user is told in plain words, once a run for each reason, and
+// nothing ends.
 void TestSettings::writeErrorsAreReportedAndSurvived() {
-    // A settings path that cannot be written: the names are taken by folders, which fails for every user
-    // (root included). The user is told in plain words and nothing ends.
+    QFETCH(QString, setFault);
+    QFETCH(int, told);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("zindo.ini"));
-    QVERIFY(QDir(dir.path()).mkdir("zindo.set"));
+    if (setFault == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("zindo.set"));
+    else
+        QVERIFY(QFile::link(dir.filePath("gone/zindo.set"), dir.filePath("zindo.set")));
     ScriptedDialogs dialogs;
     SettingsFiles files(dir.path(), dialogs);
     AppSettings s;
     QVERIFY(files.LoadSettings(s)); // no readable file: first run, whose write fails
     QCOMPARE(s.DataFolder, dir.path());
     QVERIFY(!files.SaveWindowPlace(s));
-    QCOMPARE(dialogs.messages.size(), 2);
+    QVERIFY(!files.SaveSettings(s));
+    QVERIFY(!files.SaveWindowPlace(s));
+    QCOMPARE(dialogs.messages.size(), told);
     QVERIFY2(dialogs.messages[0].contains("could not save its settings to " + dir.filePath("zindo.ini")),
              qPrintable(dialogs.messages[0]));
-    QVERIFY(dialogs.messages[1].contains(dir.filePath("zindo.set")));
+    if (told > 1)
+        QVERIFY2(dialogs.messages[1].contains("could not save its settings to " + dir.filePath("zindo.set")),
+                 qPrintable(dialogs.messages[1]));
 
     if (::geteuid() != 0) {
         // A read-only program folder, for users whom permissions bind.
@@ -281,6 +299,7 @@ void TestSettings::writeErrorsAreReportedAndSurvived() {
         SettingsFiles f2(ro.path(), d2);
         AppSettings s2;
         QVERIFY(f2.LoadSettings(s2));
+        QVERIFY(!f2.SaveWindowPlace(s2));
         QCOMPARE(d2.messages.size(), 1);
         QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -265,12 +265,12 @@ void TestStartUp::unwritableSettingsDoNotStopStartUp() {
     const std::unique_ptr<AppWindows> windows = splash.takeWindows();
     frmEdit* main = windows->main();
     QVERIFY(main->isVisible());
-    main->ExitEdit(); // the placement cannot be written either: told, and the program still ends
-    QCOMPARE(dialogs.messages.size(), 2);
+    main->ExitEdit(); // the settings and the placement cannot be written either: not told again
     QVERIFY(ProgramEnd::ended());
-    // No message claims that the program goes on while it ends.
-    QVERIFY2(!dialogs.messages[1].contains("goes on"), qPrintable(dialogs.messages[1]));
-    QVERIFY(dialogs.messages[1].contains("will not be kept"));
+    // One message over the whole run, and none claims that the program goes on while it ends.
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(!dialogs.messages[0].contains("goes on"), qPrintable(dialogs.messages[0]));
+    QVERIFY(dialogs.messages[0].contains("will not be kept"));
 }
 
 void TestStartUp::closeWhileRelocatingDoesNotExit() {
