@@ -4,11 +4,17 @@
 #include "core/db/data_connection.h"
 #include "core/db/person_record.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
+#include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 QStringList schemaStatements() {
@@ -141,9 +147,24 @@ void createEmptyDataFile(const QString& path, const std::function<void(int)>& pr
             throw DataError(QStringLiteral("The new data file could not be given the name %1").arg(path));
     } catch (const std::exception& e) {
         QFile::remove(temp);
+        // A folder that cannot be written is said as such, not as a file of a name the user never chose that
+        // could not be opened.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+            const bool readOnlyDisk = errno == EROFS;
+            throw DataError(
+                QStringLiteral("The folder %1 cannot be written%2, so the data file %3 could not be "
+                               "created there.")
+                    .arg(folder, readOnlyDisk ? QStringLiteral(" (it is on a disk that cannot be written)") : QString(),
+                         path),
+                SQLITE_CANTOPEN);
+        }
         const QString context = QStringLiteral("The data file %1 could not be created").arg(path);
-        if (const auto* known = dynamic_cast<const DataError*>(&e))
+        if (const auto* known = dynamic_cast<const DataError*>(&e)) {
+            if (const QString words = plainWords(known->sqliteCode()); !words.isEmpty())
+                throw DataError(context + QStringLiteral(": ") + words + QLatin1Char('.'), known->sqliteCode());
             throw DataError(context + QStringLiteral(" (%1).").arg(known->message()), known->sqliteCode());
+        }
         throw toDataError(e, context); // SQLite's own words turned into the user's
     }
 }

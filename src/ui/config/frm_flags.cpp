@@ -154,10 +154,11 @@ void frmflags::LockMove() {
     const FolderChangeResult r = changeDataFolder(
         ui->Fpath->text(), m_app.settings, m_app.dataLock, m_app.dialogs,
         [this] { return !m_app.windows || m_app.windows->unloadForMove(); },
-        [this] { return m_app.files.SaveSettings(m_app.settings); });
+        [this] { return m_app.files.SaveSettings(m_app.settings); },
+        [this] { return !m_app.windows || m_app.windows->reloadMain(); });
     // A data file there that cannot be used (told by the reload) leaves this window open to choose another
     // folder; closing it goes on with the start on the folder it leaves (see AppWindows::showMain).
-    if (r.windowsClosed && m_app.windows && !m_app.windows->reloadMain())
+    if (r.windowsClosed && !r.windowsReopened && m_app.windows && !m_app.windows->reloadMain())
         m_app.dialogs.message(QStringLiteral("Choose another folder for the data file."));
     show();
     activateWindow();

@@ -12,6 +12,7 @@
 #include "data_file_fixtures.h"
 #include "start_up_fixtures.h"
 #include "support/file_fixture.h"
+#include "support/normal_user.h"
 #include "support/scripted_dialogs.h"
 
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +61,8 @@ struct Folders {
     QStringList remembered;
     bool rememberWorks = true;
     std::function<void()> whileRemembering; // what another program does meanwhile
-    FolderChangeResult change(const QString& picked, std::function<bool()> close = {}) {
+    FolderChangeResult change(const QString& picked, std::function<bool()> close = {},
+                              const std::function<bool()>& reopen = {}) {
         return changeDataFolder(
             picked, settings, lock, dialogs,
             [&] {
@@ -72,7 +75,8 @@ struct Folders {
                 if (whileRemembering)
                     std::exchange(whileRemembering, {})();
                 return rememberWorks;
-            });
+            },
+            reopen);
     }
     // The old folder as the change found it: data file, backup and the lock held on it.
     QString oldUntouched() const {
@@ -144,12 +148,18 @@ private slots:
     void anotherProgramHasTheFileOpen();
     void copyStartedDuringTheMove();
     void newFolderGoneAtTheLastStep();
+    void oldFilesStayUntilTheWindowsReadTheNewOne_data();
+    void oldFilesStayUntilTheWindowsReadTheNewOne();
+    void startRemovesOldFilesAMoveKeptAside_data();
+    void startRemovesOldFilesAMoveKeptAside();
     void startRemovesWhatACutMoveLeft_data();
     void startRemovesWhatACutMoveLeft();
     void lineBreakInFolderName_data();
     void lineBreakInFolderName();
     void otherCopyStopsAnyChange_data();
     void otherCopyStopsAnyChange();
+    void unwritableFolderToldInPlainWords_data();
+    void unwritableFolderToldInPlainWords();
 };
 
 void TestDataFileMove::moveToFolderWithoutDataFile_data() {
@@ -787,7 +797,157 @@ void TestDataFileMove::newFolderGoneAtTheLastStep() {
     QVERIFY(moved.copyGone);
     QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
     QCOMPARE(dumpPeople(f.oldFolder + "/rostback.mdb"), f.oldBackup);
-    QVERIFY(QDir(f.oldFolder).entryList({"roster.moved-*"}).isEmpty());
+    QCOMPARE(folderListing(f.oldFolder), (QStringList{"rostback.mdb", "roster.ldb", "roster.mdb"}));
+}
+
+void TestDataFileMove::oldFilesStayUntilTheWindowsReadTheNewOne_data() {
+    QTest::addColumn<bool>("folderRemoved"); // another program removes the new folder while the windows open
+    QTest::addColumn<bool>("windowsOpen");   // the windows open on the moved file
+    QTest::addColumn<QString>("told");       // empty: the move is done
+    QTest::newRow("opened and read") << false << true << "";
+    QTest::newRow("the windows cannot open the copy") << false << false << "could not be opened again in";
+    QTest::newRow("folder removed, the windows fail") << true << false << "could not be opened again in";
+    QTest::newRow("folder removed, the windows do not notice") << true << true << "removed or changed";
+}
+
+// The windows open again on the moved data file, with the new folder's lock, while the old files are still kept
+// aside in the old folder; only once they have and the copy still reads whole do the old files go. Otherwise the
+// old files take their names again, the settings and the lock are the old folder's, and the user is told.
+void TestDataFileMove::oldFilesStayUntilTheWindowsReadTheNewOne() {
+    QFETCH(bool, folderRemoved);
+    QFETCH(bool, windowsOpen);
+    QFETCH(QString, told);
+    Folders f;
+    QVERIFY(f.make());
+    f.dialogs.expectYesNo(moveQuestion, true);
+    QStringList oldWhileOpening;
+    QString lockWhileOpening;
+    const FolderChangeResult r = f.change(f.newFolder, {}, [&] {
+        oldWhileOpening = folderListing(f.oldFolder);
+        lockWhileOpening = f.lock.path();
+        if (folderRemoved)
+            QDir(f.newFolder).removeRecursively();
+        return windowsOpen;
+    });
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(oldWhileOpening,
+             (QStringList{"rostback.kept-until-moved-*.mdb", "roster.kept-until-moved-*.mdb", "roster.ldb"}));
+    QCOMPARE(lockWhileOpening, f.newFolder + "/roster.ldb");
+    QVERIFY(r.windowsClosed);
+    if (told.isEmpty()) {
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.messages.join('\n')));
+        QCOMPARE(r.change, FolderChange::Moved);
+        QVERIFY(r.windowsReopened);
+        const QString wrong = f.onNewFolder();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(folderListing(f.oldFolder), QStringList());
+        QCOMPARE(folderListing(f.newFolder), (QStringList{"rostback.mdb", "roster.ldb", "roster.mdb"}));
+        QCOMPARE(dumpPeople(f.newFolder + "/roster.mdb"), f.oldPeople);
+        return;
+    }
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].startsWith("Error in copy!\r"), qPrintable(f.dialogs.messages[0]));
+    QVERIFY2(f.dialogs.messages[0].contains(told), qPrintable(f.dialogs.messages[0]));
+    QVERIFY2(f.dialogs.messages[0].endsWith("The data file stays in " + f.oldFolder + "."),
+             qPrintable(f.dialogs.messages[0]));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QVERIFY(!r.windowsReopened); // they open again on the old folder
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(f.remembered.size(), 2);
+    QVERIFY(f.remembered[1].startsWith(f.oldFolder + " ")); // the settings name the old folder again
+    QCOMPARE(folderListing(f.oldFolder), (QStringList{"rostback.mdb", "roster.ldb", "roster.mdb"}));
+}
+
+void TestDataFileMove::startRemovesOldFilesAMoveKeptAside_data() {
+    QTest::addColumn<bool>("copyDamaged"); // the data file's copy in the new folder no longer reads whole
+    QTest::newRow("the copies read whole") << false;
+    QTest::newRow("the data file's copy is damaged") << true;
+}
+
+// The program killed in a move's last step, the old files kept aside and the settings naming the new folder: the
+// next start (on the new folder) removes each old file whose copy reads whole there, and tells where the others
+// are kept.
+void TestDataFileMove::startRemovesOldFilesAMoveKeptAside() {
+    QFETCH(bool, copyDamaged);
+    Folders f;
+    QVERIFY(f.make());
+    f.lock.release(); // the killed program's lock went with it
+    for (const char* name : {"roster", "rostback"}) {
+        QVERIFY(QFile::copy(f.oldFolder + "/" + name + ".mdb", f.newFolder + "/" + name + ".mdb"));
+        QVERIFY(QFile::rename(f.oldFolder + "/" + name + ".mdb",
+                              f.oldFolder + "/" + name + ".kept-until-moved-20261221-101500.mdb"));
+    }
+    const QString dataAside = f.oldFolder + "/roster.kept-until-moved-20261221-101500.mdb";
+    if (copyDamaged) {
+        const QString copy = f.newFolder + "/roster.mdb";
+        const QList<int> leaves = pagesOf(copy, "Data", "leaf");
+        QVERIFY(leaves.size() > 4);
+        QVERIFY(overwritePage(copy, leaves[leaves.size() / 2]));
+    }
+    QVERIFY(writeFile(asideNotePath(f.newFolder), f.oldFolder.toUtf8()));
+    f.settings.DataFolder = f.newFolder;
+    const QString program = f.root.filePath("program");
+    QVERIFY(QDir().mkpath(program));
+    SettingsFiles files(program, f.dialogs);
+    QVERIFY(files.SaveSettings(f.settings));
+    DataFileLock lock;
+    QVERIFY(settleDataFolder(files, f.settings, lock, f.dialogs, 0));
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(f.settings.DataFolder, f.newFolder);
+    QVERIFY(!QFile::exists(asideNotePath(f.newFolder)));
+    if (!copyDamaged) {
+        QCOMPARE(f.dialogs.messages, QStringList());
+        QCOMPARE(folderListing(f.oldFolder), QStringList());
+        return;
+    }
+    QCOMPARE(folderListing(f.oldFolder), QStringList{"roster.kept-until-moved-*.mdb"});
+    QCOMPARE(dumpPeople(dataAside), f.oldPeople);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].contains("was cut short") && f.dialogs.messages[0].contains(dataAside),
+             qPrintable(f.dialogs.messages[0]));
+}
+
+void TestDataFileMove::unwritableFolderToldInPlainWords_data() {
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("fileThere"); // a data file in the folder picked, to be overwritten
+    QTest::newRow("move into it") << true << false;
+    QTest::newRow("move, overwriting the file there") << true << true;
+    QTest::newRow("a new data file there") << false << false;
+}
+
+// A folder the user may not write to, picked for the data file: what is wrong is said in the user's words (the
+// folder, that it cannot be written) with what happens next, never in the data engine's.
+void TestDataFileMove::unwritableFolderToldInPlainWords() {
+    if (::geteuid() == 0) {
+        const NormalUserRun run =
+            runAsNormalUser(QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+        QVERIFY2(run.ok, qPrintable(run.output));
+        return;
+    }
+    QFETCH(bool, move);
+    QFETCH(bool, fileThere);
+    Folders f;
+    QVERIFY(f.make());
+    if (fileThere)
+        QVERIFY(makePeopleFile(f.newFolder + "/roster.mdb", 40, QStringLiteral("There")));
+    QVERIFY(QFile::setPermissions(f.newFolder, QFile::ReadOwner | QFile::ExeOwner));
+    f.dialogs.expectYesNo(moveQuestion, move);
+    if (fileThere)
+        f.dialogs.expectYesNo(overwriteQuestion, true);
+    const FolderChangeResult r = f.change(f.newFolder);
+    QFile::setPermissions(f.newFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
+    QCOMPARE(r.change, FolderChange::Unchanged);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const QString told = f.dialogs.messages[0];
+    QVERIFY2(told.contains("The folder " + f.newFolder + " cannot be written"), qPrintable(told));
+    QVERIFY2(told.endsWith("The data file stays in " + f.oldFolder + "."), qPrintable(told));
+    for (const char* engine : {"unable to open", "database", ".new", ".moving", "could not be opened"})
+        QVERIFY2(!told.contains(engine), qPrintable(told));
+    const QString wrong = f.oldUntouched();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(folderListing(f.newFolder), fileThere ? QStringList{"roster.mdb"} : QStringList());
 }
 
 QTEST_MAIN(TestDataFileMove)

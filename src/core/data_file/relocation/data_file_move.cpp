@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,9 +51,9 @@ QString writeProblem(int err, const QString& folder) {
             .arg(folder);
     case EACCES:
     case EPERM:
-        return QStringLiteral("Zindo may not write to the folder %1.").arg(folder);
+        return QStringLiteral("The folder %1 cannot be written: Zindo may not write to it.").arg(folder);
     case EROFS:
-        return QStringLiteral("The folder %1 is on a disk that cannot be written.").arg(folder);
+        return QStringLiteral("The folder %1 cannot be written: it is on a disk that cannot be written.").arg(folder);
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("The folder %1 no longer exists.").arg(folder);
@@ -212,11 +214,20 @@ QString moveBackup(MovedFile& backup) {
     return problem;
 }
 
-// Only a file whose copy is still the one put in place leaves the old folder (another program may remove or replace
-// the copy meanwhile: the old file is then all there is, and stays; false). A file another program has open
-// stays where it is; so does one that cannot be removed; both are told in leftBehind. The data file is set aside,
-// not removed (aside), until its copy has been read whole in its place.
-bool removeOld(const MovedFile& f, QStringList& leftBehind, QString* aside = nullptr) {
+// The tag of an old file kept aside by a move until its copy has been read whole in the new folder.
+const QString kAsideTag = QStringLiteral("kept-until-moved");
+
+// The same file on disk (device and inode), whatever was written to it since.
+bool sameFile(const QString& path, const QString& placed) {
+    const QString now = identity(path);
+    return !now.isEmpty() && now.section(QLatin1Char(':'), 0, 1) == placed.section(QLatin1Char(':'), 0, 1);
+}
+
+// Only a file whose copy is still the one put in place leaves its name in the old folder (another program may
+// remove or replace the copy meanwhile: the old file is then all there is, and stays; false). It is renamed
+// aside (aside), not removed, until the program has read its copy whole in the new folder. A file another program
+// has open stays where it is; so does one that cannot be renamed; both are told in leftBehind.
+bool setAside(const MovedFile& f, QStringList& leftBehind, QString& aside) {
     const QString other = otherProgramWithFileOpen(f.from);
     if (!other.isEmpty()) {
         leftBehind << QStringLiteral("The old %1 %2 stayed where it was: another program (%3) has it open.")
@@ -225,30 +236,41 @@ bool removeOld(const MovedFile& f, QStringList& leftBehind, QString* aside = nul
     }
     if (identity(f.to) != f.placed)
         return false;
-    if (aside) {
-        try {
-            *aside = keepCopyAside(f.from, QStringLiteral("moved"), DamagedCopy::Move);
-            return true;
-        } catch (const DataError&) {
-            // told below, as a file that could not be removed
-        }
-    } else if (::unlink(native(f.from).constData()) == 0 || errno == ENOENT) {
-        return true;
+    try {
+        aside = keepCopyAside(f.from, kAsideTag, DamagedCopy::Move);
+    } catch (const DataError&) {
+        leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
+                          .arg(f.what, f.from, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    const int err = errno;
-    leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
-                      .arg(f.what, f.from, QString::fromLocal8Bit(std::strerror(err)));
     return true;
+}
+
+// An old file kept aside takes its own name again; where it cannot, the user is told where it is.
+void putBack(const MovedFile& f, const QString& aside, QStringList& leftBehind) {
+    if (!aside.isEmpty() && !renameNoReplace(aside, f.from))
+        leftBehind << QStringLiteral("The old %1 as it was before the move is kept as %2.").arg(f.what, aside);
 }
 
 // The copy in its place reads whole: still the file put there, and sound.
 bool readsWhole(const MovedFile& f) {
-    return identity(f.to) == f.placed && checkDataFile(f.to) == DataFileHealth::Good;
+    return sameFile(f.to, f.placed) && checkDataFile(f.to) == DataFileHealth::Good;
+}
+
+// The old files a move kept aside in folder, each beside the name of its copy in the folder moved to.
+QList<std::pair<QString, QString>> keptAside(const QString& folder) {
+    QList<std::pair<QString, QString>> found;
+    const QDir dir(folder);
+    for (const QString& base : {QStringLiteral("roster"), QStringLiteral("rostback")})
+        for (const QString& name :
+             dir.entryList({base + QLatin1Char('.') + kAsideTag + QStringLiteral("-*.mdb")}, QDir::Files))
+            found.append({dir.filePath(name), base + QStringLiteral(".mdb")});
+    return found;
 }
 } // namespace
 
 DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
-                            const std::function<bool()>& beforeRemoval, const std::function<void()>& afterSetAside) {
+                            const std::function<bool()>& beforeRemoval, const std::function<void()>& afterSetAside,
+                            const std::function<bool()>& reopen) {
     DataFilesMove result;
     // Noted in the old folder while the copies are made, so a start after a move cut short finds what it left.
     const MoveNote note(oldFolder, newFolder);
@@ -281,38 +303,72 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
         return result;
     }
 
-    const auto copyGone = [&] {
+    // A start after the program was killed from here on finds the old files kept aside through this note.
+    {
+        QFile asideNote(asideNotePath(newFolder));
+        if (asideNote.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            asideNote.write(oldFolder.toUtf8());
+    }
+    syncFolder(newFolder);
+    QString dataAside, backupAside;
+    const auto undo = [&](const QString& problem) {
+        putBack(data, dataAside, result.leftBehind);
+        putBack(backup, backupAside, result.leftBehind);
+        syncFolder(oldFolder);
+        QFile::remove(asideNotePath(newFolder));
         result.moved = false;
         result.copyGone = true;
-        result.leftBehind.clear();
-        result.problem =
-            QStringLiteral("The copy %1 was removed or changed by another program before the move was done.")
-                .arg(data.to);
+        result.problem = problem;
         return result;
     };
-    QString aside;
-    if (!removeOld(data, result.leftBehind, &aside))
-        return copyGone();
-    if (afterSetAside)
-        afterSetAside();
-    if (!backup.placed.isEmpty() && !removeOld(backup, result.leftBehind))
+    const QString gone =
+        QStringLiteral("The copy %1 was removed or changed by another program before the move was done.").arg(data.to);
+    if (!setAside(data, result.leftBehind, dataAside)) {
+        result.leftBehind.clear();
+        return undo(gone);
+    }
+    if (!backup.placed.isEmpty() && !setAside(backup, result.leftBehind, backupAside))
         result.leftBehind << QStringLiteral("The old automatic backup %1 stayed where it was: its copy %2 was removed "
                                             "or changed by another program.")
                                  .arg(backup.from, backup.to);
-    if (!aside.isEmpty()) {
-        // The old data file goes only once its copy reads whole in its place; otherwise it is put back.
-        if (!readsWhole(data)) {
-            if (renameNoReplace(aside, data.from)) {
-                syncFolder(oldFolder);
-                return copyGone();
-            }
-            result.leftBehind << QStringLiteral("The data file as it was before the move is kept as %1.").arg(aside);
-        } else if (::unlink(native(aside).constData()) != 0) {
-            result.leftBehind << QStringLiteral("The old data file %1 could not be removed (%2).")
-                                     .arg(aside, QString::fromLocal8Bit(std::strerror(errno)));
+    syncFolder(oldFolder);
+    if (afterSetAside)
+        afterSetAside();
+    // The old files go only once the program has opened the copy again in its place and it reads whole there;
+    // otherwise they are put back.
+    if (!readsWhole(data)) {
+        result.leftBehind.clear();
+        return undo(gone);
+    }
+    if (reopen && !reopen()) {
+        result.leftBehind.clear();
+        return undo(QStringLiteral("The data file could not be opened again in %1 after it was copied there, so "
+                                   "the move was undone.")
+                        .arg(newFolder));
+    }
+    if (!readsWhole(data)) {
+        result.leftBehind.clear();
+        return undo(gone);
+    }
+    result.reopened = static_cast<bool>(reopen);
+    // Each old file goes only while its copy is still the one put in place.
+    for (const auto& [f, aside, copyThere] :
+         {std::tuple{&data, dataAside, true}, std::tuple{&backup, backupAside, sameFile(backup.to, backup.placed)}}) {
+        if (aside.isEmpty())
+            continue;
+        if (!copyThere) {
+            putBack(*f, aside, result.leftBehind);
+            result.leftBehind << QStringLiteral("The old %1 %2 stayed where it was: its copy %3 was removed or changed "
+                                                "by another program.")
+                                     .arg(f->what, f->from, f->to);
+        } else if (::unlink(native(aside).constData()) != 0 && errno != ENOENT) {
+            result.leftBehind << QStringLiteral("The old %1 %2 could not be removed (%3).")
+                                     .arg(f->what, aside, QString::fromLocal8Bit(std::strerror(errno)));
         }
     }
     syncFolder(oldFolder);
+    QFile::remove(asideNotePath(newFolder));
+    syncFolder(newFolder);
     return result;
 }
 
@@ -344,7 +400,43 @@ QString moveNotePath(const QString& folder) {
     return joinPath(folder, QStringLiteral("roster.move"));
 }
 
-QString removeLeftoversOfMove(const QString& dataFolder) {
+QString asideNotePath(const QString& newFolder) {
+    return joinPath(newFolder, QStringLiteral("roster.moved-here"));
+}
+
+namespace {
+// The old files a move into dataFolder kept aside, where the program was killed before it removed them: each goes
+// once its copy here reads whole, and only where no running copy of the program uses the old folder; else it is
+// kept and told.
+QString removeKeptAside(const QString& dataFolder) {
+    const QString notePath = asideNotePath(dataFolder);
+    QFile note(notePath);
+    if (!note.exists() || !note.open(QIODevice::ReadOnly))
+        return {};
+    const QString oldFolder = QString::fromUtf8(note.readAll());
+    note.close();
+    QStringList kept;
+    DataFileLock probe;
+    if (!oldFolder.isEmpty() && QFileInfo(oldFolder).isDir() && !sameFolder(oldFolder, dataFolder) &&
+        probe.acquire(oldFolder) == DataFileLock::State::Held) {
+        for (const auto& [aside, copyName] : keptAside(oldFolder)) {
+            if (checkDataFile(joinPath(dataFolder, copyName)) != DataFileHealth::Good ||
+                ::unlink(native(aside).constData()) != 0)
+                kept << aside;
+        }
+        probe.release();
+        syncFolder(oldFolder);
+    }
+    QFile::remove(notePath);
+    if (kept.isEmpty())
+        return {};
+    return QStringLiteral("A move of the data file from %1 was cut short. What it held before the move is kept as:")
+               .arg(oldFolder) +
+           CR + kept.join(CR);
+}
+
+// What a move from dataFolder that was cut short left in the folder it moved to.
+QString removeCopiesOfMove(const QString& dataFolder) {
     const QString notePath = moveNotePath(dataFolder);
     QFile note(notePath);
     if (!note.exists() || !note.open(QIODevice::ReadOnly))
@@ -374,6 +466,15 @@ QString removeLeftoversOfMove(const QString& dataFolder) {
            CR + kept.join(CR) + CR +
            QStringLiteral("These files hold nothing that is not in the data file and may be "
                           "deleted.");
+}
+} // namespace
+
+QString removeLeftoversOfMove(const QString& dataFolder) {
+    const QString keptAsideNow = removeKeptAside(dataFolder);
+    QString left = removeCopiesOfMove(dataFolder);
+    if (!keptAsideNow.isEmpty())
+        left = left.isEmpty() ? keptAsideNow : left + CR + keptAsideNow;
+    return left;
 }
 
 QString withoutTrailingSeparator(const QString& folder) {

@@ -47,11 +47,15 @@ struct Change {
     Dialogs& dialogs;
     const std::function<bool()>& closeWindows;
     const std::function<bool()>& remember;
+    const std::function<bool()>& reopen;
+    DataFileLock& newLock;
     const QString newFile = joinPath(newFolder, QStringLiteral("roster.mdb"));
     const QString oldFile = joinPath(oldFolder, QStringLiteral("roster.mdb"));
     bool moving = false; // the user chose to move the data files
     FolderChange kind = FolderChange::Unchanged;
-    QString keptBackup{}; // a backup found in the new folder, kept aside before a new file was made there
+    QString keptBackup{};        // a backup found in the new folder, kept aside before a new file was made there
+    bool lockHandedOver = false; // lock holds the new folder, newLock the old one
+    bool reopened = false;       // the windows were opened again on the new folder during the move
 
     // The settings name the new folder before anything depends on it; when they cannot, they keep the old one.
     bool rememberNew() {
@@ -63,7 +67,7 @@ struct Change {
     }
 
     // Nothing in the new folder is touched before its lock is held: another running copy of Zindo may use it.
-    bool lockNewFolder(DataFileLock& newLock) {
+    bool lockNewFolder() {
         if (newLock.acquire(newFolder) == DataFileLock::State::HeldByOther) {
             dialogs.message(QStringLiteral("Another copy of Zindo is using the data file in %1.").arg(newFolder) + CR +
                             stays(oldFolder) + QStringLiteral(" Close the other copy and choose the folder again."));
@@ -130,8 +134,7 @@ struct Change {
                 keptBackup = keepCopyAside(backup, QStringLiteral("before-new"), DamagedCopy::Move);
             createEmptyDataFile(newFile);
         } catch (const DataError& e) {
-            dialogs.message(QStringLiteral("No data file could be made in %1: %2").arg(newFolder, e.message()) + CR +
-                            stays(oldFolder));
+            dialogs.message(e.message() + CR + stays(oldFolder));
             return false;
         }
         return true;
@@ -146,7 +149,20 @@ struct Change {
                             CR + stays(oldFolder) + QStringLiteral(" Close that program and try again."));
             return false;
         }
-        const DataFilesMove moved = moveDataFiles(oldFolder, newFolder, [this] { return rememberNew(); });
+        // The windows open again on the new folder with its lock before any old file goes: they must read it.
+        const auto reopenOnNew = [this] {
+            lock.swap(newLock);
+            lockHandedOver = true;
+            return !reopen || reopen();
+        };
+        const DataFilesMove moved = moveDataFiles(
+            oldFolder, newFolder, [this] { return rememberNew(); }, {},
+            reopen ? std::function<bool()>(reopenOnNew) : std::function<bool()>());
+        if (lockHandedOver && !moved.moved) {
+            lock.swap(newLock); // the old folder is the program's again
+            lockHandedOver = false;
+        }
+        reopened = moved.reopened;
         if (moved.withdrawn) {
             dialogs.message(notRemembered(oldFolder));
             return false;
@@ -202,15 +218,19 @@ struct Change {
 } // namespace
 
 FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings, DataFileLock& lock, Dialogs& dialogs,
-                                    const std::function<bool()>& closeWindows, const std::function<bool()>& remember) {
+                                    const std::function<bool()>& closeWindows, const std::function<bool()>& remember,
+                                    const std::function<bool()>& reopen) {
     FolderChangeResult result;
+    DataFileLock newLock;
     Change c{withoutTrailingSeparator(picked),
              withoutTrailingSeparator(settings.DataFolder),
              settings,
              lock,
              dialogs,
              closeWindows,
-             remember};
+             remember,
+             reopen,
+             newLock};
     if (c.newFolder.isEmpty() || sameFolder(c.newFolder, c.oldFolder))
         return result;
     // The settings file is read line by line: a folder whose name holds a line break would never be found again.
@@ -228,8 +248,7 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
         dialogs.message(QStringLiteral("The folder %1 does not exist.").arg(c.newFolder) + CR + stays(c.oldFolder));
         return result;
     }
-    DataFileLock newLock;
-    if (!c.lockNewFolder(newLock))
+    if (!c.lockNewFolder())
         return result;
     const bool move =
         YesNo(dialogs, QStringLiteral("Move current data files to the new location?"), QStringLiteral("move files?"));
@@ -247,8 +266,10 @@ FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings
     if (!c.prepareNewFolder() || !c.apply(result))
         return result;
     // The new folder's lock becomes the program's; the old one is let go (and its roster.ldb removed) with newLock.
-    lock.swap(newLock);
+    if (!c.lockHandedOver)
+        lock.swap(newLock);
     newLock.release();
     result.change = c.kind;
+    result.windowsReopened = c.reopened;
     return result;
 }

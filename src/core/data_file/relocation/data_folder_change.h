@@ -23,6 +23,8 @@ struct FolderChangeResult {
     // The windows closed the data file for the change: they must be opened again on settings.DataFolder (the new
     // folder, or the old one when the change failed after they closed).
     bool windowsClosed = false;
+    // A move opened them again itself, on the new folder (reopen), before the old files went.
+    bool windowsReopened = false;
 };
 
 // Applies the folder the user picked as the data folder, asking whether to move the current data files there (and,
@@ -33,6 +35,9 @@ struct FolderChangeResult {
 // at once. closeWindows closes every window that has the data file open; false (the user has been told) stops the
 // change. remember writes settings.DataFolder where the next start reads it, false when it could not (the user has
 // been told); it runs before an old file is removed, and a change it cannot remember is undone. On success
-// settings.DataFolder names the new folder, without a trailing separator.
+// settings.DataFolder names the new folder, without a trailing separator. reopen opens the windows again on the
+// new folder during a move, with lock already holding it: the old files go only once it has succeeded and the
+// moved data file still reads whole (false: the move is undone, and the user told).
 FolderChangeResult changeDataFolder(const QString& picked, AppSettings& settings, DataFileLock& lock, Dialogs& dialogs,
-                                    const std::function<bool()>& closeWindows, const std::function<bool()>& remember);
+                                    const std::function<bool()>& closeWindows, const std::function<bool()>& remember,
+                                    const std::function<bool()>& reopen = {});
