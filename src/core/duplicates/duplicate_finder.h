@@ -19,7 +19,7 @@ struct DuplicatePair {
     QString rightName;
 };
 
-// The people of a data file likely entered twice: the same first and last name once letter case and
+// The people of a data file likely entered twice: the same first and last name once accents, letter case and
 // blanks are ignored, the same telephone digits (any of the three numbers on either side, at least
 // kMinPhoneDigits of them), or the same e-mail (letter case ignored). People are grouped by each key, never compared
 // pair by pair, so a file of 32,767 people is read in one pass. A key that more than kCrowd people share (an

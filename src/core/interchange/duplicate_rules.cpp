@@ -2,6 +2,7 @@
 #include "core/interchange/duplicate_rules.h"
 
 #include "core/db/data_connection.h"
+#include "core/text/folding.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -29,7 +30,7 @@ QString mailKey(const QString& mail) {
 
 QString foldedNameKey(const QString& first, const QString& last) {
     const auto folded = [](const QString& name) {
-        QString s = name.toCaseFolded();
+        QString s = foldAccentsAndCase(name);
         s.removeIf([](QChar c) { return c.isSpace(); });
         return s;
     };

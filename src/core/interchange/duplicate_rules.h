@@ -24,8 +24,8 @@ QString phoneDigits(const QString& phone);
 QString mailKey(const QString& mail);
 bool sameInformation(const PersonRecord& a, const PersonRecord& b);
 
-// The looser key of people entered twice by hand: first and last name with letter case and every blank ignored
-// ("Mary Ann de la Cruz" and "maryann DELA cruz"). Empty when either name has nothing left.
+// The looser key of people entered twice by hand: first and last name with accents, letter case and every blank
+// ignored ("José  de la Cruz" and "jose DELA cruz"). Empty when either name has nothing left.
 QString foldedNameKey(const QString& first, const QString& last);
 
 // The people of table Data by name, read once, to find a match for each person of a file.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which people are paired as likely entered twice: names with letter case and blanks folded, telephone
+// Which people are paired as likely entered twice: names with accents, letter case and blanks folded, telephone
 // digits whatever their punctuation, e-mail in any case; and the people who look alike but are not paired.
 #include "core/db/data_connection.h"
 #include "core/duplicates/duplicate_finder.h"
@@ -43,6 +43,13 @@ void TestDuplicateFinder::pairOfTwo_data() {
     QTest::addColumn<PersonRecord>("b");
     QTest::addColumn<QString>("why"); // empty: not paired
 
+    QTest::newRow("accents") << person(1, "José", "García") << person(2, "Jose", "Garcia") << "same name";
+    QTest::newRow("accents and case together")
+        << person(1, "ÉLODIE", "Müller") << person(2, "elodie", "MULLER") << "same name";
+    QTest::newRow("decomposed accent") << person(1, QString::fromUtf8("Jose\xCC\x81"), "Ito")
+                                       << person(2, "José", "Ito") << "same name";
+    QTest::newRow("letters with a stroke")
+        << person(1, "Łukasz", "Wałęsa") << person(2, "Lukasz", "Walesa") << "same name";
     QTest::newRow("letter case") << person(1, "ANN", "lee") << person(2, "Ann", "Lee") << "same name";
     QTest::newRow("blanks inside and around")
         << person(1, " Mary Ann ", "De la Cruz") << person(2, "Maryann", "Dela  Cruz") << "same name";

@@ -19,7 +19,7 @@ struct TwiceDesk : Desk {
         DataConnection c = conn();
         older = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Lee"}, {Col::PHONE, "555-1234"}});
         newer = addPerson(c, {{Col::FIRST_NAME, "ANN"},
-                              {Col::LAST_NAME, "LEE "},
+                              {Col::LAST_NAME, "Lée "},
                               {Col::CITY, "Tulsa"},
                               {Col::E_MAIL, "ann@example.com"},
                               {Col::PHONE, "(555) 999-0000"}});
@@ -68,7 +68,7 @@ void TestDuplicatesWindow::mergeAndTakeBack() {
     QCOMPARE(d.f<QLabel>("DuplicateCount")->text(), QString("1 pair of people may be one person entered twice."));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->item(0, 0)->text(), QStringLiteral("Ann Lee (ID %1)").arg(d.older));
-    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("ANN LEE (ID %1)").arg(d.newer));
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("ANN Lée (ID %1)").arg(d.newer));
     QCOMPARE(list->item(0, 2)->text(), QString("same name"));
     // Side by side, the fields that differ in bold.
     auto* sides = d.f<QTableWidget>("DuplicateSides");
@@ -102,7 +102,7 @@ void TestDuplicatesWindow::mergeAndTakeBack() {
     QCOMPARE(d.c<QLineEdit>("IDtxt")->text(), QString::number(kept));
     QAction* undo = d.menu("mundo");
     QVERIFY(undo->isEnabled());
-    QCOMPARE(undo->text(), left ? QString("&Paste back ANN LEE") : QString("&Paste back Ann Lee"));
+    QCOMPARE(undo->text(), left ? QString("&Paste back ANN Lée") : QString("&Paste back Ann Lee"));
 
     QTest::mouseClick(d.f<QPushButton>("DuplicateClose"), Qt::LeftButton);
     QTRY_VERIFY(!d.window());
