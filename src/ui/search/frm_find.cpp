@@ -72,7 +72,10 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
         picture->setBackColor(kLightGrey);
     }
 
-    connect(ui->Text1, &QLineEdit::textChanged, this, [this] { m_changed = -1; });
+    connect(ui->Text1, &QLineEdit::textChanged, this, [this] {
+        m_changed = -1;
+        followTyping();
+    });
     ui->Text1->installEventFilter(this);
     ui->DBList1->installEventFilter(this);
     ui->DBList1->viewport()->installEventFilter(this);
@@ -110,10 +113,27 @@ void frmFind::fillLines() {
     }
 }
 
+void frmFind::followTyping() {
+    // The search itself lays the text out first (a telephone number); a window not shown lists nobody yet.
+    if (m_applying || !isVisible())
+        return;
+    QString P = ui->Text1->text();
+    if (P.isEmpty())
+        P = QStringLiteral("*");
+    try {
+        m_list->followLines(finderHits(*m_people, P));
+        m_filledFrom = m_people->generation();
+    } catch (const DataError&) {
+        // The search on Enter or on leaving the box tells the user.
+    }
+}
+
 void frmFind::applySearch() {
     if (!m_changed)
         return;
+    m_applying = true;
     ui->Text1->setText(FormatPhone(ui->Text1->text()));
+    m_applying = false;
     m_changed = 0;
     finder();
 }

@@ -55,6 +55,8 @@ private:
     void activated();
     // The lines for the search text (everybody for an empty one), errors told to the user.
     void fillLines();
+    // The list follows what is typed, letter by letter; the search itself still runs on Enter and on leaving.
+    void followTyping();
     // Showing: the list filled again for the search text when the people changed since it was filled.
     void refillWhenChanged();
 
@@ -69,6 +71,7 @@ private:
     // A search run by the mouse press that took the focus from Text1 to the list: the list changed under the
     // pointer, so that press does not choose whatever line now lies there.
     bool m_refilledByPress = false;
+    bool m_applying = false; // the search is laying out the search text
     bool m_ignoreClick = false;
     QPoint m_pressedAt; // on the screen, of the last press on the list
 };

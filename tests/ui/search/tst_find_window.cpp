@@ -67,6 +67,8 @@ private slots:
     void layout();
     void createdWithEverybody();
     void appliedOncePerChange();
+    void listFollowsTyping_data();
+    void listFollowsTyping();
     void telephoneLayout_data();
     void telephoneLayout();
     void choosing_data();
@@ -143,6 +145,44 @@ void TestFindWindow::appliedOncePerChange() {
     QCOMPARE(searches.count(), 3);
     QCOMPARE(d.lines(), QStringList{});
     QVERIFY(d.w->isVisible()); // nobody found: the window stays
+    QVERIFY(!d.w->changed());
+}
+
+void TestFindWindow::listFollowsTyping_data() {
+    QTest::addColumn<QString>("typed"); // one key at a time; "<" is a backspace
+    QTest::addColumn<QList<QStringList>>("after");
+    const QStringList everybody{"Brown,  : ", "Jones,  : Smiley Foods", "Smith, Anna : Acme", "Zed, Zoe : "};
+    const QStringList jonesSmith{"Jones,  : Smiley Foods", "Smith, Anna : Acme"};
+    QTest::newRow("narrowing") << "smit"
+                               << QList<QStringList>{jonesSmith, jonesSmith, jonesSmith, {"Smith, Anna : Acme"}};
+    QTest::newRow("widening again") << "zx<<" << QList<QStringList>{{"Zed, Zoe : "}, {}, {"Zed, Zoe : "}, everybody};
+    QTest::newRow("telephone digits") << "5551"
+                                      << QList<QStringList>{{"Jones,  : Smiley Foods"},
+                                                            {"Jones,  : Smiley Foods"},
+                                                            {"Jones,  : Smiley Foods"},
+                                                            {}};
+}
+
+// The list follows each key typed; the search itself (the telephone layout, the list made again) still runs once,
+// on Enter.
+void TestFindWindow::listFollowsTyping() {
+    QFETCH(QString, typed);
+    QFETCH(QList<QStringList>, after);
+    FindDesk d;
+    QVERIFY(d.open());
+    QSignalSpy searches(d.w->list(), &QAbstractItemModel::modelReset);
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (typed[i] == QLatin1Char('<'))
+            QTest::keyClick(d.text(), Qt::Key_Backspace);
+        else
+            QTest::keyClick(d.text(), typed[i].toLatin1());
+        QCOMPARE(d.lines(), after[i]);
+    }
+    QCOMPARE(searches.count(), 0);
+    QVERIFY(d.w->changed());
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    QCOMPARE(searches.count(), 1);
+    QCOMPARE(d.lines(), after.back());
     QVERIFY(!d.w->changed());
 }
 
