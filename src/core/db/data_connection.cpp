@@ -29,8 +29,10 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* cache = static_cast<LikeCache*>(sqlite3_user_data(ctx));
     const QByteArrayView patternText(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
                                      sqlite3_value_bytes(argv[1]));
-    if (!cache->pattern || QByteArrayView(cache->text) != patternText) {
-        cache->pattern = std::make_unique<LikePattern>(QString::fromUtf8(patternText));
+    const auto letters =
+        cache->ignoreAccents ? LikePattern::Letters::IgnoreAccentsAndCase : LikePattern::Letters::IgnoreCase;
+    if (!cache->pattern || QByteArrayView(cache->text) != patternText || cache->pattern->letters() != letters) {
+        cache->pattern = std::make_unique<LikePattern>(QString::fromUtf8(patternText), letters);
         cache->text = patternText.toByteArray();
     }
     // The value is decoded into a buffer kept between calls: this runs for every column of every person.

@@ -21,6 +21,7 @@ class LikePattern;
 
 // The compiled Like pattern a connection used last.
 struct LikeCache {
+    bool ignoreAccents = false; // the keyword search's option, for the saved query ZindoIT
     QByteArray text;
     std::unique_ptr<LikePattern> pattern;
     std::vector<QChar> buffer; // the value being matched, decoded
@@ -46,6 +47,10 @@ public:
     // The value a saved query reads for its parameter (ZindoIT's f); bound, never pasted into SQL text.
     void setParameter(const QString& name, const QVariant& value) { m_parameters[name] = value; }
     void clearParameters() { m_parameters.clear(); }
+    // Whether the pattern match of the saved queries (zindo_like) ignores accents as well as letter case: the
+    // keyword search's option, so that ZindoIT finds the people the keyword group holds.
+    void setIgnoreAccents(bool on) { m_like->ignoreAccents = on; }
+    bool ignoresAccents() const { return m_like->ignoreAccents; }
 
     // A number that changes whenever another connection has changed the file since this connection last looked
     // (this connection's own writes leave it alone). Throws DataError.

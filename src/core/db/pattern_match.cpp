@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/db/pattern_match.h"
 
+#include "core/text/folding.h"
+
 #include <utility>
 
 QChar likeFold(QChar c) {
@@ -17,7 +19,13 @@ bool inRange(QChar c, QChar lo, QChar hi) {
 }
 } // namespace
 
-LikePattern::LikePattern(const QString& pattern) {
+QString foldedForPattern(QStringView text, LikePattern::Letters letters) {
+    return letters == LikePattern::Letters::IgnoreAccentsAndCase ? foldAccentsAndCase(text) : text.toString();
+}
+
+LikePattern::LikePattern(const QString& given, Letters letters) : m_letters(letters) {
+    // Folded as the texts will be; the characters with a meaning in a pattern are ASCII and keep it.
+    const QString pattern = letters == Letters::IgnoreAccentsAndCase ? foldAccentsAndCase(given) : given;
     const qsizetype n = pattern.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = pattern[i];
@@ -104,6 +112,12 @@ bool LikePattern::tokenMatches(const Token& t, QChar c) const {
 }
 
 bool LikePattern::matches(QStringView text) const {
+    if (m_letters == Letters::IgnoreAccentsAndCase)
+        return matchesFolded(foldAccentsAndCase(text));
+    return matchesFolded(text);
+}
+
+bool LikePattern::matchesFolded(QStringView text) const {
     // Every token but * takes exactly one character, so the classic walk with one back-tracking point per * is
     // exact and linear in practice.
     const size_t m = m_tokens.size();

@@ -11,8 +11,14 @@
 // a reversed range) is taken literally, so no pattern ever fails.
 class LikePattern {
 public:
-    explicit LikePattern(const QString& pattern);
+    // How letters compare: letter case ignored (the pattern match as it stands), or accents as well (the keyword
+    // search's option: "muller" matches "Müller"; pattern and text are folded by foldAccentsAndCase first).
+    enum class Letters { IgnoreCase, IgnoreAccentsAndCase };
+    explicit LikePattern(const QString& pattern, Letters letters = Letters::IgnoreCase);
     bool matches(QStringView text) const;
+    // The same for a text already folded for this pattern's letters (foldedForPattern).
+    bool matchesFolded(QStringView folded) const;
+    Letters letters() const { return m_letters; }
 
     // The runs of plain characters the pattern holds, case folded (likeFold), in pattern order. Every text the
     // pattern matches holds each run, folded, as an unbroken piece; anchored: the first run is where the pattern
@@ -33,7 +39,11 @@ private:
     bool tokenMatches(const Token& t, QChar c) const;
 
     std::vector<Token> m_tokens;
+    Letters m_letters = Letters::IgnoreCase;
 };
+
+// A text as a pattern of these letters compares it: as it is, or with accents and letter case folded away.
+QString foldedForPattern(QStringView text, LikePattern::Letters letters);
 
 // How the pattern match folds letter case, one character at a time: a text folded this way holds a pattern's
 // literal runs exactly where the pattern's literals match.

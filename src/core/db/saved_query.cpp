@@ -2,7 +2,11 @@
 #include "core/db/saved_query.h"
 
 #include "core/db/data_connection.h"
+#include "core/db/order_key.h"
 #include "core/db/schema.h"
+#include "core/text/collation.h"
+
+#include <sqlite3.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -24,13 +28,38 @@ struct ParameterScope {
     }
     ~ParameterScope() { conn.clearParameters(); }
 };
+
+// The IDs in the person order of a language: the last names' keys made once each, then one sort.
+std::vector<qint64> keysInOrder(DataConnection& conn, const QString& name, const Collation& collation) {
+    sqlite3* db = conn.db().getHandle();
+    sqlite3_stmt* q = nullptr;
+    const QByteArray sql = (QStringLiteral("SELECT ID, LAST_NAME FROM ") + name).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) != SQLITE_OK)
+        throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+    std::vector<KeyedId> rows;
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        rows.push_back({OrderKey::ofColumn(q, 1, collation), sqlite3_column_int64(q, 0)});
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE)
+        throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+    sortByKeyThenId(rows);
+    std::vector<qint64> keys;
+    keys.reserve(rows.size());
+    for (const KeyedId& row : rows)
+        keys.push_back(row.id);
+    return keys;
+}
 } // namespace
 
 std::vector<qint64> rowSourceKeys(DataConnection& conn, const QString& source, const QHash<QString, QVariant>& params) {
     const QString name = knownSource(source);
     ParameterScope scope(conn, params);
     std::vector<qint64> keys;
+    const Collation& collation = Collation::current();
     try {
+        if (name != RowSourceName::REFER && !collation.isFileOrder())
+            return keysInOrder(conn, name, collation);
         const QString order = name == RowSourceName::REFER ? QString() : QStringLiteral(" ORDER BY ") + kPersonOrder;
         SQLite::Statement q(conn.db(), (QStringLiteral("SELECT ID FROM ") + name + order).toStdString());
         while (q.executeStep())

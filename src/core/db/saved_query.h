@@ -16,7 +16,8 @@ inline const QString ZindoIT = QStringLiteral("ZindoIT");
 inline const QString REFER = QStringLiteral("REFER");
 } // namespace RowSourceName
 
-// The IDs of the rows a row source delivers, in person order (last name, null first, case ignored; then ID).
+// The IDs of the rows a row source delivers, in person order (last name, null first, then numbers, then texts in
+// the order of the lists (Collation: the language of the user, letter case ignored); then ID).
 // source is the table "Data" (any letter case) or a saved query; params are the saved query's parameters
 // (ZindoIT takes "f", a Like pattern), bound for the run. Throws DataError.
 std::vector<qint64> rowSourceKeys(DataConnection& conn, const QString& source,

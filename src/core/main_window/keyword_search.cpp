@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/main_window/keyword_search.h"
 
+#include "core/db/data_connection.h"
 #include "core/db/saved_query.h"
 #include "core/main_window/navigator.h"
 #include "core/main_window/person_editor.h"
@@ -83,8 +84,12 @@ bool KeywordSearch::search(const QString& keyword, bool typingOn) {
     } else {
         std::shared_ptr<PeopleIndex> people = index();
         const QString f = s.SearchPattern;
+        const auto letters =
+            m_ignoreAccents ? LikePattern::Letters::IgnoreAccentsAndCase : LikePattern::Letters::IgnoreCase;
+        // The saved query on the same connection finds the same people.
+        people->connection()->setIgnoreAccents(m_ignoreAccents);
         m_nav.setGroup(m_data1.openRowSet(RowSourceName::ZindoIT, {{QStringLiteral("f"), f}},
-                                          [people, f] { return keywordKeys(*people, f); }));
+                                          [people, f, letters] { return keywordKeys(*people, f, letters); }));
         if (s.GroupCount == 0) {
             // Nobody: said so in red, and everybody shown; the pattern and the keyword stay.
             m_view.showNotice(QStringLiteral("Nothing found for ") + keyword);
@@ -107,10 +112,10 @@ void KeywordSearch::Jump(int letter) {
     RowSet* rs = m_data1.recordset();
     if (!rs)
         return;
-    const QString pattern = QChar(u'A' + letter) + QStringLiteral("*");
+    const QChar initial(u'A' + letter);
     std::shared_ptr<PeopleIndex> people = index();
     // With no match the find leaves the person shown before the jump current.
-    rs->FindFirstAmong([&] { return columnMatches(*people, Searched::LAST_NAME, pattern); });
+    rs->FindFirstAmong([&] { return initialMatches(*people, initial); });
     m_nav.NextPrevCheck();
 }
 

@@ -45,7 +45,8 @@ public:
     // All people again, read afresh; the last keyword and the notice stay. Throws DataError.
     void reZINDOall();
     // The first person of the group whose last name begins with the letter (0 = "A" .. 25 = "Z"), letter case
-    // ignored; with none the current person stays. Throws DataError.
+    // ignored, the way the user's language files names under initials (initialMatches); with none the current
+    // person stays. Throws DataError.
     void Jump(int letter);
     // The search window's hand-over: the keyword group of "*" + keyword + "*" with the chosen person current, the
     // keyword in the keyword box. A chosen person outside that group is shown among all people. When the person
@@ -54,6 +55,11 @@ public:
 
     // The copy of the people behind the searches, on Data1's connection (made again when that changes).
     std::shared_ptr<PeopleIndex> index();
+
+    // The option beside the pattern match: a keyword that ignores accents as well as letter case ("muller" finds
+    // "Müller" and "MULLER"; the pattern characters keep their meaning). Off unless set; the next search follows it.
+    void setIgnoreAccents(bool on) { m_ignoreAccents = on; }
+    bool ignoresAccents() const { return m_ignoreAccents; }
 
 private:
     // reZINDO; with typing on, the keyword box keeps the focus and what was typed.
@@ -66,4 +72,8 @@ private:
     PersonEditor& m_editor;
     KeywordView& m_view;
     std::shared_ptr<PeopleIndex> m_index;
+    bool m_ignoreAccents = false;
 };
+
+// The settings line (AppSettings::More) that keeps the option of KeywordSearch::setIgnoreAccents: "1" when on.
+inline const QString kIgnoreAccentsSetting = QStringLiteral("KeywordIgnoresAccents");

@@ -2,12 +2,17 @@
 #include "core/printing/report_rows.h"
 
 #include "core/db/data_connection.h"
+#include "core/db/order_key.h"
 #include "core/db/person_statements.h"
 #include "core/db/saved_query.h"
 #include "core/db/schema.h"
+#include "core/text/collation.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <array>
 
 namespace ReportRows {
 namespace {
@@ -35,18 +40,31 @@ std::optional<PersonRecord> person(const QString& dataFile, qint64 id) {
 std::vector<Referred> referredBy(const QString& dataFile, qint64 who) {
     return reading(
         dataFile, QStringLiteral("The people referred could not be read from %1"), [&](DataConnection& conn) {
-            SQLite::Statement q(conn.db(), "SELECT ifnull(FIRST_NAME, '') || ' ' || ifnull(LAST_NAME, ''), COMPANY "
+            const Collation& collation = Collation::current();
+            SQLite::Statement q(conn.db(), "SELECT ifnull(FIRST_NAME, '') || ' ' || ifnull(LAST_NAME, ''), COMPANY, ID "
                                            "FROM Data WHERE REFERRED = ? ORDER BY COMPANY COLLATE NOCASE, ID");
             q.bind(1, static_cast<int64_t>(who));
             std::vector<Referred> rows;
+            std::vector<KeyedId> order; // in the user's language: by company, then ID
             while (q.executeStep()) {
                 Referred r;
                 r.name = text(q.getColumn(0));
                 if (!q.getColumn(1).isNull())
                     r.company = text(q.getColumn(1));
                 rows.push_back(std::move(r));
+                if (!collation.isFileOrder())
+                    order.push_back(
+                        {OrderKey::ofColumn(q.getColumn(1), collation), static_cast<qint64>(rows.size() - 1)});
             }
-            return rows;
+            if (collation.isFileOrder())
+                return rows;
+            // The file's order by ID among equal companies is the order read: the place read stands for the ID.
+            sortByKeyThenId(order);
+            std::vector<Referred> ordered;
+            ordered.reserve(rows.size());
+            for (const KeyedId& k : order)
+                ordered.push_back(std::move(rows[static_cast<size_t>(k.id)]));
+            return ordered;
         });
 }
 
@@ -61,11 +79,38 @@ std::vector<Referrer> bestReferrers(const QString& dataFile) {
                             "Data_1.COMPANY COLLATE NOCASE HAVING count(Data.REFERRED) > 0 "
                             "ORDER BY count(Data.REFERRED) DESC, Data_1.LAST_NAME COLLATE NOCASE, "
                             "Data_1.FIRST_NAME COLLATE NOCASE, Data_1.COMPANY COLLATE NOCASE");
-        std::vector<Referrer> rows;
-        while (q.executeStep())
-            rows.push_back(
-                {q.getColumn(0).getInt64(), text(q.getColumn(1)), text(q.getColumn(2)), text(q.getColumn(3))});
-        return rows;
+        const Collation& collation = Collation::current();
+        struct Keyed {
+            Referrer row;
+            OrderKey last, first, company;
+        };
+        std::vector<Keyed> rows;
+        while (q.executeStep()) {
+            Keyed k{{q.getColumn(0).getInt64(), text(q.getColumn(1)), text(q.getColumn(2)), text(q.getColumn(3))},
+                    {},
+                    {},
+                    {}};
+            if (!collation.isFileOrder()) {
+                k.last = OrderKey::ofColumn(q.getColumn(2), collation);
+                k.first = OrderKey::ofColumn(q.getColumn(1), collation);
+                k.company = OrderKey::ofColumn(q.getColumn(3), collation);
+            }
+            rows.push_back(std::move(k));
+        }
+        if (!collation.isFileOrder())
+            std::stable_sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) {
+                if (a.row.count != b.row.count)
+                    return a.row.count > b.row.count;
+                for (auto key : {&Keyed::last, &Keyed::first, &Keyed::company})
+                    if (const int r = compareKeys(a.*key, b.*key))
+                        return r < 0;
+                return false;
+            });
+        std::vector<Referrer> out;
+        out.reserve(rows.size());
+        for (Keyed& k : rows)
+            out.push_back(std::move(k.row));
+        return out;
     });
 }
 
@@ -76,32 +121,66 @@ static QString groupSource(const QString& pattern) {
 }
 
 void forEachInGroup(const QString& dataFile, const QString& pattern,
-                    const std::function<void(const PersonRecord&)>& each) {
+                    const std::function<void(const PersonRecord&)>& each, bool ignoreAccents) {
     reading(dataFile, QStringLiteral("The people could not be read from %1"), [&](DataConnection& conn) {
         conn.setParameter(QStringLiteral("f"), pattern);
+        conn.setIgnoreAccents(ignoreAccents);
         static const Col columns[] = {Col::FIRST_NAME, Col::LAST_NAME, Col::COMPANY, Col::ADDR,      Col::CITY,
                                       Col::STATE,      Col::ZIP,       Col::PHONE,   Col::HOME_PHONE};
         // The people come in person order, as everywhere else.
         const QString source = groupSource(pattern);
+        const Collation& collation = Collation::current();
         SQLite::Statement q(conn.db(), QStringLiteral("SELECT FIRST_NAME, LAST_NAME, COMPANY, ADDR, CITY, STATE, ZIP, "
-                                                      "PHONE, HOME_PHONE FROM %1 ORDER BY %2")
+                                                      "PHONE, HOME_PHONE, ID FROM %1 ORDER BY %2")
                                            .arg(source, QLatin1String(kPersonOrder))
                                            .toStdString());
         PersonRecord r;
-        while (q.executeStep()) {
-            for (int i = 0; i < 9; ++i) {
-                const SQLite::Column c = q.getColumn(i);
-                r[columns[i]] = c.isNull() ? QVariant() : QVariant(QString::fromUtf8(c.getText()));
+        if (collation.isFileOrder()) {
+            while (q.executeStep()) {
+                for (int i = 0; i < 9; ++i) {
+                    const SQLite::Column c = q.getColumn(i);
+                    r[columns[i]] = c.isNull() ? QVariant() : QVariant(QString::fromUtf8(c.getText()));
+                }
+                each(r);
             }
-            each(r);
+        } else {
+            // In the user's language the order is made here: the people read once (the nine texts only, a null
+            // kept as a null text), their last names' keys made once each, one sort.
+            std::vector<std::array<QString, 9>> people;
+            std::vector<KeyedId> order;
+            while (q.executeStep()) {
+                std::array<QString, 9>& texts = people.emplace_back();
+                for (int i = 0; i < 9; ++i) {
+                    const SQLite::Column c = q.getColumn(i);
+                    if (!c.isNull())
+                        texts[static_cast<size_t>(i)] = QString::fromUtf8(c.getText(), c.getBytes());
+                }
+                // The place read stands for the person; its ID breaks the ties.
+                order.push_back({OrderKey::ofColumn(q.getColumn(1), collation), q.getColumn(9).getInt64()});
+            }
+            std::vector<size_t> place(people.size());
+            for (size_t i = 0; i < place.size(); ++i)
+                place[i] = i;
+            std::sort(place.begin(), place.end(), [&](size_t a, size_t b) {
+                const int c = compareKeys(order[a].key, order[b].key);
+                return c != 0 ? c < 0 : order[a].id < order[b].id;
+            });
+            for (size_t i : place) {
+                for (int c = 0; c < 9; ++c) {
+                    const QString& t = people[i][static_cast<size_t>(c)];
+                    r[columns[c]] = t.isNull() ? QVariant() : QVariant(t);
+                }
+                each(r);
+            }
         }
         conn.clearParameters();
         return 0;
     });
 }
-bool anyInGroup(const QString& dataFile, const QString& pattern) {
+bool anyInGroup(const QString& dataFile, const QString& pattern, bool ignoreAccents) {
     return reading(dataFile, QStringLiteral("The people could not be read from %1"), [&](DataConnection& conn) {
         conn.setParameter(QStringLiteral("f"), pattern);
+        conn.setIgnoreAccents(ignoreAccents);
         SQLite::Statement q(conn.db(),
                             QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(groupSource(pattern)).toStdString());
         const bool any = q.executeStep();

@@ -35,13 +35,15 @@ struct Referrer {
 };
 std::vector<Referrer> bestReferrers(const QString& dataFile);
 
-// The people of the keyword group of pattern (the saved query ZindoIT; "*" is everybody), in person order: each is
+// The people of the keyword group of pattern (the saved query ZindoIT; "*" is everybody), in person order (the
+// order of the lists, Collation): each is
 // handed to each with the columns the reports use filled (first and last name, company, address, city, state,
 // ZIP, phone and home phone) and the others null.
+// ignoreAccents: the keyword search's option (the group ignores accents as well as letter case).
 void forEachInGroup(const QString& dataFile, const QString& pattern,
-                    const std::function<void(const PersonRecord&)>& each);
+                    const std::function<void(const PersonRecord&)>& each, bool ignoreAccents = false);
 
 // Whether the keyword group of pattern has anybody to print (the same people forEachInGroup hands over).
-bool anyInGroup(const QString& dataFile, const QString& pattern);
+bool anyInGroup(const QString& dataFile, const QString& pattern, bool ignoreAccents = false);
 
 } // namespace ReportRows

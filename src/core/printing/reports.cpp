@@ -27,19 +27,21 @@ void PrnBestReferal(PrintDevice& device, const QString& dataFile) {
 }
 
 void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern,
-                 const LabelPlacement& placement) {
+                 const LabelPlacement& placement, bool ignoreAccents) {
     dialogs.message(QStringLiteral("Load %1 labels in printer").arg(placement.sheet.name));
     JobScope job(device);
     LabelSheets sheets(device, placement);
-    ReportRows::forEachInGroup(dataFile, pattern, [&](const PersonRecord& p) { sheets.add(p); });
+    ReportRows::forEachInGroup(
+        dataFile, pattern, [&](const PersonRecord& p) { sheets.add(p); }, ignoreAccents);
     sheets.finish();
 }
 
 void PrintList(PrintDevice& device, const QString& dataFile, const QString& pattern,
-               const std::function<void()>& pageDone) {
+               const std::function<void()>& pageDone, bool ignoreAccents) {
     JobScope job(device);
     TelephoneList list(device, pageDone);
-    ReportRows::forEachInGroup(dataFile, pattern, [&](const PersonRecord& p) { list.add(p); });
+    ReportRows::forEachInGroup(
+        dataFile, pattern, [&](const PersonRecord& p) { list.add(p); }, ignoreAccents);
     list.finish();
 }
 

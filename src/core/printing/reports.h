@@ -22,12 +22,13 @@ void PrintMe(PrintDevice& device, const QString& dataFile, qint64 who);
 void PrnBestReferal(PrintDevice& device, const QString& dataFile);
 
 // Labels for the keyword group of pattern ("*" for everybody), after telling the user to load the label sheets, on
-// the sheets of the placement (Avery 5160 unless another was chosen).
+// the sheets of the placement (Avery 5160 unless another was chosen). ignoreAccents: the keyword search's option
+// the group was found with.
 void PrintLabels(PrintDevice& device, Dialogs& dialogs, const QString& dataFile, const QString& pattern,
-                 const LabelPlacement& placement = {});
+                 const LabelPlacement& placement = {}, bool ignoreAccents = false);
 
 // The telephone list of the keyword group of pattern; pageDone runs after each full page.
 void PrintList(PrintDevice& device, const QString& dataFile, const QString& pattern,
-               const std::function<void()>& pageDone = {});
+               const std::function<void()>& pageDone = {}, bool ignoreAccents = false);
 
 } // namespace Reports

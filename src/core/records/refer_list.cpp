@@ -2,6 +2,7 @@
 #include "core/records/refer_list.h"
 
 #include "core/db/data_connection.h"
+#include "core/text/collation.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -11,8 +12,8 @@
 #include <cstring>
 #include <optional>
 
-// A row of the list, with its last and first name folded the way SQLite's NOCASE folds them (ASCII letters
-// only), so that a changed person is put back exactly where the saved query's ORDER BY would put it.
+// A row of the list, with the order keys of its last and first name (Collation: the user's language, or the
+// file's own NOCASE order), so that a changed person is put back exactly where the list's order puts it.
 struct ReferList::Entry {
     qint64 id = 0;
     QString name;
@@ -29,30 +30,25 @@ using Entry = ReferList::Entry;
 constexpr const char* kReferRows = "SELECT REFER.ID, REFER.Name, Data.LAST_NAME, Data.FIRST_NAME "
                                    "FROM REFER JOIN Data ON Data.ID = REFER.ID";
 
-QByteArray folded(const SQLite::Column& c, bool* isNull) {
+QByteArray orderKey(const Collation& collation, const SQLite::Column& c, bool* isNull) {
     *isNull = c.isNull();
     if (*isNull)
         return {};
-    const char* text = c.getText();
-    QByteArray bytes(text, c.getBytes());
-    for (char& ch : bytes)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return bytes;
+    return collation.keyOfUtf8(c.getText(), c.getBytes());
 }
 
-Entry entryFrom(SQLite::Statement& q, int first) {
+Entry entryFrom(SQLite::Statement& q, int first, const Collation& collation) {
     Entry e;
     e.id = q.getColumn(first).getInt64();
     const SQLite::Column name = q.getColumn(first + 1);
     const char* text = name.getText();
     e.name = QString::fromUtf8(text, name.getBytes());
-    e.last = folded(q.getColumn(first + 2), &e.lastNull);
-    e.first = folded(q.getColumn(first + 3), &e.firstNull);
+    e.last = orderKey(collation, q.getColumn(first + 2), &e.lastNull);
+    e.first = orderKey(collation, q.getColumn(first + 3), &e.firstNull);
     return e;
 }
 
-// NOCASE order of one column: null first, then the folded bytes, unsigned, shorter first on a tie.
+// The order of one column: null first, then the keys' bytes, unsigned, shorter first on a tie.
 int compareColumn(bool nullA, const QByteArray& a, bool nullB, const QByteArray& b) {
     if (nullA || nullB)
         return int(nullB) - int(nullA);
@@ -78,15 +74,17 @@ ReferList::~ReferList() = default;
 
 void ReferList::reload(DataConnection& conn) {
     std::vector<Entry> rows;
+    const Collation& collation = Collation::current();
     try {
         SQLite::Statement q(conn.db(), kReferRows);
         while (q.executeStep())
-            rows.push_back(entryFrom(q, 0));
+            rows.push_back(entryFrom(q, 0, collation));
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
     }
     std::sort(rows.begin(), rows.end(), before);
     beginResetModel();
+    m_collation = &collation;
     m_rows.swap(rows);
     m_entryOfId.clear();
     m_entryOfId.reserve(static_cast<qsizetype>(m_rows.size()));
@@ -109,7 +107,7 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
         SQLite::Statement q(conn.db(), std::string(kReferRows) + " WHERE REFER.ID = ?");
         q.bind(1, static_cast<int64_t>(id));
         if (q.executeStep())
-            fresh = entryFrom(q, 0);
+            fresh = entryFrom(q, 0, m_collation ? *m_collation : Collation::current());
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
     }

@@ -7,12 +7,13 @@
 #include <QAbstractListModel>
 #include <QHash>
 
+class Collation;
 class DataConnection;
 
 // The rows of the saved query REFER (ID and the display name "Last, First  Company", ordered by last name, then
-// first name, letter case ignored, then ID) as a list model for the referred-by drop-down. It is read in full
-// once and then kept current from what changed (personChanged / personRemoved), because reading it again for
-// 32,767 people is far too slow to do on every step or save.
+// first name, in the order of the lists (Collation: the user's language, letter case ignored), then ID) as a list model
+// for the referred-by drop-down. It is read in full once and then kept current from what changed (personChanged /
+// personRemoved), because reading it again for 32,767 people is far too slow to do on every step or save.
 class ReferList : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -42,6 +43,8 @@ private:
     int rowOfEntry(qint64 id) const;
 
     std::vector<Entry> m_rows;
+    // The order the rows were read in; a person read again takes its key in the same.
+    const Collation* m_collation = nullptr;
     // Each ID's entry as it stands in m_rows (its texts shared): a row is found by a search of its place in the
     // order, so a person moved across the list changes this one entry rather than the rows of all between.
     QHash<qint64, Entry> m_entryOfId;

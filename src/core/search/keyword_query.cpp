@@ -4,17 +4,30 @@
 #include "core/db/pattern_match.h"
 #include "core/search/people_index.h"
 #include "core/search/run_search.h"
+#include "core/text/collation.h"
 
 #include <algorithm>
 
-std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
+std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f, LikePattern::Letters letters) {
     index.catchUp();
-    const LikePattern like(f);
+    const bool plain = letters == LikePattern::Letters::IgnoreAccentsAndCase;
+    if (plain)
+        index.makePlain();
+    const LikePattern like(f, letters);
     const std::vector<PeopleIndex::Person>& people = index.people();
-    const auto matches = [&](const PeopleIndex::Person& p) {
-        for (int c = 0; c < Searched::kCount; ++c)
-            if (!p.isNull(c) && like.matches(index.text(p, c)))
+    const auto matches = [&](int i) {
+        const PeopleIndex::Person& p = people[static_cast<size_t>(i)];
+        for (int c = 0; c < Searched::kCount; ++c) {
+            if (p.isNull(c))
+                continue;
+            if (plain) {
+                const std::u16string_view t = index.plain(i, c);
+                if (like.matchesFolded(QStringView(t.data(), static_cast<qsizetype>(t.size()))))
+                    return true;
+            } else if (like.matches(index.text(p, c))) {
                 return true;
+            }
+        }
         return false;
     };
 
@@ -22,7 +35,7 @@ std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
     const LikePattern::LiteralRuns literals = like.literalRuns();
     if (literals.runs.empty()) {
         for (int i : index.personOrder())
-            if (matches(people[static_cast<size_t>(i)]))
+            if (matches(i))
                 keys.push_back(people[static_cast<size_t>(i)].id);
         return keys;
     }
@@ -34,21 +47,22 @@ std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f) {
     // A keyword the way the main window asks for it, "*word*" with nothing but plain characters between: a
     // person whose folded texts hold the word within one column matches, with nothing more to test. (A hit never
     // spans two columns: the separator between them is no character of the word.)
-    const bool runIsPattern = literals.runs.size() == 1 && !literals.anchored && f.size() == run.size() + 2 &&
-                              f.startsWith(QLatin1Char('*')) && f.endsWith(QLatin1Char('*')) &&
+    const QString pattern = foldedForPattern(f, letters);
+    const bool runIsPattern = literals.runs.size() == 1 && !literals.anchored && pattern.size() == run.size() + 2 &&
+                              pattern.startsWith(QLatin1Char('*')) && pattern.endsWith(QLatin1Char('*')) &&
                               !run.contains(QChar(PeopleIndex::kSeparator));
-    const std::u16string_view all = index.foldedAll();
+    const std::u16string_view all = plain ? index.plainAll() : index.foldedAll();
     std::vector<int> found;
     for (size_t from = 0;;) {
         const size_t hit = search.find(all, from);
         if (hit == std::u16string_view::npos)
             break;
-        const int i = index.personAt(static_cast<qint64>(hit));
+        const int i = plain ? index.personAtPlain(static_cast<qint64>(hit)) : index.personAt(static_cast<qint64>(hit));
         const PeopleIndex::Person& p = people[static_cast<size_t>(i)];
-        if (p.alive && (runIsPattern || matches(p)))
+        if (p.alive && (runIsPattern || matches(i)))
             found.push_back(i);
         // One look per person: on to the texts of the next one.
-        from = static_cast<size_t>(p.start + p.at[Searched::kCount]);
+        from = static_cast<size_t>(plain ? index.plainEnd(i) : p.start + p.at[Searched::kCount]);
     }
 
     if (found.size() > people.size() / 8) {
@@ -82,6 +96,19 @@ std::vector<qint64> columnMatches(PeopleIndex& index, int searchedColumn, const 
             like.matches(index.text(p, searchedColumn)))
             ids.push_back(p.id);
     }
+    return ids;
+}
+
+std::vector<qint64> initialMatches(PeopleIndex& index, QChar letter) {
+    const Collation& collation = Collation::current();
+    if (collation.isFileOrder())
+        return columnMatches(index, Searched::LAST_NAME, QString(letter) + QLatin1Char('*'));
+    index.catchUp();
+    std::vector<qint64> ids;
+    for (const PeopleIndex::Person& p : index.people())
+        if (p.alive && !p.isNull(Searched::LAST_NAME) &&
+            collation.beginsWithLetter(index.text(p, Searched::LAST_NAME), letter))
+            ids.push_back(p.id);
     return ids;
 }
 

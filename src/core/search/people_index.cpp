@@ -4,6 +4,8 @@
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/pattern_match.h"
+#include "core/text/collation.h"
+#include "core/text/folding.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -54,7 +56,7 @@ void PeopleIndex::catchUp() {
         // Changes by other connections since the last look; this connection's own writes leave it alone.
         const qint64 version = m_conn->dataVersion();
         std::optional<std::vector<qint64>> written = m_conn->rowsChangedSince(m_changes);
-        if (!m_read || version != m_version || !written) {
+        if (!m_read || version != m_version || !written || m_collationGeneration != Collation::generation()) {
             m_version = version;
             readAll();
         } else if (written->size() > 2000) {
@@ -79,9 +81,14 @@ void PeopleIndex::readAll() {
     m_raw.clear();
     m_folded.clear();
     m_live.clear();
+    m_plainMade = false;
+    m_plain.clear();
+    m_plainOf.clear();
     m_deadChars = 0;
     m_personOrderValid = m_finderOrderValid = false;
     m_changes = m_conn->rowChanges();
+    m_collationGeneration = Collation::generation();
+    m_collation = &Collation::current();
     Query q(m_conn->db().getHandle(), kColumns);
     while (q.step())
         append(q.stmt);
@@ -133,12 +140,48 @@ void PeopleIndex::append(sqlite3_stmt* row) {
     m_folded.reserve(m_raw.capacity());
     for (size_t i = static_cast<size_t>(p.start); i < m_raw.size(); ++i)
         m_folded.push_back(likeFold(QChar(m_raw[i])).unicode());
-    m_keys.push_back({OrderKey::ofColumn(row, 1 + Searched::LAST_NAME),
-                      OrderKey::ofColumn(row, 1 + Searched::FIRST_NAME),
-                      OrderKey::ofColumn(row, 1 + Searched::COMPANY)});
+    const Collation& order = *m_collation;
+    const auto keyOf = [&](int column) {
+        return OrderKey::ofColumn(row, 1 + column, order, p.isNull(column) ? QStringView() : text(p, column));
+    };
+    m_keys.push_back({keyOf(Searched::LAST_NAME), keyOf(Searched::FIRST_NAME), keyOf(Searched::COMPANY)});
     m_live[p.id] = static_cast<int>(m_people.size());
     m_people.push_back(p);
+    if (m_plainMade)
+        appendPlain(static_cast<int>(m_people.size()) - 1);
     placeInOrders(static_cast<int>(m_people.size()) - 1);
+}
+
+void PeopleIndex::makePlain() {
+    if (m_plainMade)
+        return;
+    m_plain.clear();
+    m_plainOf.clear();
+    m_plainOf.reserve(m_people.size());
+    for (size_t i = 0; i < m_people.size(); ++i)
+        appendPlain(static_cast<int>(i));
+    m_plainMade = true;
+}
+
+void PeopleIndex::appendPlain(int person) {
+    const Person& p = m_people[static_cast<size_t>(person)];
+    Plain plain;
+    plain.start = static_cast<qint64>(m_plain.size());
+    for (int c = 0; c < Searched::kCount; ++c) {
+        plain.at[c] = static_cast<qint32>(m_plain.size() - static_cast<size_t>(plain.start));
+        if (!p.isNull(c))
+            for (QChar ch : foldAccentsAndCase(text(p, c)))
+                m_plain.push_back(likeFold(ch).unicode());
+        m_plain.push_back(kSeparator);
+    }
+    plain.at[Searched::kCount] = static_cast<qint32>(m_plain.size() - static_cast<size_t>(plain.start));
+    m_plainOf.push_back(plain);
+}
+
+int PeopleIndex::personAtPlain(qint64 offset) const {
+    const auto it = std::upper_bound(m_plainOf.begin(), m_plainOf.end(), offset,
+                                     [](qint64 at, const Plain& p) { return at < p.start; });
+    return static_cast<int>(it - m_plainOf.begin()) - 1;
 }
 
 void PeopleIndex::remove(qint64 id) {
@@ -180,6 +223,10 @@ void PeopleIndex::compact() {
     m_live.clear();
     for (size_t i = 0; i < m_people.size(); ++i)
         m_live[m_people[i].id] = static_cast<int>(i);
+    // Made again when next asked for.
+    m_plainMade = false;
+    m_plain.clear();
+    m_plainOf.clear();
     m_personOrderValid = m_finderOrderValid = false;
 }
 

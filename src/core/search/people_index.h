@@ -10,8 +10,9 @@
 #include <QString>
 #include <QStringView>
 
-#include "core/search/order_key.h"
+#include "core/db/order_key.h"
 
+class Collation;
 class DataConnection;
 
 // The columns the keyword search looks through, in this order: first name, last name, organization, city,
@@ -26,8 +27,9 @@ inline constexpr int kCount = 9;
 // so that a search is a scan of memory rather than of the file. Each person's nine texts lie one after the
 // other in one buffer as stored and in a parallel buffer folded as the pattern match folds letter case, so a
 // pattern's literal runs are found with a plain text search over all people at once; the pattern itself is then
-// tested only on the people found. The copy keeps the order keys of last name, first name and organization, so
-// results come out in the file's order without asking it.
+// tested only on the people found. The copy keeps the order keys of last name, first name and organization in the
+// order of the program's lists (Collation), so results come out in order without asking the file; it reads
+// everything again when that order changes.
 //
 // It follows the file: changes through other connections (PRAGMA data_version) have it read everything again at
 // the next catchUp(); rows written through its own connection (whichever row set wrote them) are read again one
@@ -87,7 +89,23 @@ public:
     std::u16string_view foldedAll() const { return m_folded; }
     // The copy whose texts hold this offset of the buffers.
     int personAt(qint64 offset) const;
-    // The live copies in the file's person order (last name, then ID), and in the search window's order (last
+
+    // The texts with accents and letter case folded away as well (foldAccentsAndCase, then likeFold), for the
+    // keyword search that ignores accents: made when first asked for, then kept current like the others. The
+    // texts of one person lie as in the buffers above, with offsets of their own (the folding may change a
+    // text's length).
+    void makePlain();
+    std::u16string_view plainAll() const { return m_plain; }
+    std::u16string_view plain(int person, int column) const {
+        const Plain& p = m_plainOf[static_cast<size_t>(person)];
+        return std::u16string_view(m_plain.data() + p.start + p.at[column], p.at[column + 1] - p.at[column] - 1);
+    }
+    qint64 plainEnd(int person) const {
+        const Plain& p = m_plainOf[static_cast<size_t>(person)];
+        return p.start + p.at[Searched::kCount];
+    }
+    int personAtPlain(qint64 offset) const;
+    // The live copies in person order (last name, then ID), and in the search window's order (last
     // name, first name, organization, then ID); made when first asked for after a change.
     const std::vector<int>& personOrder();
     const std::vector<int>& finderOrder();
@@ -110,15 +128,26 @@ private:
     std::u16string m_raw;                   // as stored (UTF-16 code units)
     std::u16string m_folded;                // the same, folded
     std::unordered_map<qint64, int> m_live; // ID -> its live copy
+    struct Plain {
+        qint64 start = 0;
+        std::array<qint32, Searched::kCount + 1> at{};
+    };
+    void appendPlain(int person);
+    bool m_plainMade = false;
+    std::u16string m_plain;       // accents and case folded away; empty until makePlain()
+    std::vector<Plain> m_plainOf; // in step with m_people once made
     qint64 m_deadChars = 0;
     bool m_read = false;
     qint64 m_version = 0;
     qint64 m_changes = 0; // the connection's rowChanges() taken in
     int m_fullReads = 0;
     qint64 m_generation = 0;
+    // The order of the keys, and which of the program's orders it was when they were made.
+    const Collation* m_collation = nullptr;
+    int m_collationGeneration = -1;
     std::vector<int> m_personOrder, m_finderOrder;
     bool m_personOrderValid = false, m_finderOrderValid = false;
 };
 
-// Negative, zero or positive as the file's person order puts copy a before, level with or after copy b.
+// Negative, zero or positive as the person order puts copy a before, level with or after copy b.
 int comparePersonOrder(const PeopleIndex& index, int a, int b);

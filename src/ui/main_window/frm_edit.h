@@ -144,6 +144,7 @@ private:
     // What is typed is stored before a menu entry reads the people from the data file; throws DataError.
     void storeTyped();
     void connectSearch();
+    void connectIgnoreAccents();
     // Runs a user's action; a data-file error ends up in a message box instead of ending the action abruptly.
     void guarded(const std::function<void()>& action);
     // A picture button's action: white while it runs, light grey after.

@@ -5,6 +5,7 @@
 #include "core/app/own_files.h"
 #include "core/db/count_people.h"
 #include "core/db/data_error.h"
+#include "core/main_window/keyword_search.h"
 #include "core/printing/best_referrals.h"
 #include "core/printing/envelope.h"
 #include "core/printing/print_device.h"
@@ -68,6 +69,10 @@ QString ReportActions::askPdfFile() {
         m_askedPdf = name;
         return name;
     }
+}
+
+bool ReportActions::groupIgnoresAccents() const {
+    return m_app.settings.More.value(kIgnoreAccentsSetting) == QLatin1String("1");
 }
 
 bool ReportActions::previewBeforePrinting() const {
@@ -216,7 +221,7 @@ QString ReportActions::groupToPrint() {
     if (pattern.isEmpty())
         return {};
     try {
-        if (!ReportRows::anyInGroup(m_app.dataFile(), pattern)) {
+        if (!ReportRows::anyInGroup(m_app.dataFile(), pattern, groupIgnoresAccents())) {
             m_app.dialogs.message(QStringLiteral("There is nothing to print: nobody is in the group shown."));
             return {};
         }
@@ -239,7 +244,10 @@ void ReportActions::PrintLabels() {
         return;
     const LabelPlacement placement = nextLabels();
     // A partly used sheet is used once: the next job starts on a fresh one.
-    if (run([&](PrintDevice& d) { Reports::PrintLabels(d, m_app.dialogs, m_app.dataFile(), pattern, placement); }))
+    const bool plain = groupIgnoresAccents();
+    if (run([&](PrintDevice& d) {
+            Reports::PrintLabels(d, m_app.dialogs, m_app.dataFile(), pattern, placement, plain);
+        }))
         m_startAtLabel = 1;
 }
 
@@ -247,7 +255,8 @@ void ReportActions::PrintList() {
     const QString pattern = groupToPrint();
     if (pattern.isEmpty())
         return;
-    run([&](PrintDevice& d) { Reports::PrintList(d, m_app.dataFile(), pattern, letWindowsPaint); });
+    const bool plain = groupIgnoresAccents();
+    run([&](PrintDevice& d) { Reports::PrintList(d, m_app.dataFile(), pattern, letWindowsPaint, plain); });
 }
 
 void ReportActions::ChooseLabelSheet() {

@@ -78,6 +78,8 @@ private:
     QString askPdfFile();
     QString groupPattern();
     QString groupToPrint();
+    // Whether the keyword group was found ignoring accents (the keyword search's option in the settings).
+    bool groupIgnoresAccents() const;
 
     AppContext& m_app;
     QWidget* m_window;

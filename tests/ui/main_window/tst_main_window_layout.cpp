@@ -304,6 +304,9 @@ void TestMainWindowLayout::menuTree() {
     QAction* duplicates = beyond("mpeople", "mduplicates");
     QVERIFY(duplicates && duplicates->isEnabled());
     QCOMPARE(duplicates->text(), QStringLiteral("Find &duplicates..."));
+    QAction* accents = beyond("mpoptions", "maccents");
+    QVERIFY(accents && accents->isCheckable());
+    QCOMPARE(accents->text(), QStringLiteral("Keyword search ignores &accents"));
 }
 
 void TestMainWindowLayout::lookOfTheWindow() {

@@ -2,6 +2,7 @@
 // The keyword row, the notice, the search row toggle, the letter bar and the hand-over on the real main window.
 #include "core/records/record_source.h"
 #include "core/records/row_set.h"
+#include "core/text/collation.h"
 #include "support/people_fixture.h"
 #include "ui/app/click_label.h"
 #include "ui/main_window/desk.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -50,6 +52,9 @@ private slots:
     void searchRowToggle_data();
     void searchRowToggle();
     void letterBar();
+    void letterBarInTheUsersLanguage_data();
+    void letterBarInTheUsersLanguage();
+    void keywordIgnoringAccents();
     void handOverOnActivation();
 };
 
@@ -207,6 +212,85 @@ void TestMainWindowSearch::letterBar() {
     QCOMPARE(d.last(), QString("Wilson"));
     QCOMPARE(d.hlp(), QString("Person 3 of 'acme' group of 3 out of 8 total persons."));
     QVERIFY(d.prevShown() && !d.nextShown());
+}
+
+void TestMainWindowSearch::letterBarInTheUsersLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("atO");
+    QTest::addColumn<QString>("atZ");
+    QTest::addColumn<QString>("zPlace");
+    QTest::newRow("german") << "de_DE"
+                            << "Öberg"
+                            << "Zorn"
+                            << "Person 11 of 11 persons.";
+    QTest::newRow("swedish") << "sv_SE"
+                             << "Olsen"
+                             << "Zorn"
+                             << "Person 10 of 11 persons.";
+    QTest::newRow("file order") << "C"
+                                << "Olsen"
+                                << "Zorn"
+                                << "Person 10 of 11 persons.";
+}
+
+// The people in the order of the user's language, and the letter bar's jump to the first of an initial as the
+// language files names: "Öberg" among the O's in German, after Z in Swedish.
+void TestMainWindowSearch::letterBarInTheUsersLanguage() {
+    QFETCH(QString, locale);
+    Collation::setCurrentLocale(locale);
+    const auto userLocale = qScopeGuard([] { Collation::setCurrentLocale(QString()); });
+    SearchDesk d;
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::LAST_NAME, "Öberg"}});
+        addPerson(c, {{Col::LAST_NAME, "Olsen"}});
+        addPerson(c, {{Col::LAST_NAME, "Zorn"}});
+    }
+    QVERIFY(d.open());
+    d.w->setOuterHeight(MainGeometry::kFullHeight);
+    QTest::mousePress(d.c("Jmp_14"), Qt::LeftButton); // O
+    QTEST(d.last(), "atO");
+    QTest::mousePress(d.c("Jmp_25"), Qt::LeftButton); // Z
+    QTEST(d.last(), "atZ");
+    QTEST(d.hlp(), "zPlace");
+}
+
+// The Options menu's entry beside the pattern match: with it a keyword ignores accents as well as letter case,
+// the choice is kept in the settings, and without it the keyword matches as it always has.
+void TestMainWindowSearch::keywordIgnoringAccents() {
+    SearchDesk d;
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::LAST_NAME, "Müller"}});
+        addPerson(c, {{Col::LAST_NAME, "MULLER"}});
+        addPerson(c, {{Col::LAST_NAME, "Möller"}});
+    }
+    QVERIFY(d.open());
+    auto* accents = d.c<QAction>("maccents");
+    QVERIFY(accents && accents->isCheckable() && !accents->isChecked());
+    d.w->reZINDO("muller");
+    QCOMPARE(d.w->state().GroupCount, 1);
+    accents->trigger();
+    QFile ini(d.home.programFolder() + "/zindo.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("KeywordIgnoresAccents=1\r\n"));
+    ini.close();
+    d.w->reZINDO("m?ller");
+    QCOMPARE(d.w->state().GroupCount, 3);
+    d.w->reZINDO("muller");
+    QCOMPARE(d.w->state().GroupCount, 2);
+    QCOMPARE(d.hlp(), QString("Person 1 of 'muller' group of 2 out of 11 total persons."));
+    accents->trigger();
+    d.w->reZINDO("MÜLLER");
+    QCOMPARE(d.w->state().GroupCount, 1);
+    QCOMPARE(d.last(), QString("Müller"));
+    // The choice comes back with the next window.
+    accents->trigger();
+    d.w.reset();
+    QVERIFY(d.open());
+    QVERIFY(d.c<QAction>("maccents")->isChecked());
+    d.w->reZINDO("muller");
+    QCOMPARE(d.w->state().GroupCount, 2);
 }
 
 // A person chosen in the search window: the activation shows that person inside the group of the search text.
