@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (sep == QLatin1Char(',')) {
                     QString text;
                     SeparatedText::appendRecord(text, r.fields);
-                    const QList<SeparatedText::Record> again = SeparatedText::records(text, sep);
+                    const QList<SeparatedText::Record> again =
+                        SeparatedText::records(text.toUtf8(), SeparatedText::Encoding::Utf8, sep);
                     // A record of one empty field is a blank line, which holds no record.
                     if (!(r.fields.size() == 1 && r.fields[0].isEmpty())) {
                         check(again.size() == 1);

@@ -11,9 +11,6 @@ constexpr qsizetype kPiece = 64 * 1024;
 // lines count as the end of the file.
 constexpr qsizetype kLookAhead = 4096;
 
-bool blank(int c) {
-    return c == ' ' || c == '\t';
-}
 bool lineEnd(int c) {
     return c == '\r' || c == '\n';
 }
@@ -69,11 +66,11 @@ bool FieldReader::atEnd() {
         const int c = peek(0);
         if (c < 0)
             return true;
-        if (!blank(c) && !lineEnd(c))
+        if (!lineEnd(c) && !(m_blanks == Blanks::Trimmed && blank(c)))
             return false;
         countLines(m_buf.constData() + m_pos, 1);
         ++m_pos;
-        m_afterComma = false;
+        m_afterSeparator = false;
     }
 }
 
@@ -85,20 +82,20 @@ bool FieldReader::closesField(qsizetype at) {
     if (c < 0)
         return true;
     if (m_quotes == Quotes::Rfc4180)
-        return c == ',' || lineEnd(c);
+        return c == m_separator || lineEnd(c);
     if (m_last) {
-        // The notes end their record: a comma after a quote is prose, a line end closes them only before the next
+        // The notes end their record: a separator after a quote is prose, a line end closes them only before the next
         // record's start.
         if (!lineEnd(c))
             return false;
         while ((blank(peek(i)) || lineEnd(peek(i))) && i - at < kLookAhead)
             ++i;
         c = peek(i);
-        if (c < 0 || c == ',' || i - at >= kLookAhead)
+        if (c < 0 || c == m_separator || i - at >= kLookAhead)
             return true;
         if (c != '"')
             return false;
-        // The next record's first field: a quote, and on the same line a quote and a comma (its value may hold
+        // The next record's first field: a quote, and on the same line a quote and a separator (its value may hold
         // quotes of its own).
         for (++i; (c = peek(i)) >= 0 && !lineEnd(c); ++i) {
             if (i - at >= kLookAhead)
@@ -108,25 +105,25 @@ bool FieldReader::closesField(qsizetype at) {
             qsizetype j = i + 1;
             while (blank(peek(j)) && j - at < kLookAhead)
                 ++j;
-            if (peek(j) == ',')
+            if (peek(j) == m_separator)
                 return true;
         }
         return false;
     }
-    if (c == ',') {
-        // The file quotes every field: a comma ends this one only where the next begins, with its quote (or is
-        // empty). A quote and a comma before anything else are the value's own ("a",b@example.com).
+    if (c == m_separator) {
+        // The file quotes every field: a separator ends this one only where the next begins, with its quote (or
+        // is empty). A quote and a separator before anything else are the value's own ("a",b@example.com).
         ++i;
         while (blank(peek(i)) && i - at < kLookAhead)
             ++i;
         c = peek(i);
-        return c < 0 || c == '"' || c == ',' || lineEnd(c) || i - at >= kLookAhead;
+        return c < 0 || c == '"' || c == m_separator || lineEnd(c) || i - at >= kLookAhead;
     }
     if (lineEnd(c)) {
         while ((blank(peek(i)) || lineEnd(peek(i))) && i - at < kLookAhead)
             ++i;
         c = peek(i);
-        return c < 0 || c == '"' || c == ',' || i - at >= kLookAhead;
+        return c < 0 || c == '"' || c == m_separator || i - at >= kLookAhead;
     }
     return false;
 }
@@ -134,7 +131,7 @@ bool FieldReader::closesField(qsizetype at) {
 void FieldReader::append(QByteArray& field, const char* from, qsizetype n) {
     if (m_tooLong)
         return;
-    if (field.size() + n > kMaxField) {
+    if (field.size() + n > m_maxField) {
         m_tooLong = true;
         field.clear();
         return;
@@ -146,13 +143,13 @@ void FieldReader::skipToTerminator() {
     for (;;) {
         const int c = peek(0);
         if (c < 0) {
-            m_afterComma = false;
+            m_afterSeparator = false;
             return;
         }
         ++m_pos;
-        if (c == ',') {
+        if (c == m_separator) {
             m_afterCr = false;
-            m_afterComma = true;
+            m_afterSeparator = true;
             return;
         }
         if (lineEnd(c)) {
@@ -160,9 +157,25 @@ void FieldReader::skipToTerminator() {
             m_afterCr = false;
             if (c == '\r' && peek(0) == '\n')
                 ++m_pos;
-            m_afterComma = false;
+            m_afterSeparator = false;
             return;
         }
+    }
+}
+
+void FieldReader::readPlain(QByteArray& field) {
+    for (;;) {
+        if (m_pos >= m_buf.size() && !fill(1))
+            return;
+        const char* start = m_buf.constData() + m_pos;
+        const char* end = m_buf.constData() + m_buf.size();
+        const char* p = start;
+        while (p < end && *p != m_separator && *p != '\r' && *p != '\n')
+            ++p;
+        append(field, start, p - start);
+        m_pos += p - start;
+        if (p < end)
+            return;
     }
 }
 
@@ -173,14 +186,14 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
     m_tooLong = false;
     m_lastQuoted = false;
     int c = peek(0);
-    while (blank(c)) {
+    while (m_blanks == Blanks::Trimmed && blank(c)) {
         ++m_pos;
         c = peek(0);
     }
     if (c < 0) {
-        // A comma just before the end of the file still promises a field: an empty one.
-        const bool promised = m_afterComma;
-        m_afterComma = false;
+        // A separator just before the end of the file still promises a field: an empty one.
+        const bool promised = m_afterSeparator;
+        m_afterSeparator = false;
         if (m_failed)
             return Status::ReadError;
         return promised ? Status::Ok : Status::PastEnd;
@@ -190,7 +203,7 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
         ++m_pos;
         for (;;) {
             if (m_pos >= m_buf.size() && !fill(1)) {
-                m_afterComma = false; // the file ends inside the quotes: the field is what came before
+                m_afterSeparator = false; // the file ends inside the quotes: the field is what came before
                 break;
             }
             const char* start = m_buf.constData() + m_pos;
@@ -208,10 +221,16 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
             m_afterCr = false; // the quote comes next
             m_pos += run;
             // m_pos is at the quote; the look-ahead may move the buffer, so positions are offsets from m_pos.
-            if (m_quotes == Quotes::Rfc4180 && peek(1) == '"') {
+            if (m_quotes != Quotes::Strict && peek(1) == '"') {
                 append(field, "\"", 1);
                 m_pos += 2;
                 continue;
+            }
+            if (m_quotes == Quotes::Spreadsheet) {
+                ++m_pos;
+                readPlain(field); // what follows the closing quote is the field's too
+                skipToTerminator();
+                break;
             }
             if (closesField(0)) {
                 ++m_pos;
@@ -222,27 +241,14 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
             ++m_pos;
         }
     } else {
-        for (;;) {
-            if (m_pos >= m_buf.size() && !fill(1)) {
-                m_afterComma = false;
-                break;
-            }
-            const char* start = m_buf.constData() + m_pos;
-            const char* end = m_buf.constData() + m_buf.size();
-            const char* p = start;
-            while (p < end && *p != ',' && *p != '\r' && *p != '\n')
-                ++p;
-            append(field, start, p - start);
-            m_pos += p - start;
-            if (p < end) {
-                skipToTerminator();
-                break;
-            }
+        readPlain(field);
+        skipToTerminator();
+        if (m_blanks == Blanks::Trimmed) {
+            qsizetype n = field.size();
+            while (n > 0 && blank(field[n - 1]))
+                --n;
+            field.truncate(n);
         }
-        qsizetype n = field.size();
-        while (n > 0 && blank(field[n - 1]))
-            --n;
-        field.truncate(n);
     }
     if (m_failed)
         return Status::ReadError;

@@ -42,6 +42,8 @@ private slots:
     void longFieldsStayBounded();
     void blankLinesAtTheEnd();
     void lineNumbers();
+    void separatorsAndBlanks_data();
+    void separatorsAndBlanks();
 };
 
 void TestFieldReader::fields_data() {
@@ -216,6 +218,59 @@ void TestFieldReader::lineNumbers() {
     QCOMPARE(reader.line(), 2);
     QCOMPARE(reader.read(field), FieldReader::Status::Ok);
     QCOMPARE(reader.line(), 3);
+}
+
+void TestFieldReader::separatorsAndBlanks_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("quotes");
+    QTest::addColumn<bool>("kept");           // blanks kept
+    QTest::addColumn<QStringList>("records"); // the fields of each line, joined by |
+    const int rfc = int(FieldReader::Quotes::Rfc4180), sheet = int(FieldReader::Quotes::Spreadsheet);
+    QTest::newRow("semicolon, a comma is text")
+        << QByteArray("a,b;\"c;d\";e\r\nf;\"\"") << ";" << rfc << false << QStringList{"a,b|c;d|e", "f|"};
+    QTest::newRow("tab is no blank where it separates")
+        << QByteArray(" a \t\t b\n\t\n") << "\t" << rfc << false << QStringList{"a||b", "|"};
+    QTest::newRow("comma, blanks trimmed: a line of blanks is blank")
+        << QByteArray("a , b\n   \nc") << "," << rfc << false << QStringList{"a|b", "c"};
+    QTest::newRow("comma, blanks kept") << QByteArray(" a , b\n   \n\nc ") << "," << rfc << true
+                                        << QStringList{" a | b", "   ", "c "};
+    QTest::newRow("spreadsheet quotes: text after the closing quote")
+        << QByteArray("\"ab\"cd;\"x\"\"y\" z;\"\"\r\n") << ";" << sheet << true << QStringList{"abcd|x\"y z|"};
+    QTest::newRow("spreadsheet quotes: a separator right after the quote")
+        << QByteArray("\"a\tb\"\t\"say \"\"hi\"\"\"\n") << "\t" << sheet << true << QStringList{"a\tb|say \"hi\""};
+    QTest::newRow("spreadsheet quotes: never closed")
+        << QByteArray("\"ab,c\nd") << "," << sheet << true << QStringList{"ab,c\nd"};
+    QTest::newRow("separator before the end promises a field")
+        << QByteArray("a;") << ";" << sheet << true << QStringList{"a|"};
+}
+
+// The separator, the blanks and the quotes as spreadsheet programs have them, read line by line.
+void TestFieldReader::separatorsAndBlanks() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, separator);
+    QFETCH(int, quotes);
+    QFETCH(bool, kept);
+    QFETCH(QStringList, records);
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    FieldReader reader(in);
+    reader.setSeparator(separator.toLatin1()[0]);
+    reader.setQuotes(FieldReader::Quotes(quotes));
+    reader.setBlanks(kept ? FieldReader::Blanks::Kept : FieldReader::Blanks::Trimmed);
+    QStringList got;
+    QByteArray field;
+    for (int guard = 0; guard < 100 && !reader.atEnd(); ++guard) {
+        QStringList fields;
+        do {
+            QCOMPARE(reader.read(field), FieldReader::Status::Ok);
+            fields << QString::fromLatin1(field);
+        } while (!reader.endedRecord());
+        got << fields.join('|');
+    }
+    QCOMPARE(got, records);
+    QCOMPARE(reader.consumed(), in.size());
 }
 
 QTEST_GUILESS_MAIN(TestFieldReader)

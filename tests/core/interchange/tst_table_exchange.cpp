@@ -189,7 +189,8 @@ void TestTableExchange::readsRecords() {
     QFETCH(QString, separator);
     QFETCH(QStringList, records);
     QStringList got;
-    for (const SeparatedText::Record& r : SeparatedText::records(text, separator[0]))
+    for (const SeparatedText::Record& r :
+         SeparatedText::records(text.toUtf8(), SeparatedText::Encoding::Utf8, separator[0]))
         got << QStringLiteral("%1:").arg(r.line) + r.fields.join('|');
     QCOMPARE(got, records);
 }

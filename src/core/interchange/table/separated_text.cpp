@@ -2,6 +2,11 @@
 #include "core/interchange/table/separated_text.h"
 
 #include "core/exchange/code_page.h"
+#include "core/exchange/field_reader.h"
+
+#include <algorithm>
+
+#include <QBuffer>
 
 namespace SeparatedText {
 
@@ -39,60 +44,36 @@ QChar guessSeparator(const QString& text) {
     return QLatin1Char(',');
 }
 
-QList<Record> records(const QString& text, QChar sep, int maxRecords) {
+QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords) {
+    if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
+        bytes = bytes.sliced(3);
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    FieldReader reader(in);
+    reader.setSeparator(sep.toLatin1());
+    reader.setQuotes(FieldReader::Quotes::Spreadsheet);
+    reader.setBlanks(FieldReader::Blanks::Kept);
+    // The bytes are held whole already: a field may be as long as they are.
+    reader.setMaxField(std::max<qsizetype>(bytes.size(), FieldReader::kMaxField));
     QList<Record> out;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    auto atLineEnd = [&](qsizetype k) {
-        return k < n && (text[k] == QLatin1Char('\r') || text[k] == QLatin1Char('\n'));
-    };
-    auto skipLineEnd = [&] {
-        if (text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        ++i;
-        ++line;
-    };
-    while (i < n && (maxRecords == 0 || out.size() < maxRecords)) {
-        if (atLineEnd(i)) { // a blank line
-            skipLineEnd();
-            continue;
-        }
+    QByteArray field;
+    QByteArray utf8;
+    while ((maxRecords == 0 || out.size() < maxRecords) && !reader.atEnd()) {
         Record r;
-        r.line = line;
-        for (;;) {
-            QString field;
-            if (i < n && text[i] == QLatin1Char('"')) {
-                ++i;
-                for (; i < n; ++i) {
-                    if (text[i] == QLatin1Char('"')) {
-                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                            field += QLatin1Char('"');
-                            ++i;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (text[i] == QLatin1Char('\n') ||
-                        (text[i] == QLatin1Char('\r') && !(i + 1 < n && text[i + 1] == QLatin1Char('\n'))))
-                        ++line;
-                    field += text[i];
-                }
+        r.line = int(reader.line());
+        do {
+            if (reader.read(field) != FieldReader::Status::Ok)
+                break;
+            if (encoding == Encoding::Utf8) {
+                r.fields << QString::fromUtf8(field);
+            } else {
+                utf8.clear();
+                CodePage::appendCp1252AsUtf8(utf8, field);
+                r.fields << QString::fromUtf8(utf8);
             }
-            // The rest up to the separator or the line end (all of an unquoted field).
-            while (i < n && text[i] != sep && !atLineEnd(i))
-                field += text[i++];
-            r.fields << field;
-            if (i < n && text[i] == sep) {
-                ++i;
-                continue;
-            }
-            break;
-        }
+        } while (!reader.endedRecord());
         out << r;
-        if (i < n)
-            skipLineEnd();
     }
     return out;
 }

@@ -27,11 +27,13 @@ struct Record {
     QStringList fields;
     int line = 0; // where it begins, from 1
 };
-// The records of the text: fields separated by sep, records by CR LF, LF or CR; a field that begins with a quote
-// runs to its closing quote (a doubled quote inside is one quote; separators and line breaks inside belong to it),
-// and what follows the closing quote up to the next separator is kept with it. A quote inside a field that does
-// not begin with one is an ordinary character. Blank lines are no records. At most maxRecords are read (0: all).
-QList<Record> records(const QString& text, QChar sep, int maxRecords = 0);
+// The records of the bytes (a byte-order mark at the start left out), read by the one reader of separated values
+// (FieldReader) as spreadsheet programs write them: fields separated by sep, records by CR LF, LF or CR; a field
+// that begins with a quote runs to its closing quote (a doubled quote inside is one quote; separators and line
+// breaks inside belong to it), and what follows the closing quote up to the next separator is kept with it. A
+// quote inside a field that does not begin with one is an ordinary character, and blanks around a field are its
+// own. Empty lines are no records. At most maxRecords are read (0: all).
+QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords = 0);
 
 // One record in RFC 4180 form, ended by CR LF: a field with a comma, a quote, a line break or a blank at either end
 // between quotes, with its quotes doubled; the others as they are.

@@ -67,14 +67,13 @@ Source Source::of(const QByteArray& bytes) {
 }
 
 QStringList Source::header() const {
-    const QList<SeparatedText::Record> first =
-        SeparatedText::records(SeparatedText::decode(bytes.left(1024 * 1024), encoding), separator, 1);
+    const QList<SeparatedText::Record> first = SeparatedText::records(bytes, encoding, separator, 1);
     return first.isEmpty() ? QStringList() : first[0].fields;
 }
 
 QList<SeparatedText::Record> Source::records(int maxRecords) const {
     QList<SeparatedText::Record> all =
-        SeparatedText::records(SeparatedText::decode(bytes, encoding), separator, maxRecords ? maxRecords + 1 : 0);
+        SeparatedText::records(bytes, encoding, separator, maxRecords ? maxRecords + 1 : 0);
     if (!all.isEmpty())
         all.removeFirst();
     return all;
