@@ -163,9 +163,40 @@ std::optional<PersonRecord> PersonStatements::read(qint64 id) {
     }
 }
 
+void PersonStatements::prepareDates() {
+    if (!m_datesReady) {
+        m_conn.db().exec(kPersonDatesTable); // a file from before the dates were kept
+        m_datesReady = true;
+    }
+}
+
+bool PersonStatements::runStamp(Slot& slot, const QString& sql, const std::function<void(Statement&)>& bind) {
+    try {
+        prepareDates();
+        Statement& q = prepared(slot, sql);
+        ResetGuard guard{q};
+        bind(q);
+        q.exec();
+        return true;
+    } catch (const SQLite::Exception& e) {
+        // A table of that name the user made otherwise keeps no dates, and the person is stored all the same;
+        // a failing disk fails the write with it.
+        if (e.getErrorCode() != SQLITE_ERROR && e.getErrorCode() != SQLITE_CONSTRAINT &&
+            e.getErrorCode() != SQLITE_MISMATCH)
+            throw;
+        return false;
+    }
+}
+
 qint64 PersonStatements::stamped(bool added, const std::function<qint64()>& write) {
     if (m_stamps == Stamps::Off)
         return write();
+    if (m_stamps == Stamps::Gathered) {
+        const qint64 id = write();
+        if (id != 0)
+            (added ? m_added : m_changed).push_back(id);
+        return id;
+    }
     SQLite::Database& db = m_conn.db();
     // Outside a transaction the write and its stamp make one; inside one (an import) they are part of it.
     std::optional<WriteTogether> both;
@@ -173,32 +204,47 @@ qint64 PersonStatements::stamped(bool added, const std::function<qint64()>& writ
         both.emplace(db);
     const qint64 id = write();
     if (id != 0) {
-        try {
-            if (!m_datesReady) {
-                db.exec(kPersonDatesTable); // a file from before the dates were kept
-                m_datesReady = true;
-            }
-            Statement& q =
-                added ? prepared(m_stampAdded, QStringLiteral("INSERT INTO PersonDates (ID, ADDED, CHANGED) VALUES "
-                                                              "(?1, datetime('now'), datetime('now')) ON CONFLICT "
-                                                              "(ID) DO UPDATE SET CHANGED = excluded.CHANGED"))
-                      : prepared(m_stampChanged, QStringLiteral("INSERT INTO PersonDates (ID, CHANGED) VALUES (?1, "
-                                                                "datetime('now')) ON CONFLICT (ID) DO UPDATE SET "
-                                                                "CHANGED = excluded.CHANGED"));
-            ResetGuard guard{q};
-            q.bind(1, static_cast<int64_t>(id));
-            q.exec();
-        } catch (const SQLite::Exception& e) {
-            // A table of that name the user made otherwise keeps no dates, and the person is stored all the same;
-            // a failing disk fails the write with it.
-            if (e.getErrorCode() != SQLITE_ERROR && e.getErrorCode() != SQLITE_CONSTRAINT &&
-                e.getErrorCode() != SQLITE_MISMATCH)
-                throw;
-        }
+        static const QString addedSql = QStringLiteral("INSERT INTO PersonDates (ID, ADDED, CHANGED) VALUES "
+                                                       "(?1, datetime('now'), datetime('now')) ON CONFLICT "
+                                                       "(ID) DO UPDATE SET CHANGED = excluded.CHANGED");
+        static const QString changedSql = QStringLiteral("INSERT INTO PersonDates (ID, CHANGED) VALUES (?1, "
+                                                         "datetime('now')) ON CONFLICT (ID) DO UPDATE SET "
+                                                         "CHANGED = excluded.CHANGED");
+        runStamp(added ? m_stampAdded : m_stampChanged, added ? addedSql : changedSql,
+                 [id](Statement& q) { q.bind(1, static_cast<int64_t>(id)); });
     }
     if (both)
         both->release();
     return id;
+}
+
+void PersonStatements::writeStamps() {
+    // The IDs as one JSON array of whole numbers, each stamped as the statements above stamp one.
+    auto stampAll = [this](std::vector<qint64>& ids, Slot& slot, const QString& sql) {
+        if (ids.empty())
+            return;
+        std::string json = "[";
+        for (qint64 id : ids) {
+            if (json.size() > 1)
+                json += ',';
+            json += std::to_string(id);
+        }
+        json += ']';
+        runStamp(slot, sql, [&](Statement& q) { q.bindNoCopy(1, json); });
+    };
+    try {
+        stampAll(m_added, m_gatheredAdded,
+                 QStringLiteral("INSERT INTO PersonDates (ID, ADDED, CHANGED) SELECT value, datetime('now'), "
+                                "datetime('now') FROM json_each(?1) WHERE true ON CONFLICT (ID) DO UPDATE SET "
+                                "CHANGED = excluded.CHANGED"));
+        stampAll(m_changed, m_gatheredChanged,
+                 QStringLiteral("INSERT INTO PersonDates (ID, CHANGED) SELECT value, datetime('now') FROM "
+                                "json_each(?1) WHERE true ON CONFLICT (ID) DO UPDATE SET CHANGED = excluded.CHANGED"));
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The dates of the people could not be kept in %1"));
+    }
+    m_added.clear();
+    m_changed.clear();
 }
 
 bool PersonStatements::update(qint64 id, ColumnMask columns, const PersonRecord& values) {

@@ -39,10 +39,11 @@ std::optional<qint64> numberValue(const QVariant& v, bool* ok);
 //
 // Each person added or changed through it is stamped in table PersonDates (made when missing) with the time, in
 // the same transaction as the write itself, so the stamp costs no extra write to the disk. A repair, which
-// carries people over from one file to another, writes without stamps.
+// carries people over from one file to another, writes without stamps. An import, which writes many people in
+// one transaction, gathers the stamps and has them written at once (writeStamps) before it commits.
 class PersonStatements {
 public:
-    enum class Stamps { On, Off };
+    enum class Stamps { On, Off, Gathered };
     // The connection must outlive this.
     explicit PersonStatements(DataConnection& conn, Stamps stamps = Stamps::On);
     ~PersonStatements();
@@ -60,6 +61,9 @@ public:
     // the mask, referred for REFERRED (nullopt stores null). The texts are bound as they are, without a copy.
     qint64 insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
                        std::optional<qint64> referred = std::nullopt);
+    // With Stamps::Gathered: stamps every person added or changed since the last call, in two statements (the
+    // same stamps, in the same transaction, as each write would have made). Throws DataError.
+    void writeStamps();
     void remove(qint64 id);
     // The IDs of the people whose column matches the Like pattern, in no particular order.
     std::vector<qint64> matching(Col column, const QString& likePattern);
@@ -79,6 +83,10 @@ private:
     QString context(const char* what) const;
     // Runs write (which returns the ID written, 0 for none) and stamps that person, both or neither.
     qint64 stamped(bool added, const std::function<qint64()>& write);
+    // Makes table PersonDates when the file was made before it.
+    void prepareDates();
+    // The stamp's statement; false (nothing stamped) where a table of that name the user made keeps no dates.
+    bool runStamp(Slot& slot, const QString& sql, const std::function<void(SQLite::Statement&)>& bind);
     qint64 insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
                                 std::optional<qint64> referred);
 
@@ -92,6 +100,9 @@ private:
     Slot m_allIds;
     Slot m_dataVersion;
     Slot m_delete;
+    Slot m_gatheredAdded;
+    Slot m_gatheredChanged;
+    std::vector<qint64> m_added, m_changed; // the IDs gathered, in the order written
     std::unordered_map<ColumnMask, Slot> m_updates;
     std::unordered_map<ColumnMask, Slot> m_inserts;
     std::unordered_map<int, Slot> m_finds;

@@ -195,7 +195,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
         // Exported people take about 200 bytes each.
         BulkLoad bulk(m_conn, size / 200);
         FieldReader reader(*in);
-        PersonStatements people(m_conn);
+        PersonStatements people(m_conn, PersonStatements::Stamps::Gathered);
         QByteArray field;
 
         auto share = [&] { return size > 0 ? double(reader.consumed()) / double(size) : 0.0; };
@@ -318,6 +318,7 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
             }
         }
         result.aborted = aborted;
+        people.writeStamps();
         bulk.finish();
     }
     try {

@@ -158,7 +158,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
     const ExchangePerson* current = nullptr;
     try {
         PersonUids uids(m_conn);
-        PersonStatements statements(m_conn);
+        PersonStatements statements(m_conn, PersonStatements::Stamps::Gathered);
         std::optional<DuplicateRules::Index> duplicates;
         if (askDuplicate)
             duplicates.emplace(m_conn);
@@ -176,8 +176,11 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             const auto it = known.find(uid);
             return it == known.end() ? std::nullopt : std::optional<qint64>(*it);
         };
+        // The UIDs given are written once everybody is stored, in the order of the UIDs where that keeps the outcome.
+        std::vector<std::pair<qint64, QString>> given;
+        given.reserve(people.size());
         auto give = [&](qint64 id, const QString& uid) {
-            uids.give(id, uid);
+            given.emplace_back(id, uid);
             known.insert(uid, id);
         };
         std::array<std::string, kColumnCount> texts;
@@ -242,6 +245,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             ids[i] = id;
         }
         current = nullptr;
+        uids.giveAll(std::move(given));
 
         // The links, once everybody is stored.
         bool byName = false;
@@ -295,6 +299,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 ++result.linked;
             }
         }
+        statements.writeStamps();
         bulk.finish();
         db.exec("COMMIT");
         rollback.done = true;

@@ -7,6 +7,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include <QUuid>
 
 PersonUids::PersonUids(DataConnection& conn) : m_conn(conn) {
@@ -83,6 +86,19 @@ void PersonUids::give(qint64 id, const QString& uid) {
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The identity of a person could not be kept in %1").arg(m_conn.path()));
     }
+}
+
+void PersonUids::giveAll(std::vector<std::pair<qint64, QString>> gives) {
+    // A person's own UID is the first it was given: where one gets several, they go in the order given.
+    std::unordered_set<qint64> ids;
+    bool distinct = true;
+    for (const auto& g : gives)
+        distinct = distinct && ids.insert(g.first).second;
+    // A UID given twice goes to the last person given it, as it would one by one: the sort keeps their order.
+    if (distinct)
+        std::stable_sort(gives.begin(), gives.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [id, uid] : gives)
+        give(id, uid);
 }
 
 QString PersonUids::ensure(qint64 id) {

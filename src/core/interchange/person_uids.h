@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <QHash>
 #include <QString>
@@ -34,6 +36,9 @@ public:
     std::optional<qint64> personOf(const QString& uid);
     // Gives the UID to the person (taking it from anybody who had it). Throws DataError.
     void give(qint64 id, const QString& uid);
+    // The same for many (person, UID) at once, with the same outcome as give() for each in turn; cheaper for the
+    // table's index, which takes them in the order of the UIDs wherever no person gets two. Throws DataError.
+    void giveAll(std::vector<std::pair<qint64, QString>> gives);
     // The person's own identity, given now when it has none.
     QString ensure(qint64 id);
 

@@ -41,6 +41,8 @@ private slots:
     void stampAndWriteAreOne();
     void aTableOfTheUsersOwnOfThatName();
     void repairWritesNoStamps();
+    void gatheredStamps_data();
+    void gatheredStamps();
 };
 
 void TestPersonDates::addedAndChanged() {
@@ -137,6 +139,47 @@ void TestPersonDates::repairWritesNoStamps() {
     PersonStatements carried(f.conn(), PersonStatements::Stamps::Off);
     carried.insert(kLast, named("Lee"));
     QCOMPARE(stamps(f.conn()), 0);
+}
+
+void TestPersonDates::gatheredStamps_data() {
+    QTest::addColumn<bool>("ownTable"); // a table PersonDates of the user's own, which keeps no dates
+    QTest::newRow("the program's table") << false;
+    QTest::newRow("a table of the user's own of that name") << true;
+}
+
+// An import's stamps, gathered and written at once, are those each write would have made: added and changed for a
+// person added, changed only for one stored before without dates; and none before they are written.
+void TestPersonDates::gatheredStamps() {
+    QFETCH(bool, ownTable);
+    TempDataFile f;
+    QVERIFY2(f.ok(), f.error());
+    if (ownTable)
+        f.conn().db().exec("DROP TABLE PersonDates; CREATE TABLE PersonDates (Note TEXT)");
+    f.conn().db().exec("INSERT INTO Data (ID, LAST_NAME) VALUES (50, 'Old')");
+    const QDateTime before = now();
+    SQLite::Transaction tx(f.conn().db());
+    PersonStatements people(f.conn(), PersonStatements::Stamps::Gathered);
+    const qint64 lee = people.insert(kLast, named("Lee"));
+    const qint64 ray = people.insert(kLast, named("Ray"));
+    QVERIFY(people.update(lee, kLast, named("Lee-Ray")));
+    QVERIFY(people.update(50, kLast, named("Older")));
+    QVERIFY(!people.update(999, kLast, named("Nobody")));
+    QCOMPARE(stamps(f.conn()), 0);
+    people.writeStamps();
+    tx.commit();
+    if (ownTable) {
+        QCOMPARE(stamps(f.conn()), 0);
+        QCOMPARE(people.read(lee)->text(Col::LAST_NAME), QStringLiteral("Lee-Ray"));
+        return;
+    }
+    QCOMPARE(stamps(f.conn()), 3);
+    for (qint64 id : {lee, ray}) {
+        const PersonDates d = readPersonDates(f.conn().db(), id);
+        QVERIFY(d.added >= before && d.added <= now());
+        QCOMPARE(d.changed, d.added);
+    }
+    const PersonDates old = readPersonDates(f.conn().db(), 50);
+    QVERIFY(!old.added.isValid() && old.changed >= before);
 }
 
 QTEST_GUILESS_MAIN(TestPersonDates)
