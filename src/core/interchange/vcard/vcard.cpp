@@ -78,6 +78,8 @@ QString escape(const QString& text) {
 namespace {
 // Unescapes raw[from, to).
 QString unescapeRange(const QString& raw, qsizetype from, qsizetype to) {
+    if (QStringView(raw).sliced(from, to - from).indexOf(QLatin1Char('\\')) < 0)
+        return from == 0 && to == raw.size() ? raw : raw.sliced(from, to - from); // nothing escaped
     QString out;
     out.reserve(to - from);
     for (qsizetype i = from; i < to; ++i) {

@@ -27,12 +27,9 @@ int writeFile(const QString& dataFile, const QString& pattern, const QString& ta
 }
 
 Read readBytes(QByteArrayView bytes) {
-    const VCardReader::Result cards = VCardReader::read(bytes);
     Read r;
-    r.problems = cards.problems;
-    r.people.reserve(cards.cards.size());
-    for (const VCard& card : cards.cards)
-        r.people.push_back(VCardMapping::read(card));
+    r.problems =
+        VCardReader::read(bytes, [&r](VCard&& card) { r.people.push_back(VCardMapping::read(card)); }).problems;
     return r;
 }
 

@@ -253,8 +253,8 @@ ExchangePerson VCardMapping::read(const VCard& card) {
             continue;
         const bool fax = tel->hasType(QStringLiteral("FAX"));
         const bool home = tel->hasType(QStringLiteral("HOME"));
-        const bool plain = typeWords(tel).isEmpty() || typeWords(tel) == QLatin1String("voice") ||
-                           tel->hasType(QStringLiteral("WORK"));
+        const QString words = typeWords(tel);
+        const bool plain = words.isEmpty() || words == QLatin1String("voice") || tel->hasType(QStringLiteral("WORK"));
         const Col target = fax ? Col::FAX_PHONE : home ? Col::HOME_PHONE : plain ? Col::PHONE : Col::ID;
         if (target != Col::ID && person.text(target).isEmpty())
             person.set(target, v);

@@ -30,7 +30,7 @@ QList<Line> physicalLines(QByteArrayView bytes) {
 }
 
 // The colon that ends a property's name and parameters: the first one outside a quoted parameter value.
-qsizetype valueColon(const QByteArray& line) {
+qsizetype valueColon(QByteArrayView line) {
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
@@ -41,8 +41,10 @@ qsizetype valueColon(const QByteArray& line) {
     return -1;
 }
 
-bool isQuotedPrintable(const QByteArray& head) {
-    return head.size() >= 16 && head.contains('=') && head.toUpper().contains("QUOTED-PRINTABLE");
+bool isQuotedPrintable(QByteArrayView head) {
+    return head.size() >= 16 && head.contains('=') &&
+           QLatin1StringView(head.data(), head.size())
+               .contains(QLatin1StringView("QUOTED-PRINTABLE"), Qt::CaseInsensitive);
 }
 
 QByteArray quotedPrintable(QByteArrayView in) {
@@ -70,7 +72,9 @@ QByteArray quotedPrintable(QByteArrayView in) {
     return out;
 }
 
-QString decodeText(const QByteArray& bytes, const QString& charset, bool utf8File) {
+QString decodeText(QByteArrayView bytes, const QString& charset, bool utf8File) {
+    if (charset.isEmpty() && utf8File)
+        return QString::fromUtf8(bytes);
     const QString cs = charset.trimmed().toUpper();
     if (cs.isEmpty())
         return utf8File ? QString::fromUtf8(bytes) : [&] {
@@ -95,40 +99,44 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool utf8Fil
     return QString::fromUtf8(utf8);
 }
 
+// One parameter, "P=v" or a bare "BARE", into the property's parameters.
+void parseParam(QByteArrayView piece, VCardProperty& p, bool utf8File) {
+    const QString text = decodeText(piece, {}, utf8File);
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    QString pname = eq < 0 ? QString() : QStringView(text).left(eq).trimmed().toString().toUpper();
+    QString value = (eq < 0 ? QStringView(text) : QStringView(text).mid(eq + 1)).trimmed().toString();
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    else if (value.contains(QLatin1Char('"')))
+        value.remove(QLatin1Char('"'));
+    p.params.append({std::move(pname), std::move(value)});
+}
+
 // Splits "group.NAME;P=v;BARE" into the property's group, name and parameters.
-void parseHead(const QByteArray& head, VCardProperty& p, bool utf8File) {
-    QList<QByteArray> pieces;
-    if (!head.contains(';')) {
-        pieces << head;
-    } else {
-        bool quoted = false;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= head.size(); ++i) {
-            if (i < head.size() && head[i] == '"')
-                quoted = !quoted;
-            if (i == head.size() || (head[i] == ';' && !quoted)) {
-                pieces << head.mid(start, i - start);
-                start = i + 1;
-            }
-        }
-    }
-    QString name = decodeText(pieces.takeFirst().trimmed(), {}, utf8File);
+void parseHead(QByteArrayView head, VCardProperty& p, bool utf8File) {
+    // The pieces are separated by semicolons outside quoted values.
+    bool quoted = false;
+    qsizetype nameEnd = 0;
+    for (; nameEnd < head.size() && (head[nameEnd] != ';' || quoted); ++nameEnd)
+        if (head[nameEnd] == '"')
+            quoted = !quoted;
+    QString name = decodeText(head.first(nameEnd).trimmed(), {}, utf8File);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
         p.group = name.left(dot);
         name = name.mid(dot + 1);
     }
-    p.name = name.toUpper();
-    for (const QByteArray& piece : pieces) {
-        const QString text = decodeText(piece, {}, utf8File);
-        const qsizetype eq = text.indexOf(QLatin1Char('='));
-        QString pname = eq < 0 ? QString() : text.left(eq).trimmed().toUpper();
-        QString value = (eq < 0 ? text : text.mid(eq + 1)).trimmed();
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2);
-        else
-            value.remove(QLatin1Char('"'));
-        p.params.append({pname, value});
+    p.name = std::move(name).toUpper();
+    if (nameEnd == head.size())
+        return;
+    qsizetype start = nameEnd + 1;
+    for (qsizetype i = start; i <= head.size(); ++i) {
+        if (i < head.size() && head[i] == '"')
+            quoted = !quoted;
+        if (i == head.size() || (head[i] == ';' && !quoted)) {
+            parseParam(head.sliced(start, i - start), p, utf8File);
+            start = i + 1;
+        }
     }
 }
 
@@ -136,27 +144,42 @@ void parseHead(const QByteArray& head, VCardProperty& p, bool utf8File) {
 
 namespace VCardReader {
 
-Result read(QByteArrayView bytes) {
+Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each) {
     Result result;
+    auto take = [&](VCard&& card) {
+        if (each)
+            each(std::move(card));
+        else
+            result.cards.append(std::move(card));
+    };
     if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
         bytes = bytes.sliced(3);
     const bool utf8File = CodePage::isValidUtf8(bytes);
     const QList<Line> lines = physicalLines(bytes);
 
     VCard card;
-    int depth = 0; // 1 inside a card, more inside a card nested in it
+    int depth = 0;     // 1 inside a card, more inside a card nested in it
+    QByteArray joined; // a logical line of several physical ones
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray logical = lines[i].text.toByteArray();
+        // The line as it stands in the file, unless it is folded (or a quoted-printable value goes on): then joined.
+        QByteArrayView logical = lines[i].text;
         const int number = lines[i].number;
         // Folded lines: the next line begins with a blank or a tab.
+        auto folded = [&] {
+            return i + 1 < lines.size() && !lines[i + 1].text.isEmpty() &&
+                   (lines[i + 1].text[0] == ' ' || lines[i + 1].text[0] == '\t');
+        };
         auto unfold = [&] {
-            while (i + 1 < lines.size() && !lines[i + 1].text.isEmpty() &&
-                   (lines[i + 1].text[0] == ' ' || lines[i + 1].text[0] == '\t')) {
-                logical += lines[i + 1].text.sliced(1);
+            while (folded()) {
+                joined += lines[i + 1].text.sliced(1);
                 ++i;
             }
+            logical = joined;
         };
-        unfold();
+        if (folded()) {
+            joined = logical.toByteArray();
+            unfold();
+        }
         if (logical.trimmed().isEmpty())
             continue;
         qsizetype colon = valueColon(logical);
@@ -165,21 +188,27 @@ Result read(QByteArrayView bytes) {
                 result.problems << QStringLiteral("line %1: no colon after the property's name").arg(number);
             continue;
         }
-        QByteArray head = logical.left(colon);
-        // 2.1: a quoted-printable value goes on to the next line after a soft line break (= at its end).
-        if (isQuotedPrintable(head)) {
-            while (logical.endsWith('=') && i + 1 < lines.size()) {
-                logical.chop(1);
-                logical += lines[++i].text;
-                unfold();
-            }
-        }
         VCardProperty p;
         p.line = number;
-        parseHead(head, p, utf8File);
-        QByteArray raw = logical.mid(colon + 1);
+        parseHead(logical.first(colon), p, utf8File);
+        // 2.1: a quoted-printable value goes on to the next line after a soft line break (= at its end).
+        if (logical.endsWith('=') && i + 1 < lines.size() && isQuotedPrintable(logical.first(colon))) {
+            if (logical.data() != joined.constData())
+                joined = logical.toByteArray();
+            while (joined.endsWith('=') && i + 1 < lines.size()) {
+                joined.chop(1);
+                joined += lines[++i].text;
+                unfold();
+            }
+            logical = joined;
+        }
+        QByteArray raw;
+        QByteArrayView value = logical.sliced(colon + 1);
+        auto isVCard = [&] {
+            return QLatin1StringView(value.trimmed()).compare(QLatin1StringView("VCARD"), Qt::CaseInsensitive) == 0;
+        };
         if (p.name == QLatin1String("BEGIN")) {
-            if (raw.trimmed().toUpper() == "VCARD") {
+            if (isVCard()) {
                 if (depth++ == 0) {
                     card = VCard();
                     card.line = number;
@@ -188,26 +217,30 @@ Result read(QByteArrayView bytes) {
             continue;
         }
         if (p.name == QLatin1String("END")) {
-            if (raw.trimmed().toUpper() == "VCARD" && depth > 0 && --depth == 0)
-                result.cards.append(card);
+            if (isVCard() && depth > 0 && --depth == 0)
+                take(std::move(card));
             continue;
         }
         if (depth != 1)
             continue; // outside any card, or inside one nested in it
-        const QString encoding = p.param(QStringLiteral("ENCODING")).toUpper();
-        if (encoding == QLatin1String("QUOTED-PRINTABLE") || p.hasType(QStringLiteral("QUOTED-PRINTABLE")))
-            raw = quotedPrintable(raw);
-        else if (encoding == QLatin1String("BASE64") || encoding == QLatin1String("B") ||
-                 p.hasType(QStringLiteral("BASE64")))
-            raw.clear(); // a picture or a sound: nothing the program keeps
-        p.value = decodeText(raw, p.param(QStringLiteral("CHARSET")), utf8File);
+        if (!p.params.isEmpty()) {
+            const QString encoding = p.param(QStringLiteral("ENCODING")).toUpper();
+            if (encoding == QLatin1String("QUOTED-PRINTABLE") || p.hasType(QStringLiteral("QUOTED-PRINTABLE"))) {
+                raw = quotedPrintable(value);
+                value = raw;
+            } else if (encoding == QLatin1String("BASE64") || encoding == QLatin1String("B") ||
+                       p.hasType(QStringLiteral("BASE64"))) {
+                value = {}; // a picture or a sound: nothing the program keeps
+            }
+        }
+        p.value = decodeText(value, p.params.isEmpty() ? QString() : p.param(QStringLiteral("CHARSET")), utf8File);
         if (p.name == QLatin1String("VERSION"))
             card.version = p.value.trimmed();
-        card.properties.append(p);
+        card.properties.append(std::move(p));
     }
     if (depth > 0) {
         result.problems << QStringLiteral("line %1: the card that begins here is not ended").arg(card.line);
-        result.cards.append(card); // what it holds is read all the same
+        take(std::move(card)); // what it holds is read all the same
     }
     return result;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
@@ -19,6 +21,8 @@ struct Result {
     QList<VCard> cards;
     QStringList problems; // "line 12: ..." for what could not be read (a line without a colon, a card not ended)
 };
-Result read(QByteArrayView bytes);
+// With each, every card is handed to it as soon as it is read (and cards stays empty): a large file then never
+// holds all of its cards at once.
+Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each = {});
 
 } // namespace VCardReader
