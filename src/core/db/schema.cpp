@@ -52,6 +52,7 @@ QStringList schemaStatements() {
             likeTerms.join(QStringLiteral(" OR ")),
         QString::fromLatin1(kPersonDatesTable),
         QString::fromLatin1(kPersonUidTable),
+        QString::fromLatin1(kRemovedPersonTable),
     };
 }
 
@@ -60,6 +61,8 @@ QString ownTableContents(const QString& name) {
         return QStringLiteral("the identities people were given for the exchange with other address books");
     if (name.compare(QStringLiteral("PersonDates"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("the dates people were added and last changed");
+    if (name.compare(QStringLiteral("RemovedPerson"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("the removed people kept to be put back");
     return name;
 }
 

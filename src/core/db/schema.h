@@ -55,6 +55,14 @@ inline constexpr const char* kPersonDatesTable =
 // first a person was given is its own. A UID whose ID is gone is given to whoever next arrives with it.
 inline constexpr const char* kPersonUidTable =
     "CREATE TABLE IF NOT EXISTS PersonUID (UID TEXT PRIMARY KEY NOT NULL, ID INTEGER NOT NULL)";
+// The removed people kept for a while (the bin): each as it was when removed, with when (UTC, as datetime()
+// writes it) and the IDs of the people whose referral link to it the removal cleared (separated by spaces). Its
+// own BinID orders it; ID is the person's ID when removed.
+inline constexpr const char* kRemovedPersonTable =
+    "CREATE TABLE IF NOT EXISTS RemovedPerson (BinID INTEGER PRIMARY KEY, REMOVED TEXT NOT NULL, "
+    "LINKS TEXT NOT NULL DEFAULT '', ID INTEGER, PREFIX TEXT, FIRST_NAME TEXT, LAST_NAME TEXT, SUFFIX TEXT, "
+    "COMPANY TEXT, ADDR TEXT, CITY TEXT, STATE TEXT, ZIP TEXT, PHONE TEXT, FAX_PHONE TEXT, HOME_PHONE TEXT, "
+    "E_MAIL TEXT, TITLE TEXT, REFERRED INTEGER, NOTES TEXT)";
 // What one of the program's own tables beside Data holds, in the user's words ("the dates ..."), for a repair
 // that could not keep all of it; the name itself for a table it does not know.
 QString ownTableContents(const QString& name);

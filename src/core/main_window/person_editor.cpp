@@ -8,6 +8,7 @@
 #include "core/records/record_source.h"
 #include "core/records/refer_source.h"
 #include "core/records/row_set.h"
+#include "core/removed/removed_people.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -58,13 +59,15 @@ void PersonEditor::DelPerson() {
         const PersonRecord shown = rs->current();
         const qint64 id = shown.id();
         std::vector<qint64> links;
-        if (!removeCurrent(id, links))
+        if (!removeCurrent(shown, links))
             return;
         m_nav.forgetNewPerson(id);
         // A person with nothing in it is not kept to be put back (it would come back as an empty person); the
         // person removed before it still can be.
-        if (!shown.isEmpty())
+        if (!shown.isEmpty()) {
             remember(shown, std::move(links));
+            m_binId = m_lastBinId;
+        }
         // Asks nothing after removing the only person of the group: it still sees the group counted before.
         m_nav.Rec_Check();
         rs = m_data1.recordset();
@@ -87,6 +90,7 @@ void PersonEditor::rememberMerge(MergeRecord merge) {
 
 void PersonEditor::remember(const PersonRecord& removed, std::vector<qint64> links) {
     m_merge.reset();
+    m_binId = 0;
     m_deleted = removed;
     m_links = std::move(links);
     m_marker = QStringLiteral("delete ") + m_deleted.text(Col::FIRST_NAME);
@@ -96,8 +100,10 @@ void PersonEditor::remember(const PersonRecord& removed, std::vector<qint64> lin
     m_putBack = false;
 }
 
-bool PersonEditor::removeCurrent(qint64 id, std::vector<qint64>& links) {
+bool PersonEditor::removeCurrent(const PersonRecord& shown, std::vector<qint64>& links) {
+    const qint64 id = shown.id();
     SQLite::Database& db = m_data1.connection()->db();
+    m_lastBinId = 0;
     bool deleted = false;
     try {
         // The links and the person go together or not at all. On Data1's own connection, so that the row set and
@@ -111,6 +117,8 @@ bool PersonEditor::removeCurrent(qint64 id, std::vector<qint64>& links) {
                 if (const qint64 link = clear.getColumn(0).getInt64(); link != id)
                     links.push_back(link);
         }
+        if (!shown.isEmpty())
+            m_lastBinId = RemovedPeople::keep(db, shown, links);
         m_data1.recordset()->Delete();
         deleted = true;
         tx.commit();
@@ -183,6 +191,7 @@ qint64 PersonEditor::restore() {
         }
         if (m_merge)
             PersonMerge(*m_data1.connection()).takeBack(*m_merge, id);
+        RemovedPeople::forget(db, m_binId);
         tx.commit();
     } catch (const std::exception& e) {
         m_dialogs.message(QStringLiteral("This person could not be put back; nothing was changed.") + CR + reason(e));
@@ -193,6 +202,29 @@ qint64 PersonEditor::restore() {
         return 0;
     }
     return id;
+}
+
+bool PersonEditor::PutBackRemoved(qint64 binId) {
+    if (!Update())
+        return false;
+    qint64 id = 0;
+    try {
+        id = RemovedPeople::putBack(*m_data1.connection(), binId);
+    } catch (const std::exception& e) {
+        m_dialogs.message(QStringLiteral("This person could not be put back; nothing was changed.") + CR + reason(e));
+        return false;
+    }
+    if (!id)
+        return false;
+    if (binId == m_binId && !m_putBack) {
+        m_putBack = true;
+        m_view.showPasteBack(m_caption, false);
+    }
+    m_nav.reZINDOall();
+    m_nav.CalcRec();
+    m_data1.recordset()->FindFirstId(id);
+    m_nav.NextPrevCheck();
+    return true;
 }
 
 void PersonEditor::showAsStored(qint64 id) {

@@ -36,11 +36,15 @@ public:
     // telling the user) when the data file refused the save.
     bool Update();
     // Removes the current person together with the referral links to it, in one transaction, and remembers
-    // both so that RedoPerson can put them back (a person with nothing in it is not remembered).
+    // both so that RedoPerson can put them back (a person with nothing in it is not remembered). In the same
+    // transaction both go to the bin (RemovedPeople).
     void DelPerson();
     // Puts the last removed person back (with a new ID) and the links that still point nowhere, then shows all
     // people with the restored person current.
     void RedoPerson();
+    // Puts an entry of the bin back (see RemovedPeople::putBack) and shows all people with it current. When it is
+    // the last removed person, Paste back no longer offers it. False (after telling the user) when it failed.
+    bool PutBackRemoved(qint64 binId);
 
     // Two people entered twice were merged (see PersonMerge): the removed one is offered to be put back as a
     // removed person is, and putting it back also sets the kept one and the links as they were before.
@@ -53,7 +57,7 @@ public:
 private:
     // The current person's removal in the file and in Data1, with the people whose link to it was cleared;
     // false (after telling the user) when it failed.
-    bool removeCurrent(qint64 id, std::vector<qint64>& links);
+    bool removeCurrent(const PersonRecord& shown, std::vector<qint64>& links);
     // The removed person and the links cleared, kept to be put back; the menu entry offers it.
     void remember(const PersonRecord& removed, std::vector<qint64> links);
     // The restored person in the file and in Data1; its new ID, or 0 (after telling the user) when it failed.
@@ -74,4 +78,7 @@ private:
     std::vector<qint64> m_links;
     // When the last removal was a merge: what it changed besides.
     std::optional<MergeRecord> m_merge;
+    // The bin's entry of the last removal (0 for none), taken out of the bin when Paste back puts it back.
+    qint64 m_binId = 0;
+    qint64 m_lastBinId = 0; // of the removal just made
 };

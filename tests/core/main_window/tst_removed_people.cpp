@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bin of removed people, over the rules fixture: every removal keeps the person and the links to them, any of
+// them goes back with its links while the others stay, Paste back and the bin never put one person back twice,
+// and a start drops what is older than the days kept.
+#include "rules_fixture.h"
+
+#include "core/removed/removed_people.h"
+
+#include <QTest>
+
+namespace {
+std::string idIs(qint64 id) {
+    return " WHERE ID = " + std::to_string(id);
+}
+
+QStringList binNames(Rules& r) {
+    QStringList out;
+    for (const RemovedPeople::Entry& e : RemovedPeople::list(r.file.conn().db()))
+        out << e.name;
+    return out;
+}
+
+qint64 binIdOf(Rules& r, const QString& name) {
+    for (const RemovedPeople::Entry& e : RemovedPeople::list(r.file.conn().db()))
+        if (e.name == name)
+            return e.binId;
+    return 0;
+}
+} // namespace
+
+class TestRemovedPeople : public QObject {
+    Q_OBJECT
+private slots:
+    void threeRemovedSecondPutBack();
+    void pasteBackAndBinPutBackOnce_data();
+    void pasteBackAndBinPutBackOnce();
+    void olderThanTheDaysKeptGo_data();
+    void olderThanTheDaysKeptGo();
+};
+
+// Three people removed, the second a referrer of two: the bin lists all three (latest first, with the
+// organization); putting the second back restores the person with the links nobody set again, and the other
+// two stay in the bin.
+void TestRemovedPeople::threeRemovedSecondPutBack() {
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    DataConnection& c = r.file.conn();
+    const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+    const qint64 rita = addPerson(
+        c, {{Col::FIRST_NAME, "Rita"}, {Col::LAST_NAME, "Baker"}, {Col::COMPANY, "Baker & Co"}, {Col::REFERRED, ann}});
+    const qint64 cal = addPerson(c, {{Col::FIRST_NAME, "Cal"}, {Col::LAST_NAME, "Cole"}});
+    const qint64 x = addPerson(c, {{Col::LAST_NAME, "Xu"}, {Col::REFERRED, rita}});
+    const qint64 y = addPerson(c, {{Col::LAST_NAME, "Yates"}, {Col::REFERRED, rita}});
+    QVERIFY2(r.open(), r.error.constData());
+    for (const qint64 id : {ann, rita, cal}) {
+        QVERIFY(r.rs().FindFirstId(id));
+        r.editor.DelPerson();
+    }
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    QCOMPARE(binNames(r), QStringList({"Cole, Cal", "Baker, Rita", "Able, Ann"}));
+    QCOMPARE(RemovedPeople::list(c.db())[1].organization, QString("Baker & Co"));
+    QCOMPARE(r.number("SELECT count(*) FROM Data WHERE REFERRED <> 0"), 0);
+    // One link is set again meanwhile: it stays as the user set it.
+    c.db().exec("UPDATE Data SET REFERRED = " + std::to_string(x) + idIs(y));
+
+    QVERIFY(r.editor.PutBackRemoved(binIdOf(r, "Baker, Rita")));
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    const qint64 back = r.currentId();
+    QVERIFY(back > y);
+    QCOMPARE(r.last(), QString("Baker"));
+    QCOMPARE(r.rs().current().text(Col::COMPANY), QString("Baker & Co"));
+    QCOMPARE(r.number("SELECT REFERRED FROM Data" + idIs(x)), back);
+    QCOMPARE(r.number("SELECT REFERRED FROM Data" + idIs(y)), x);
+    // Her own referrer is in the bin, not in the file: she names nobody.
+    QCOMPARE(r.number("SELECT REFERRED FROM Data" + idIs(back)), 0);
+    QCOMPARE(binNames(r), QStringList({"Cole, Cal", "Able, Ann"}));
+    QCOMPARE(r.view.sentence, QString("Person 1 of 3 persons.")); // Baker, Xu, Yates
+    // The latest removal can still be pasted back, and is taken out of the bin by it.
+    QVERIFY(r.view.undoAvailable);
+    r.editor.RedoPerson();
+    QCOMPARE(r.last(), QString("Cole"));
+    QCOMPARE(binNames(r), QStringList({"Able, Ann"}));
+}
+
+void TestRemovedPeople::pasteBackAndBinPutBackOnce_data() {
+    QTest::addColumn<bool>("binFirst");
+    QTest::newRow("pasted back, then not in the bin") << false;
+    QTest::newRow("put back from the bin, then Paste back unavailable") << true;
+}
+
+// The last removal goes back once, whichever way is taken first.
+void TestRemovedPeople::pasteBackAndBinPutBackOnce() {
+    QFETCH(bool, binFirst);
+    Rules r;
+    QVERIFY2(r.open({"Able", "Baker"}), r.error.constData());
+    QVERIFY(r.rs().FindFirst(Col::LAST_NAME, QStringLiteral("Baker")));
+    r.editor.DelPerson();
+    QCOMPARE(binNames(r), QStringList({"Baker"}));
+    if (binFirst) {
+        QVERIFY(r.editor.PutBackRemoved(binIdOf(r, "Baker")));
+        QVERIFY(!r.view.undoAvailable);
+        r.editor.RedoPerson();
+    } else {
+        r.editor.RedoPerson();
+        QVERIFY(!r.editor.PutBackRemoved(binIdOf(r, "Baker")));
+    }
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    QCOMPARE(r.number("SELECT count(*) FROM Data WHERE LAST_NAME = 'Baker'"), 1);
+    QVERIFY(binNames(r).isEmpty());
+}
+
+void TestRemovedPeople::olderThanTheDaysKeptGo_data() {
+    QTest::addColumn<int>("daysKept");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("30 days") << 30 << QStringList({"Today", "Ten days"});
+    QTest::newRow("5 days") << 5 << QStringList({"Today"});
+}
+
+void TestRemovedPeople::olderThanTheDaysKeptGo() {
+    QFETCH(int, daysKept);
+    QFETCH(QStringList, left);
+    Rules r;
+    QVERIFY2(r.open({"Ten days", "Forty days", "Today"}), r.error.constData());
+    for (const char* name : {"Ten days", "Forty days", "Today"}) {
+        QVERIFY(r.rs().FindFirst(Col::LAST_NAME, QString::fromLatin1(name)));
+        r.editor.DelPerson();
+    }
+    SQLite::Database& db = r.file.conn().db();
+    db.exec("UPDATE RemovedPerson SET REMOVED = datetime('now', '-10 days') WHERE LAST_NAME = 'Ten days'");
+    db.exec("UPDATE RemovedPerson SET REMOVED = datetime('now', '-40 days') WHERE LAST_NAME = 'Forty days'");
+    r.data1.recordset()->reload();
+    RemovedPeople::dropOlderThan(r.file.path(), daysKept);
+    QCOMPARE(binNames(r), left);
+}
+
+QTEST_GUILESS_MAIN(TestRemovedPeople)
+#include "tst_removed_people.moc"
