@@ -29,11 +29,19 @@ public:
     void beep() override {}
 };
 
-// A data folder holding a fresh copy of the benchmark file and nothing else.
-void freshFolder(const QString& folder, const QString& source) {
+// A data folder holding a fresh copy of the benchmark file and, with backups, the start-up backups a folder used
+// for a week holds: rostback.mdb and six dated ones, copies of the same file (the start counts the people of the
+// newest, dates it and removes the oldest).
+void freshFolder(const QString& folder, const QString& source, bool backups = false) {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QFile::copy(source, folder + QStringLiteral("/roster.mdb"));
+    if (!backups)
+        return;
+    QFile::copy(source, folder + QStringLiteral("/rostback.mdb"));
+    for (int day = 1; day <= 6; ++day)
+        QFile::copy(source,
+                    folder + QStringLiteral("/rostback-2026-11-%1-090000.mdb").arg(day, 2, 10, QLatin1Char('0')));
 }
 
 double msSince(std::chrono::steady_clock::time_point t0) {
@@ -46,13 +54,14 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 // the iteration time is the preparation's, the counters give the references and both ratios.
 static void BM_PrepareDataFile(benchmark::State& state) {
     const QString source = benchDataFile(static_cast<int>(state.range(0)));
+    const bool backups = state.range(1) != 0;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
     SilentDialogs dialogs;
     double prepareMs = 0, vacuumMs = 0, checkMs = 0;
     bool rotated = true;
     for (auto _ : state) {
-        freshFolder(folder, source);
+        freshFolder(folder, source, backups);
         auto t0 = std::chrono::steady_clock::now();
         {
             DataFileLock lock;
@@ -94,8 +103,16 @@ static void BM_PrepareDataFile(benchmark::State& state) {
     state.counters["ratio_to_vacuum"] = prepareMs / vacuumMs;
     state.counters["rotated"] = rotated ? 1 : 0;
     state.counters["people"] = static_cast<double>(CountPeople(source));
+    state.counters["backups_before"] = backups ? 7 : 0;
 }
-BENCHMARK(BM_PrepareDataFile)->Arg(1000)->Arg(10000)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDataFile)
+    ->ArgNames({"people", "backups"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({32767, 0})
+    ->Args({32767, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // CountPeople beside what it cannot do without, in the same loop: opening the file read-only and reading its
 // schema (a statement on Data prepared, nothing stepped). The counters give the same count through a connection

@@ -59,6 +59,14 @@ OwnFiles::OwnFiles(QString programFolder, QString dataFolder) {
             {backup + QStringLiteral(".moving"), QStringLiteral("the copy of Zindo's automatic backup a move writes")});
         m_files.append({joinPath(dataFolder, QStringLiteral("roster.move")),
                         QStringLiteral("the note Zindo keeps while it moves the data file")});
+        m_dataFolder = finalTarget(dataFolder);
+        m_dataFolderNamed = dataFolder;
+        m_patterns.append(
+            {QRegularExpression(QStringLiteral("^rostback-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.mdb(-journal|-wal|-shm)?$")),
+             QStringLiteral("one of Zindo's older automatic backups")});
+        m_patterns.append(
+            {QRegularExpression(QStringLiteral("^roster\\.before-restore-[-0-9]+\\.mdb(-journal|-wal|-shm)?$")),
+             QStringLiteral("Zindo's data file as it was before a backup was restored")});
     }
     if (!programFolder.isEmpty()) {
         m_files.append({joinPath(programFolder, QStringLiteral("zindo.ini")), QStringLiteral("Zindo's settings file")});
@@ -83,33 +91,48 @@ QString OwnFiles::finalTarget(const QString& name) {
 }
 
 QString OwnFiles::whichIs(const QString& name) const {
-    const qsizetype i = indexOf(name);
-    return i < 0 ? QString() : m_files[i].what;
+    return find(name).what;
 }
 
-qsizetype OwnFiles::indexOf(const QString& name) const {
+OwnFiles::Own OwnFiles::find(const QString& name) const {
     if (name.isEmpty())
-        return -1;
+        return {};
     const QString target = finalTarget(name);
     struct stat named {};
     const bool exists = statOf(target, named);
     for (qsizetype i = 0; i < m_files.size(); ++i) {
         const Own& own = m_files[i];
         if (finalTarget(own.path) == target)
-            return i;
+            return own;
         // The same file on disk by another way: a hard link, a folder mounted twice, a letter case the disk ignores.
         struct stat st {};
         if (exists && statOf(own.path, st) && st.st_dev == named.st_dev && st.st_ino == named.st_ino)
-            return i;
+            return own;
     }
-    return -1;
+    if (m_dataFolder.isEmpty())
+        return {};
+    const QFileInfo info(target);
+    if (info.absolutePath() == m_dataFolder)
+        for (const Pattern& p : m_patterns)
+            if (p.name.match(info.fileName()).hasMatch())
+                return {joinPath(m_dataFolderNamed, info.fileName()), p.what};
+    // The same file as one of them by another way (a hard link, say).
+    if (exists)
+        for (const QString& file : QDir(m_dataFolder).entryList(QDir::Files | QDir::Hidden))
+            for (const Pattern& p : m_patterns) {
+                struct stat st {};
+                const QString path = joinPath(m_dataFolderNamed, file);
+                if (p.name.match(file).hasMatch() && statOf(path, st) && st.st_dev == named.st_dev &&
+                    st.st_ino == named.st_ino)
+                    return {path, p.what};
+            }
+    return {};
 }
 
 bool OwnFiles::refuses(Dialogs& dialogs, const QString& name, Use use) const {
-    const qsizetype i = indexOf(name);
-    if (i < 0)
+    const Own own = find(name);
+    if (own.path.isEmpty())
         return false;
-    const Own& own = m_files[i];
     const QString which = QStringLiteral("The file %1 is %2, %3.")
                               .arg(QDir::toNativeSeparators(name), own.what, QDir::toNativeSeparators(own.path));
     dialogs.message(which + CR +

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +9,9 @@ class Dialogs;
 
 // The guard of the program's own files, which no file the user names may be: the data file roster.mdb with its
 // journal, write-ahead log and index, the automatic backup rostback.mdb, the compaction's copy rosttemp.mdb (each
-// with its journal), the lock file roster.ldb, the copies a move of the data file writes (*.moving), and the
-// settings files zindo.ini and zindo.set.
+// with its journal), the lock file roster.ldb, the copies a move of the data file writes (*.moving), the dated
+// backups beside rostback.mdb (rostback-<date>.mdb) and the data file kept aside before a restore
+// (roster.before-restore-<stamp>.mdb), and the settings files zindo.ini and zindo.set.
 //
 // How to call it: every entry that writes or reads a file at the user's choice asks with the final name it will
 // use (after an extension is added), before anything is written or read, and asks for another name when refused:
@@ -39,11 +41,20 @@ public:
     static QString finalTarget(const QString& name);
 
 private:
-    qsizetype indexOf(const QString& name) const;
-
     struct Own {
         QString path;
         QString what;
     };
+    // The own file the name reaches; an empty path when none.
+    Own find(const QString& name) const;
+
     QList<Own> m_files;
+    // The files of the data folder known by the pattern of their names, with their companions.
+    QString m_dataFolder;      // by its real path
+    QString m_dataFolderNamed; // as named
+    struct Pattern {
+        QRegularExpression name;
+        QString what;
+    };
+    QList<Pattern> m_patterns;
 };

@@ -2,6 +2,7 @@
 #include "core/data_file/compaction.h"
 
 #include "core/app/paths.h"
+#include "core/data_file/backups/backup_history.h"
 #include "core/data_file/files/damaged_copy.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/files/file_moves.h"
@@ -71,7 +72,37 @@ bool Compaction::dataToBackup() {
         return true;
     if (errno != EXDEV || !copyReplace(m_paths.temp, m_paths.backup))
         return false;
+    // A copy is not kept as a backup before it reads back whole.
+    if (!backupReadsWhole()) {
+        QFile::remove(m_paths.backup);
+        errno = EIO;
+        return false;
+    }
     m_dataStayed = true;
+    return true;
+}
+
+bool Compaction::backupReadsWhole() {
+    try {
+        SQLite::Database copy(nativePath(m_paths.backup), SQLite::OPEN_READONLY, 5000);
+        SQLite::Statement check(copy, "PRAGMA quick_check");
+        return check.executeStep() && check.getColumn(0).getString() == "ok" &&
+               copy.execAndGet("SELECT count(*) FROM Data").getInt64() == m_people;
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+}
+
+// Emptied, or more than half of the people gone since the newest backup (and more than a few: an ordinary
+// clean-up of some people asks nothing). The backup's count reads its smallest index only.
+bool Compaction::shrunk(qint64 people) {
+    if (!FileExists(m_paths.backup))
+        return false;
+    const qint64 before = backupPeople(m_paths.backup);
+    const qint64 gone = before - people;
+    if (before <= 0 || gone <= 0 || !((people == 0) || (gone * 2 > before && gone >= 10)))
+        return false;
+    m_shrink = {people, before};
     return true;
 }
 
@@ -107,8 +138,9 @@ Compaction::Result Compaction::damagedAfterFailedCompaction(std::optional<SQLite
     }
 }
 
-Compaction::Result Compaction::run(bool dataReplaced) {
+Compaction::Result Compaction::run(bool dataReplaced, bool checkShrink) {
     m_problem.clear();
+    m_shrink = {};
     m_noRoom = false;
     if (!m_lock.held())
         return Result::Skipped; // another copy of the program has the data file open, or the folder is not locked
@@ -120,7 +152,7 @@ Compaction::Result Compaction::run(bool dataReplaced) {
         // until the renames are done (the claim is declared second, so it is given up first).
         std::optional<SQLite::Database> db;
         std::optional<SoleUseClaim> claim;
-        if (const Result r = compact(db, claim); r != Result::Done)
+        if (const Result r = compact(db, claim, checkShrink); r != Result::Done)
             return r;
         after(PreparationStep::Compacted);
         if (m_hooks.progress)
@@ -155,7 +187,8 @@ Compaction::Result Compaction::clearLeftovers(bool dataReplaced) {
 }
 
 // VACUUM INTO the leftover-free rosttemp.mdb, on a connection that holds the claim on the data file.
-Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim) {
+Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim,
+                                       bool checkShrink) {
     qint64 people = 0;
     try {
         // Read-write, though nothing is written: on a read-only connection VACUUM INTO builds every index anew
@@ -165,6 +198,9 @@ Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std:
         if (!claim->held())
             return Result::Skipped; // another program holds the data file open
         people = db->execAndGet("SELECT count(*) FROM Data").getInt64();
+        m_people = people;
+        if (checkShrink && shrunk(people))
+            return Result::Shrunk;
         // The compacted copy replaces the data file: it is made with the data file's mode and owner.
         if (!createEmptyLike(m_paths.temp, m_paths.data)) {
             const int error = errno;
@@ -229,6 +265,16 @@ Compaction::Result Compaction::rotate(std::optional<SQLite::Database>& db, std::
         QFile::remove(m_paths.temp);
         return Result::Skipped;
     }
+    // The older backup takes its dated name first (a rename that replaces nothing); with one backup kept, the
+    // data file's rename below replaces it.
+    if (m_steps.backupsKept > 1 && !dateNewestBackup(m_paths.folder)) {
+        const int error = errno;
+        QFile::remove(m_paths.temp);
+        return stop(QStringLiteral("%1 could not take its dated name: %2")
+                        .arg(m_paths.backup, QString::fromLocal8Bit(std::strerror(error))),
+                    error);
+    }
+    after(PreparationStep::BackupDated);
     if (!dataToBackup()) {
         const int error = errno;
         QFile::remove(m_paths.temp);
@@ -260,5 +306,8 @@ Compaction::Result Compaction::rotate(std::optional<SQLite::Database>& db, std::
     db.reset();
     syncFolders();
     after(PreparationStep::TempToData);
+    // Only now, with the compacted copy in place, do the backups beyond the number kept go.
+    trimBackups(m_paths.folder, m_steps.backupsKept);
+    syncFolder(m_paths.folder);
     return Result::Done;
 }

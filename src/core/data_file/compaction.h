@@ -34,6 +34,12 @@ public:
         Stopped,     // a step failed (problem() says why); the files are as they were
         Skipped,     // another program, or another copy of Zindo, has the data file open: nothing was tried
         FoundDamage, // the data file is damaged in a way the start's check does not see; nothing was changed
+        Shrunk,      // the data file holds far fewer people than its newest backup (see shrink()); nothing changed
+    };
+    // The people of the data file and of its newest backup, when the run found it Shrunk.
+    struct Shrink {
+        qint64 people = 0;
+        qint64 backupPeople = 0;
     };
     struct Hooks {
         std::function<void(int)> progress;
@@ -43,7 +49,10 @@ public:
     Compaction(const DataFilePaths& paths, const PreparationSteps& steps, DataFileLock& lock, Hooks hooks);
     // dataReplaced: the data file is not the one the folder held at the start, so a leftover rosttemp.mdb may hold
     // people it lacks (it is kept aside rather than removed).
-    Result run(bool dataReplaced);
+    // checkShrink: a data file emptied, or with less than half of the people of its newest backup, stops the run
+    // before anything is made (Shrunk), for the user to be asked.
+    Result run(bool dataReplaced, bool checkShrink = false);
+    const Shrink& shrink() const { return m_shrink; }
     // Why the last run stopped, in plain words (empty when it did not stop).
     const QString& problem() const { return m_problem; }
     // The last run stopped for want of room on the disk.
@@ -51,7 +60,9 @@ public:
 
 private:
     Result clearLeftovers(bool dataReplaced);
-    Result compact(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim);
+    Result compact(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim, bool checkShrink);
+    bool shrunk(qint64 people);
+    bool backupReadsWhole();
     Result checkCopy(std::optional<SQLite::Database>& db, qint64 people);
     Result rotate(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim);
     Result damagedAfterFailedCompaction(std::optional<SQLite::Database>& db);
@@ -68,5 +79,7 @@ private:
     Hooks m_hooks;
     QString m_problem;
     bool m_noRoom = false;
+    Shrink m_shrink;
+    qint64 m_people = 0;       // in the data file, as the compaction counted them
     bool m_dataStayed = false; // the rotation copied the compacted copy to the backup (see dataToBackup)
 };

@@ -3,6 +3,8 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/paths.h"
+
+#include "core/data_file/backups/backup_restore.h"
 #include "core/data_file/check_messages.h"
 #include "core/data_file/compaction.h"
 #include "core/data_file/create_file.h"
@@ -12,11 +14,13 @@
 #include "core/data_file/files/file_moves.h"
 #include "core/data_file/files/log_merge.h"
 #include "core/db/data_error.h"
+#include "core/removed/removed_people.h"
 
 #include <cerrno>
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,7 +49,13 @@ public:
         if (const PreparedFile r = ensureDataFile(repairFirst); r != PreparedFile::Ready)
             return r;
         report(40);
-        Compaction::Result block = compactAndRotate();
+        // A file just restored, repaired or made anew is told as such; only the file found is compared with its
+        // backup.
+        Compaction::Result block = compactAndRotate(!m_dataReplaced);
+        if (block == Compaction::Result::Shrunk) {
+            askToRestore(m_compaction.shrink());
+            block = compactAndRotate(false);
+        }
         if (block == Compaction::Result::FoundDamage) {
             // The compaction reads every page and found damage the start's check did not see: repair it (keeping
             // a copy first, as always) and compact once more.
@@ -55,6 +65,9 @@ public:
         }
         if (block == Compaction::Result::FoundDamage || block == Compaction::Result::Stopped)
             tellNoBackup(block);
+        // Removed people past their days leave the bin.
+        if (m_lock.held())
+            RemovedPeople::dropOlderThan(m_paths.data, m_steps.removedDaysKept);
         // The bar passes every step of the sequence, also where the compaction stopped short of its own 50, 60
         // and 70 or was not run; a value already shown is not shown again.
         report(50);
@@ -244,12 +257,37 @@ private:
         return true;
     }
 
-    Compaction::Result compactAndRotate() {
+    Compaction::Result compactAndRotate(bool checkShrink = false) {
         if (!m_lock.held() && m_noLock && !m_noLockTold) {
             m_noLockTold = true;
             m_dialogs.message(noLockText(m_paths.folder, m_lock.problem()));
         }
-        return m_compaction.run(m_dataReplaced);
+        return m_compaction.run(m_dataReplaced, checkShrink);
+    }
+
+    // The data file was emptied or lost most of its people since its newest backup: asked once whether to put
+    // that backup back (the file as it is kept beside it).
+    void askToRestore(const Compaction::Shrink& shrink) {
+        const QString when = QFileInfo(m_paths.backup).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QString found =
+            shrink.people == 0
+                ? QStringLiteral("The data file %1 holds nobody").arg(m_paths.data)
+                : QStringLiteral("The data file %1 holds %2 people").arg(m_paths.data).arg(shrink.people);
+        const int choice = m_dialogs.choose(
+            found + QStringLiteral(", but its newest backup, of %1, holds %2.").arg(when).arg(shrink.backupPeople) +
+                CR + QStringLiteral("Put that backup back? The data file as it is now is kept beside it."),
+            QStringLiteral("People missing"),
+            {QStringLiteral("Restore the backup"), QStringLiteral("Keep the file as it is")});
+        if (choice != 0)
+            return;
+        const RestoreOutcome r = restoreBackup(m_paths.folder, m_paths.backup, m_lock);
+        if (!r.restored) {
+            m_dialogs.message(QStringLiteral("The backup was not restored: %1.").arg(r.problem));
+            return;
+        }
+        m_dataReplaced = true;
+        m_dialogs.message(QStringLiteral("The backup of %1 is the data file now.").arg(when) + CR +
+                          QStringLiteral("The data file as it was is kept as %1.").arg(r.keptAside));
     }
 
     // A start that could not make its backup says so, once, with the reason. A folder that cannot be written is

@@ -12,6 +12,7 @@ class DataFileLock;
 enum class PreparationStep {
     TempCleared,     // a leftover rosttemp.mdb is out of the way
     Compacted,       // rosttemp.mdb holds the compacted copy, proven sound
+    BackupDated,     // the older rostback.mdb has taken its dated name (when more than one backup is kept)
     DataToBackup,    // roster.mdb has become rostback.mdb (replacing the old backup in one step)
     WindowPlaceRead, // the main-window placement is read
     TempToData,      // the compacted copy has become roster.mdb
@@ -30,6 +31,10 @@ struct PreparationSteps {
     // The data folder is not the program's own folder and an earlier run used it: when it holds neither a data
     // file nor a backup, its disk may not be connected, and the user is asked before an empty file is made.
     bool usedBefore = false;
+    // How many start-up backups are kept, rostback.mdb among them (BackupsKept in zindo.ini); 0 keeps none.
+    int backupsKept = 7;
+    // Removed people older than this many days leave the bin (RemovedDaysKept in zindo.ini).
+    int removedDaysKept = 30;
 };
 
 // How the preparation ended.
@@ -44,7 +49,9 @@ enum class PreparedFile {
 // compacts it into rosttemp.mdb and rotates the automatic backup. lock is taken on the data folder here and is meant to
 // be held for the whole run; when another copy of the program holds it, the data files are not compacted,
 // rotated, repaired or replaced. Nor are they compacted or rotated while another program has the data file open
-// (its changes would land in the backup). A backup that cannot be made is told once, with the reason.
+// (its changes would land in the backup). A backup that cannot be made is told once, with the reason. A data file
+// that was emptied, or lost more than half of its people, since its newest backup leads to the question whether to
+// restore that backup (the file as it is kept aside first).
 PreparedFile prepareDataFile(const QString& dataFolder, Dialogs& dialogs, const PreparationSteps& steps,
                              DataFileLock& lock);
 

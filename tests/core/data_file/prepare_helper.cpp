@@ -5,9 +5,12 @@
 // waits, holding whatever it holds, until it is killed.
 // Usage: zindo_prepare_helper --settings <program folder> <n>: a start as the program makes it (the settings read,
 // a move of another copy waited for), then n people added to the data file; it prints "added to <folder>".
+// Usage: zindo_prepare_helper --restore <data folder> <backup>: the backup restored in the data file's place, as
+// the configuration window does it; it prints "restored" or "not restored".
 #include "core/app/app_settings.h"
 #include "core/app/dialogs.h"
 #include "core/app/settings_files.h"
+#include "core/data_file/backups/backup_restore.h"
 #include "core/data_file/data_file_preparation.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/relocation/start_during_move.h"
@@ -47,6 +50,8 @@ const char* stepName(PreparationStep s) {
         return "TempCleared";
     case PreparationStep::Compacted:
         return "Compacted";
+    case PreparationStep::BackupDated:
+        return "BackupDated";
     case PreparationStep::DataToBackup:
         return "DataToBackup";
     case PreparationStep::WindowPlaceRead:
@@ -86,6 +91,16 @@ int main(int argc, char** argv) {
     PrintedDialogs dialogs;
     if (QByteArray(argv[1]) == "--settings")
         return argc < 4 ? 2 : startAndAdd(dialogs, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (QByteArray(argv[1]) == "--restore") {
+        if (argc < 4)
+            return 2;
+        DataFileLock lock;
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        lock.acquire(folder);
+        const RestoreOutcome r = restoreBackup(folder, QString::fromLocal8Bit(argv[3]), lock);
+        std::printf("%s\n", r.restored ? "restored" : qPrintable("not restored: " + r.problem));
+        return r.restored ? 0 : 1;
+    }
     DataFileLock lock;
     PreparationSteps steps;
     steps.afterStep = [&](PreparationStep s) {

@@ -14,6 +14,9 @@ std::unique_ptr<Start> startUp(const QString& folder, std::function<void(Prepara
     steps.afterStep = std::move(afterStep);
     steps.useLease = useLease;
     steps.usedBefore = usedBefore;
+    // One backup, rostback.mdb alone: what these starts look at is the data file and that backup (the dated
+    // backups of a longer history are tst_backups' own).
+    steps.backupsKept = 1;
     s->result = prepareDataFile(folder, s->dialogs, steps, lock);
     s->ok = s->result == PreparedFile::Ready;
     s->lockState = lock.state();
@@ -31,6 +34,11 @@ void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter) 
 void startAddingHelper(QProcess& p, const QString& programFolder, int n) {
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {QStringLiteral("--settings"), programFolder, QString::number(n)});
+}
+
+void startRestoreHelper(QProcess& p, const QString& folder, const QString& backup) {
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QStringLiteral(ZINDO_PREPARE_HELPER), {QStringLiteral("--restore"), folder, backup});
 }
 
 bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen) {

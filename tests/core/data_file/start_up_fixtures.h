@@ -29,7 +29,8 @@ struct Start {
     DataFileLock::State lockState = DataFileLock::State::NotTried;
 };
 
-// One start-up of the data file; the lock is given up at the end, as when the program ends. usedBefore: an
+// One start-up of the data file, keeping one backup (rostback.mdb); the lock is given up at the end, as when the
+// program ends. usedBefore: an
 // earlier run used the folder (see PreparationSteps).
 std::unique_ptr<Start> startUp(const QString& folder, std::function<void(PreparationStep)> afterStep = {},
                                bool useLease = true, bool usedBefore = false);
@@ -39,6 +40,8 @@ void startHelper(QProcess& p, const QString& folder, const QString& pauseAfter);
 // Starts the helper as the program starts (its settings read from programFolder, a move of another copy waited
 // for); it adds n people to the data file and prints "added to <folder>".
 void startAddingHelper(QProcess& p, const QString& programFolder, int n);
+// Starts the helper to restore backup in folder's data file (it prints "restored" or "not restored: ...").
+void startRestoreHelper(QProcess& p, const QString& folder, const QString& backup);
 // Waits (with a generous guard, not a timing) until process p prints a line containing text; seen collects what
 // it printed.
 bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen);
