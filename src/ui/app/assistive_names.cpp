@@ -94,6 +94,9 @@ void nameConfigWindow(QWidget* window) {
                       {"Command1", "Change the location of the data file", "move the data file to the path shown"},
                       {"Check2", "Print return address on envelopes", nullptr},
                       {"Picture6", "Close", "close the configuration window"},
+                      {"BackupList", "Backups", "the backups of the data file: date, size and people"},
+                      {"RestoreBackup", "Restore", "put the chosen backup in the place of the data file"},
+                      {"OpenBackupFolder", "Open folder", "show the folder of the backups"},
                   });
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/settings_files.h"
+#include "core/data_file/backups/backup_history.h"
+#include "core/data_file/backups/backup_restore.h"
 #include "core/data_file/relocation/data_folder_change.h"
 #include "ui/app/app_context.h"
 #include "ui/app/assistive_names.h"
@@ -14,11 +16,15 @@
 #include "ui/app/twips.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QListWidget>
+#include <QLocale>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QUrl>
 
 frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::frmflags), m_app(app) {
@@ -69,6 +75,10 @@ frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon,
     connect(ui->Check2, &QCheckBox::clicked, this,
             [this](bool checked) { m_app.settings.PrintReturnAddress = TextOrNumber::fromNumber(checked ? 1 : 0); });
     connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+    connect(ui->RestoreBackup, &QPushButton::clicked, this, [this] { RestoreBackupClick(); });
+    connect(ui->OpenBackupFolder, &QPushButton::clicked, this, [this] { OpenBackupFolderClick(); });
+    connect(ui->BackupList, &QListWidget::currentRowChanged, this,
+            [this](int row) { ui->RestoreBackup->setEnabled(row >= 0); });
     connect(ui->Picture6, &ClickLabel::clicked, this, [this] {
         BusyPointer busy;
         ExitArea();
@@ -98,6 +108,7 @@ void frmflags::load() {
         m_app.settings.DataFolder = m_app.programFolder;
     fillDrives();
     showFolder(m_app.settings.DataFolder);
+    fillBackups();
     m_loaded = true;
 }
 
@@ -139,6 +150,8 @@ QString frmflags::drive() const {
 void frmflags::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     ui->Command1->setEnabled(false);
+    // A start, a restore or the user's own hand may have changed them since the window was loaded.
+    fillBackups();
 }
 
 void frmflags::Command1Click() {
@@ -162,6 +175,71 @@ void frmflags::LockMove() {
         m_app.dialogs.message(QStringLiteral("Choose another folder for the data file."));
     show();
     activateWindow();
+}
+
+namespace {
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kPeopleRole = Qt::UserRole + 2;
+
+QString backupLine(const BackupEntry& b) {
+    const QLocale locale;
+    const QString people = b.people < 0    ? QStringLiteral("damaged, does not read")
+                           : b.people == 1 ? QStringLiteral("1 person")
+                                           : QStringLiteral("%1 people").arg(locale.toString(b.people));
+    return QStringLiteral("%1   %2   %3")
+        .arg(b.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")), locale.formattedDataSize(b.size), people);
+}
+} // namespace
+
+void frmflags::fillBackups() {
+    ui->BackupList->clear();
+    for (const BackupEntry& b : listBackups(m_app.settings.DataFolder)) {
+        auto* item = new QListWidgetItem(backupLine(b), ui->BackupList);
+        item->setData(kPathRole, b.path);
+        item->setData(kPeopleRole, b.people);
+        item->setToolTip(QDir::toNativeSeparators(b.path));
+    }
+    ui->RestoreBackup->setEnabled(ui->BackupList->currentRow() >= 0);
+}
+
+void frmflags::RestoreBackupClick() {
+    const QListWidgetItem* item = ui->BackupList->currentItem();
+    if (!item)
+        return;
+    const QString path = item->data(kPathRole).toString();
+    const qint64 people = item->data(kPeopleRole).toLongLong();
+    const QString name = QDir::toNativeSeparators(path);
+    if (people < 0) {
+        m_app.dialogs.message(
+            QStringLiteral("The backup %1 is damaged: it does not read, so it cannot be restored.").arg(name));
+        return;
+    }
+    if (!m_app.dialogs.yesNo(
+            QStringLiteral("Put the backup %1 (%2) in the place of the data file?")
+                    .arg(name, people == 1 ? QStringLiteral("1 person") : QStringLiteral("%1 people").arg(people)) +
+                CR + QStringLiteral("The data file as it is now is kept beside it."),
+            QStringLiteral("Restore a backup")))
+        return;
+    BusyPointer busy;
+    if (m_app.windows && !m_app.windows->unloadForMove())
+        return;
+    const RestoreOutcome r = restoreBackup(m_app.settings.DataFolder, path, m_app.dataLock);
+    const bool reloaded = !m_app.windows || m_app.windows->reloadMain();
+    if (r.restored)
+        m_app.dialogs.message(
+            QStringLiteral("The backup %1 is the data file now.").arg(name) + CR +
+            QStringLiteral("The data file as it was is kept as %1.").arg(QDir::toNativeSeparators(r.keptAside)));
+    else
+        m_app.dialogs.message(QStringLiteral("The backup was not restored: %1.").arg(r.problem));
+    if (!reloaded)
+        m_app.dialogs.message(QStringLiteral("Choose another folder for the data file."));
+    fillBackups();
+    show();
+    activateWindow();
+}
+
+void frmflags::OpenBackupFolderClick() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_app.settings.DataFolder));
 }
 
 void frmflags::ExitArea() {

@@ -32,6 +32,14 @@ public:
     // Saves the settings, closes this window and shows the main window.
     void ExitArea();
 
+    // The backups of the data folder, one line each in BackupList (date, size, people), newest first.
+    void fillBackups();
+    // RestoreBackup: the chosen backup in the data file's place (the file as it was kept beside it), after asking;
+    // the main window is closed for it and opened again on the restored file.
+    void RestoreBackupClick();
+    // OpenBackupFolder: the data folder in the desktop's file manager.
+    void OpenBackupFolderClick();
+
     // The folder shown in Dir1 (empty when none is chosen).
     QString dirPath() const;
     // The volume chosen in Drive1.

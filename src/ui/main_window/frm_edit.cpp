@@ -19,6 +19,7 @@
 #include "ui/app/program_end.h"
 #include "ui/app/program_windows.h"
 #include "ui/exchange/import_data.h"
+#include "ui/interchange/exchange_actions.h"
 #include "ui/main_window/button_images.h"
 #include "ui/main_window/field_aids_filter.h"
 #include "ui/main_window/field_binder.h"
@@ -26,7 +27,6 @@
 #include "ui/main_window/main_window_look.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/main_window/window_placement.h"
-#include "ui/interchange/exchange_actions.h"
 #include "ui/printing/report_actions.h"
 
 #include <QCloseEvent>
@@ -56,6 +56,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     connectExchange();
     connectNetwork();
     connectDuplicates();
+    connectRemoved();
     connectSearch();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();

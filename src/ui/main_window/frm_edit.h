@@ -30,6 +30,7 @@ class ExchangeActions;
 class frmNetwork;
 class frmDuplicates;
 struct MergeRecord;
+class frmRemoved;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
@@ -139,6 +140,9 @@ private:
     void FindDuplicates();
     // After a merge there: Paste back offers to take it back, and the kept person is current.
     void showMerged(const MergeRecord& merged);
+    // The Edit menu's mremoved: the bin window frmRemoved (see frm_edit_removed.cpp).
+    void connectRemoved();
+    void ShowRemoved();
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
     // What is typed is stored before a menu entry reads the people from the data file; throws DataError.
@@ -160,6 +164,8 @@ private:
     std::unique_ptr<ExchangeActions> m_exchange;
     QPointer<frmNetwork> m_network;       // while it is open
     QPointer<frmDuplicates> m_duplicates; // while it is open
+    QPointer<frmNetwork> m_network; // while it is open
+    QPointer<frmRemoved> m_removed; // the bin window, while it is open
     std::unique_ptr<PersonEditor> m_editor;
     std::unique_ptr<KeywordSearch> m_search;
     FieldAidsFilter* m_aids = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/start_up/app_windows.h"
 
 #include "core/app/dialogs.h"
+#include "core/app/kept_settings.h"
 #include "core/data_file/data_file_preparation.h"
 #include "ui/app/app_context.h"
 #include "ui/app/program_end.h"
@@ -34,7 +35,10 @@ bool AppWindows::loadMain() {
         const int code = failure->sqliteCode() & 0xff;
         if (attempt > 0 || (code != SQLITE_CORRUPT && code != SQLITE_NOTADB))
             break;
-        if (repairUnreadDataFile(m_app.settings.DataFolder, m_app.dialogs, PreparationSteps{}, m_app.dataLock) !=
+        PreparationSteps steps;
+        steps.backupsKept = backupsKept(m_app.settings);
+        steps.removedDaysKept = removedDaysKept(m_app.settings);
+        if (repairUnreadDataFile(m_app.settings.DataFolder, m_app.dialogs, steps, m_app.dataLock) !=
             PreparedFile::Ready)
             return false; // told by the repair
     }

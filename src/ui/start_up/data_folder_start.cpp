@@ -2,6 +2,7 @@
 #include "ui/start_up/data_folder_start.h"
 
 #include "core/app/dialogs.h"
+#include "core/app/kept_settings.h"
 #include "core/app/paths.h"
 #include "core/data_file/data_file_preparation.h"
 #include "ui/app/app_context.h"
@@ -59,6 +60,8 @@ DataStart startOnDataFolder(AppContext& app, AppWindows& windows, const std::fun
     steps.progress = progress;
     steps.loadWindowPlace = [&app] { app.files.LoadWindowPlace(app.settings); };
     steps.usedBefore = usedBefore(app);
+    steps.backupsKept = backupsKept(app.settings);
+    steps.removedDaysKept = removedDaysKept(app.settings);
     PreparedFile prepared = prepareDataFile(app.settings.DataFolder, app.dialogs, steps, app.dataLock);
     if (prepared == PreparedFile::Ready) {
         tellHowItOpens(app);

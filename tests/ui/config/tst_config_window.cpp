@@ -77,7 +77,8 @@ void TestConfigWindow::lookOnScreen() {
     QVERIFY(p.start(3));
     frmflags* f = p.flags();
     QCOMPARE(f->windowTitle(), QString("Configure Zindo"));
-    QCOMPARE(f->size(), QSize(px(4290), px(3375)));
+    // The laid-out window is 3375 twips high; the backups' list and buttons below it make it grow by 2250.
+    QCOMPARE(f->size(), QSize(px(4290), px(3375 + 2250)));
     QCOMPARE(f->minimumSize(), f->maximumSize());
     QVERIFY(!(f->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                                   Qt::WindowMaximizeButtonHint)));
@@ -146,7 +147,9 @@ void TestConfigWindow::tabOrder() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != start);
-    QCOMPARE(order, QString("Fpath Check2 Drive1 Dir1 Command1 Picture6").split(' '));
+    QCOMPARE(
+        order,
+        QString("Fpath Check2 Drive1 Dir1 Command1 Picture6 BackupList RestoreBackup OpenBackupFolder").split(' '));
 }
 
 void TestConfigWindow::loadShowsTheDataFolder_data() {

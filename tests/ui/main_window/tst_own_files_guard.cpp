@@ -32,6 +32,8 @@ const OwnCase kOwn[] = {
     {"roster.mdb-wal", "the write-ahead log of Zindo's data file", true},
     {"roster.ldb", "the lock file of Zindo's data file", true},
     {"rosttemp.mdb", "the copy the compaction of Zindo's data file makes", true},
+    {"rostback-2026-12-01-090000.mdb", "one of Zindo's older automatic backups", true},
+    {"roster.before-restore-20261221-101500.mdb", "Zindo's data file as it was before a backup was restored", true},
     {"zindo.ini", "Zindo's settings file", true},
     {"zindo.set", "Zindo's window placement file", true},
 };

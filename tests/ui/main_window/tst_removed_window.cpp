@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bin window from the Edit menu: its entry after the laid-out ones, the removed people listed, and one put
+// back with its link through PutBack, the others staying.
+#include "desk.h"
+#include "support/people_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+class TestRemovedWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void menuEntryAfterTheLaidOutOnes();
+    void putBackFromTheWindow();
+};
+
+void TestRemovedWindow::menuEntryAfterTheLaidOutOnes() {
+    Desk d;
+    QVERIFY(d.open());
+    auto* menu = d.w->findChild<QMenu*>("mpeople");
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    QStringList names;
+    for (QAction* a : actions)
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    QCOMPARE(names.mid(0, 8), QString("mcut mcopy mpaste - mnuadd mdel mfindme mundo").split(' '));
+    QCOMPARE(names.value(8), QString("-"));
+    QVERIFY(names.indexOf("mremoved") > 8);
+    QCOMPARE(d.w->findChild<QAction*>("mremoved")->text(), QString("Remo&ved people..."));
+}
+
+void TestRemovedWindow::putBackFromTheWindow() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+        addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Brown"}, {Col::REFERRED, ann}});
+        addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Cole"}});
+    }
+    QVERIFY(d.open());
+    for (const char* last : {"Able", "Cole"}) {
+        for (int i = 0; i < 3 && d.last() != QLatin1String(last); ++i)
+            d.click("Picture3");
+        QCOMPARE(d.last(), QString(last));
+        d.w->findChild<QAction*>("mdel")->trigger();
+    }
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE REFERRED <> 0"), 0);
+    d.w->findChild<QAction*>("mremoved")->trigger();
+    auto* window = d.w->findChild<QWidget*>("frmRemoved");
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    auto* list = window->findChild<QTreeWidget*>("RemovedList");
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0), QString("Cole, Cy"));
+    QCOMPARE(list->topLevelItem(1)->text(0), QString("Able, Ann"));
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::mouseClick(window->findChild<QPushButton*>("PutBack"), Qt::LeftButton);
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(0), QString("Cole, Cy"));
+    QCOMPARE(d.last(), QString("Able"));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data d JOIN Data r ON d.REFERRED = r.ID WHERE d.LAST_NAME = 'Brown' AND "
+                      "r.LAST_NAME = 'Able'"),
+             1);
+    QTest::mouseClick(window->findChild<QPushButton*>("CloseRemoved"), Qt::LeftButton);
+    QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
+}
+
+QTEST_MAIN(TestRemovedWindow)
+#include "tst_removed_window.moc"
