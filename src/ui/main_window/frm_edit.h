@@ -164,8 +164,7 @@ private:
     std::unique_ptr<ExchangeActions> m_exchange;
     QPointer<frmNetwork> m_network;       // while it is open
     QPointer<frmDuplicates> m_duplicates; // while it is open
-    QPointer<frmNetwork> m_network; // while it is open
-    QPointer<frmRemoved> m_removed; // the bin window, while it is open
+    QPointer<frmRemoved> m_removed;       // the bin window, while it is open
     std::unique_ptr<PersonEditor> m_editor;
     std::unique_ptr<KeywordSearch> m_search;
     FieldAidsFilter* m_aids = nullptr;

@@ -254,7 +254,7 @@ void TestBackups::killedAtRandomLosesNobody() {
     QVERIFY(copyFile(original, data));
     const QStringList then = dumpPeople(backup);
     QRandomGenerator random(20261221);
-    qint64 longest = 0; // of a run that was not killed, in microseconds
+    qint64 shortest = -1; // of a run that was not killed, in microseconds
     int people = 300;
     int killed = 0; // rounds the kill ended before the run did
     for (int round = 0; round < 200; ++round) {
@@ -275,16 +275,17 @@ void TestBackups::killedAtRandomLosesNobody() {
         else
             startHelper(p, dir.path(), QString());
         QVERIFY(p.waitForStarted());
-        // The first rounds run whole, to learn how long a run takes; the others are killed within that time.
+        // The first rounds run whole, to learn how long a run takes; the others are killed within the shortest
+        // whole run seen (a busy machine makes some runs slower).
         if (round >= 3) {
-            QThread::usleep(static_cast<unsigned long>(random.bounded(longest + 1)));
+            QThread::usleep(static_cast<unsigned long>(random.bounded(shortest + 1)));
             p.kill();
         }
         QVERIFY(p.waitForFinished(30000));
         if (round >= 3 && p.exitStatus() == QProcess::CrashExit)
             ++killed;
-        if (round < 3)
-            longest = qMax(longest, t.nsecsElapsed() / 1000);
+        else if (const qint64 took = t.nsecsElapsed() / 1000; shortest < 0 || took < shortest)
+            shortest = took;
 
         ScriptedDialogs dialogs;
         QCOMPARE(start(dir.path(), 7, dialogs), PreparedFile::Ready);
