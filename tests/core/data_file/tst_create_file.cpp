@@ -4,6 +4,7 @@
 #include "core/data_file/create_file.h"
 #include "core/db/data_connection.h"
 #include "support/file_fixture.h"
+#include "support/normal_user.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@ private slots:
     void createFileWriteErrorInPlainWords();
     void createFileWhereTheFolderIsWrong_data();
     void createFileWhereTheFolderIsWrong();
+    void createFileInAnUnwritableFolder();
 };
 
 void TestCreateFile::createFileReplaceQuestion() {
@@ -117,6 +120,27 @@ void TestCreateFile::createFileWhereTheFolderIsWrong() {
                                           "choose another folder.")
                                       .arg(folder, says));
     QVERIFY(!QFile::exists(path));
+}
+
+// A data folder the user may not write to is said as such, with what happens next, not as a file of another name
+// that could not be opened.
+void TestCreateFile::createFileInAnUnwritableFolder() {
+    if (::geteuid() == 0) {
+        const NormalUserRun run = runAsNormalUser(QTest::currentTestFunction());
+        QVERIFY2(run.ok, qPrintable(run.output));
+        return;
+    }
+    const QString folder = QDir(m_file->folder()).filePath("people");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ScriptedDialogs dialogs;
+    const bool made = CreateFile(folder + "/roster.mdb", dialogs);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!made);
+    QCOMPARE(dialogs.messages, QStringList{QString("The folder %1 cannot be written, so the data file %1/roster.mdb "
+                                                   "could not be created there.\rZindo cannot go on without a data "
+                                                   "file.")
+                                               .arg(folder)});
 }
 
 QTEST_GUILESS_MAIN(TestCreateFile)
