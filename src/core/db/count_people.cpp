@@ -33,6 +33,10 @@ qint32 CountPeople(DataConnection& conn) {
 qint32 CountPeople(const QString& dataFile) {
     try {
         SQLite::Database db(nativePath(dataFile), SQLite::OPEN_READONLY, 5000);
+        // The count reads each page of the smallest index once. With the default page cache each page read takes
+        // a buffer of fresh memory, given back at the close; a cache of a few pages reads into the same few
+        // buffers again.
+        db.exec("PRAGMA cache_size=-64");
         return countRows(db);
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(dataFile));
