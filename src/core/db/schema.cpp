@@ -53,6 +53,8 @@ QStringList schemaStatements() {
         QString::fromLatin1(kPersonDatesTable),
         QString::fromLatin1(kPersonUidTable),
         QString::fromLatin1(kRemovedPersonTable),
+        QString::fromLatin1(kSyncStateTable),
+        QString::fromLatin1(kSyncBookTable),
     };
 }
 
@@ -63,6 +65,10 @@ QString ownTableContents(const QString& name) {
         return QStringLiteral("the dates people were added and last changed");
     if (name.compare(QStringLiteral("RemovedPerson"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("the removed people kept to be put back");
+    if (name.compare(QStringLiteral("SyncState"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("what the last sync with the address book server left");
+    if (name.compare(QStringLiteral("SyncBook"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("the address book server's mark of the last sync");
     return name;
 }
 

@@ -63,6 +63,17 @@ inline constexpr const char* kRemovedPersonTable =
     "LINKS TEXT NOT NULL DEFAULT '', ID INTEGER, PREFIX TEXT, FIRST_NAME TEXT, LAST_NAME TEXT, SUFFIX TEXT, "
     "COMPANY TEXT, ADDR TEXT, CITY TEXT, STATE TEXT, ZIP TEXT, PHONE TEXT, FAX_PHONE TEXT, HOME_PHONE TEXT, "
     "E_MAIL TEXT, TITLE TEXT, REFERRED INTEGER, NOTES TEXT)";
+// The state of the sync with an address book on a server, as both sides stood after the last sync: one row a
+// person who went through it, by UID, with the card's address (HREF, relative to the server), its version there
+// (ETAG), a digest of the person's fields and the fields themselves (FIELDS, a JSON array by column, the referrer's
+// UID last) and the referrer's UID on its own (REFERRER), so a referral link to someone not yet in the roster can
+// be made when that person arrives. A kill at any moment leaves rows the next sync can trust.
+inline constexpr const char* kSyncStateTable =
+    "CREATE TABLE IF NOT EXISTS SyncState (UID TEXT PRIMARY KEY NOT NULL, HREF TEXT NOT NULL, ETAG TEXT, "
+    "DIGEST TEXT, REFERRER TEXT, FIELDS TEXT)";
+// The address book the state belongs to (its URL) and the server's sync token as of the last finished sync.
+inline constexpr const char* kSyncBookTable =
+    "CREATE TABLE IF NOT EXISTS SyncBook (URL TEXT PRIMARY KEY NOT NULL, TOKEN TEXT)";
 // What one of the program's own tables beside Data holds, in the user's words ("the dates ..."), for a repair
 // that could not keep all of it; the name itself for a table it does not know.
 QString ownTableContents(const QString& name);

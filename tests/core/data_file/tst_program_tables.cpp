@@ -60,8 +60,12 @@ void TestProgramTables::newFileHasThem() {
     const QString data = dir.filePath("roster.mdb");
     createEmptyDataFile(data);
     SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
-    QCOMPARE(db.execAndGet("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'PersonUID'").getInt(),
-             1);
+    for (const char* table : {"PersonUID", "SyncState", "SyncBook"}) {
+        SQLite::Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
+        q.bind(1, table);
+        QVERIFY(q.executeStep());
+        QVERIFY2(q.getColumn(0).getInt() == 1, table);
+    }
 }
 
 void TestProgramTables::startUpKeepsThem_data() {

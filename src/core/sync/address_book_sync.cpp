@@ -1,0 +1,560 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/sync/address_book_sync.h"
+
+#include "core/db/data_connection.h"
+#include "core/db/person_statements.h"
+#include "core/db/schema.h"
+#include "core/interchange/person_uids.h"
+#include "core/interchange/vcard/vcard_mapping.h"
+#include "core/interchange/vcard/vcard_reader.h"
+#include "core/interchange/vcard/vcard_writer.h"
+#include "core/sync/carddav_client.h"
+#include "core/sync/conflict_decider.h"
+#include "core/sync/sync_plan.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+using Kind = SyncDecision::Kind;
+
+struct StateRow {
+    QString href;
+    QString etag;
+    QByteArray digest;
+    QString referrer;
+};
+
+struct RemoteCard {
+    QString href;
+    QString etag;
+    SyncFields fields;
+};
+
+struct LocalPerson {
+    qint64 id = 0;
+    SyncFields fields;
+    QByteArray digest;
+};
+
+struct Item {
+    QString uid;
+    SyncDecision d;
+    std::optional<SyncFields> local;
+    std::optional<SyncFields> remote;
+};
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+QString qtext(SQLite::Statement& q, int column) {
+    return QString::fromUtf8(q.getColumn(column).getText(""));
+}
+
+ColumnMask travellingColumns() {
+    ColumnMask m = 0;
+    for (int i = 0; i < kColumnCount; ++i)
+        if (SyncFields::travels(i))
+            m |= columnBit(static_cast<Col>(i));
+    return m | columnBit(Col::REFERRED);
+}
+
+// The state rows written after the server took them, a few at a time in one short transaction.
+class StateWriter {
+public:
+    explicit StateWriter(SQLite::Database& db)
+        : m_db(db), m_put(db, "INSERT INTO SyncState (UID, HREF, ETAG, DIGEST, REFERRER, FIELDS) VALUES (?1, ?2, ?3, "
+                              "?4, ?5, ?6) ON CONFLICT (UID) DO UPDATE SET HREF = ?2, ETAG = ?3, DIGEST = ?4, "
+                              "REFERRER = ?5, FIELDS = ?6"),
+          m_drop(db, "DELETE FROM SyncState WHERE UID = ?") {}
+    void put(const QString& uid, const QString& href, const QString& etag, const SyncFields& fields) {
+        m_put.reset();
+        m_put.bind(1, text(uid));
+        m_put.bind(2, text(href));
+        m_put.bind(3, text(etag));
+        m_put.bind(4, fields.digest().toStdString());
+        m_put.bind(5, text(fields[SyncFields::kReferrer]));
+        m_put.bind(6, fields.toJson().toStdString());
+        m_put.exec();
+    }
+    void drop(const QString& uid) {
+        m_drop.reset();
+        m_drop.bind(1, text(uid));
+        m_drop.exec();
+    }
+
+private:
+    SQLite::Database& m_db;
+    SQLite::Statement m_put;
+    SQLite::Statement m_drop;
+};
+
+// A transaction opened and committed by hand (several in turn); one left open by an exception is rolled back, or
+// committed where what it holds is already true on the server.
+class OpenTransaction {
+public:
+    OpenTransaction(SQLite::Database& db, bool commitOnError) : m_db(db), m_commitOnError(commitOnError) {}
+    ~OpenTransaction() {
+        if (!m_open)
+            return;
+        try {
+            m_db.exec(m_commitOnError ? "COMMIT" : "ROLLBACK");
+        } catch (const std::exception&) {
+            // Already ending on an error: the first one is what the user is told.
+        }
+    }
+    void begin() {
+        m_db.exec("BEGIN");
+        m_open = true;
+    }
+    void commit() {
+        m_db.exec("COMMIT");
+        m_open = false;
+    }
+
+private:
+    SQLite::Database& m_db;
+    bool m_commitOnError;
+    bool m_open = false;
+};
+
+QString hexName(const QString& uid) {
+    return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+} // namespace
+
+AddressBookSync::AddressBookSync(DataConnection& conn, SyncAccount account, ConflictDecider* decider,
+                                 std::function<bool(qint64)> held)
+    : m_conn(conn), m_account(std::move(account)), m_decider(decider), m_held(std::move(held)) {}
+
+AddressBookSync::~AddressBookSync() = default;
+
+QString AddressBookSync::cardName(const QString& uid) {
+    static const QString prefix = QStringLiteral("urn:uuid:");
+    QString name = uid.startsWith(prefix, Qt::CaseInsensitive) ? uid.mid(prefix.size()) : uid;
+    // Only a plain name goes into the address: anything else is named by its digest.
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-')) {
+            name = hexName(uid);
+            break;
+        }
+    if (name.isEmpty())
+        name = hexName(uid);
+    return name + QStringLiteral(".vcf");
+}
+
+SyncReport AddressBookSync::run() {
+    SyncReport report;
+    try {
+        sync(report);
+    } catch (const CardDavError& e) {
+        report.error = e.words();
+        report.loginRefused = e.kind() == CardDavError::Kind::Login;
+    } catch (const DataError& e) {
+        report.error = e.message();
+    } catch (const std::exception& e) {
+        report.error = toDataError(e, QStringLiteral("The sync could not be kept in %1").arg(m_conn.path())).message();
+    }
+    report.at = QDateTime::currentDateTime();
+    return report;
+}
+
+void AddressBookSync::sync(SyncReport& report) {
+    SQLite::Database& db = m_conn.db();
+    db.exec(kSyncStateTable);
+    db.exec(kSyncBookTable);
+    PersonUids uids(m_conn);
+    PersonStatements people(m_conn);
+
+    CardDavClient client(m_account.book, m_account.user, m_account.password);
+    const CardDavClient::Book book = client.probe();
+    const QString url = client.book().toString(QUrl::RemoveUserInfo);
+
+    // The state belongs to one address book: another address begins afresh (people meet by UID there).
+    QString token;
+    {
+        SQLite::Statement q(db, "SELECT URL, TOKEN FROM SyncBook");
+        std::optional<QString> known;
+        while (q.executeStep()) {
+            if (qtext(q, 0) == url) {
+                known = qtext(q, 0);
+                token = qtext(q, 1);
+            }
+        }
+        if (!known) {
+            SQLite::Transaction t(db);
+            db.exec("DELETE FROM SyncState");
+            db.exec("DELETE FROM SyncBook");
+            SQLite::Statement add(db, "INSERT INTO SyncBook (URL, TOKEN) VALUES (?, NULL)");
+            add.bind(1, text(url));
+            add.exec();
+            t.commit();
+        }
+    }
+
+    QHash<QString, StateRow> state;
+    QHash<QString, QString> uidOfHref;
+    {
+        SQLite::Statement q(db, "SELECT UID, HREF, ETAG, DIGEST, REFERRER FROM SyncState");
+        while (q.executeStep()) {
+            const QString uid = qtext(q, 0);
+            state.insert(uid, {qtext(q, 1), qtext(q, 2), QByteArray(q.getColumn(3).getText("")), qtext(q, 4)});
+            uidOfHref.insert(qtext(q, 1), uid);
+        }
+    }
+
+    // 1. What changed on the server: no write anywhere yet.
+    CardDavClient::Listing listing;
+    bool full = true;
+    if (book.syncCollection) {
+        try {
+            listing = client.changesSince(token);
+            full = token.isEmpty();
+        } catch (const CardDavError& e) {
+            if (e.kind() != CardDavError::Kind::Gone)
+                throw;
+            listing = client.changesSince(QString());
+        }
+    } else {
+        listing = client.everything();
+    }
+    QStringList fetch;
+    QSet<QString> listed;
+    for (const CardDavClient::Entry& e : listing.present) {
+        listed.insert(e.href);
+        const auto uid = uidOfHref.constFind(e.href);
+        if (uid == uidOfHref.constEnd() || state.value(*uid).etag != e.etag || e.etag.isEmpty())
+            fetch << e.href;
+    }
+    QSet<QString> removedThere;
+    for (const QString& href : listing.removed)
+        if (const auto uid = uidOfHref.constFind(href); uid != uidOfHref.constEnd())
+            removedThere.insert(*uid);
+    if (full)
+        for (auto it = state.cbegin(); it != state.cend(); ++it)
+            if (!listed.contains(it->href))
+                removedThere.insert(it.key());
+    QHash<QString, RemoteCard> remote;
+    for (const CardDavClient::Card& c : client.multiget(fetch)) {
+        const VCardReader::Result read = VCardReader::read(c.data);
+        if (read.cards.isEmpty())
+            continue;
+        const ExchangePerson p = VCardMapping::read(read.cards.first());
+        const QString uid = p.uid.isEmpty() ? c.href : p.uid;
+        remote.insert(uid, {c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted()});
+        removedThere.remove(uid);
+    }
+
+    // 2. The roster as it is now, whoever changed it since.
+    std::unordered_map<qint64, QString> own = uids.own();
+    QHash<QString, LocalPerson> local;
+    std::unordered_set<qint64> present;
+    {
+        QStringList columns;
+        for (const ColumnInfo& c : dataColumns())
+            columns << QLatin1String(c.name);
+        SQLite::Statement q(
+            db, text(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM Data")));
+        std::vector<std::pair<qint64, PersonRecord>> rows;
+        while (q.executeStep()) {
+            PersonRecord r;
+            for (int i = 0; i < kColumnCount; ++i) {
+                const SQLite::Column col = q.getColumn(i);
+                if (col.isNull())
+                    continue;
+                r.values[static_cast<std::size_t>(i)] = columnInfo(static_cast<Col>(i)).text
+                                                            ? QVariant(QString::fromUtf8(col.getText("")))
+                                                            : QVariant(static_cast<qlonglong>(col.getInt64()));
+            }
+            present.insert(r.id());
+            rows.emplace_back(r.id(), std::move(r));
+        }
+        // Everyone who goes to the server needs an identity of its own.
+        OpenTransaction t(db, false);
+        bool given = false;
+        for (const auto& [id, r] : rows)
+            if (!own.count(id)) {
+                if (!given) {
+                    t.begin();
+                    given = true;
+                }
+                own[id] = PersonUids::newUid();
+                uids.give(id, own[id]);
+            }
+        if (given)
+            t.commit();
+        for (const auto& [id, r] : rows) {
+            const QString uid = own[id];
+            QString referrer;
+            if (r[Col::REFERRED].isNull()) {
+                // A link that waits for its referrer is no change of the roster's.
+                if (const auto st = state.constFind(uid); st != state.constEnd() && !st->referrer.isEmpty()) {
+                    const auto who = uids.personOf(st->referrer);
+                    if (!who || !present.count(*who))
+                        referrer = st->referrer;
+                }
+            } else if (const auto it = own.find(r[Col::REFERRED].toLongLong()); it != own.end()) {
+                referrer = it->second;
+            }
+            LocalPerson p{id, SyncFields::fromRecord(r, referrer), {}};
+            p.digest = p.fields.digest();
+            local.insert(uid, std::move(p));
+        }
+    }
+
+    // 3. The decisions, person by person.
+    auto baseOf = [&](const QString& uid) -> std::optional<SyncFields> {
+        SQLite::Statement q(db, "SELECT FIELDS FROM SyncState WHERE UID = ?");
+        q.bind(1, text(uid));
+        if (!q.executeStep())
+            return std::nullopt;
+        return SyncFields::fromJson(QByteArray(q.getColumn(0).getText("")));
+    };
+    QSet<QString> keys;
+    for (auto it = state.cbegin(); it != state.cend(); ++it)
+        keys.insert(it.key());
+    for (auto it = local.cbegin(); it != local.cend(); ++it)
+        keys.insert(it.key());
+    for (auto it = remote.cbegin(); it != remote.cend(); ++it)
+        keys.insert(it.key());
+    std::vector<Item> items;
+    bool leftForLater = false;
+    for (const QString& uid : keys) {
+        const auto st = state.constFind(uid);
+        const auto loc = local.constFind(uid);
+        const auto rem = remote.constFind(uid);
+        const bool hasState = st != state.constEnd();
+        const bool gone = removedThere.contains(uid);
+        if (hasState && loc != local.constEnd() && rem == remote.constEnd() && !gone && loc->digest == st->digest)
+            continue; // nothing changed on either side
+        Item item;
+        item.uid = uid;
+        const std::optional<SyncFields> base = hasState ? baseOf(uid) : std::nullopt;
+        if (loc != local.constEnd())
+            item.local = loc->fields;
+        if (rem != remote.constEnd())
+            item.remote = rem->fields;
+        else if (!gone && base)
+            item.remote = base;
+        item.d = SyncPlan::decide(base, item.local, item.remote);
+        if (item.d.kind == Kind::Nothing && (!base || *base == item.d.result) &&
+            (rem == remote.constEnd() || (hasState && rem->etag == st->etag)))
+            continue;
+        items.push_back(std::move(item));
+    }
+
+    // The conflicts, asked one person at a time; "the same for all" answers the rest.
+    auto nameOfUid = [&](const QString& uid) -> QString {
+        if (uid.isEmpty())
+            return {};
+        if (const auto l = local.constFind(uid); l != local.constEnd())
+            return VCardMapping::formattedName(l->fields.toRecord());
+        if (const auto r = remote.constFind(uid); r != remote.constEnd())
+            return VCardMapping::formattedName(r->fields.toRecord());
+        return QStringLiteral("(someone not in the roster)");
+    };
+    std::optional<ConflictDecider::Choice> forAll;
+    for (Item& item : items) {
+        if (item.d.kind != Kind::Conflict)
+            continue;
+        ConflictDecider::Choice choice = ConflictDecider::Choice::Later;
+        if (forAll) {
+            choice = *forAll;
+        } else if (m_decider) {
+            QList<SyncConflict> shown = item.d.conflicts;
+            for (SyncConflict& c : shown)
+                if (c.field == SyncFields::kReferrer) {
+                    c.mine = nameOfUid(c.mine);
+                    c.theirs = nameOfUid(c.theirs);
+                }
+            const ConflictDecider::Answer a =
+                m_decider->decide(VCardMapping::formattedName(item.local->toRecord()), shown);
+            choice = a.choice;
+            if (a.sameForAll)
+                forAll = choice;
+        }
+        if (choice == ConflictDecider::Choice::Later) {
+            ++report.toDecide;
+            leftForLater = true;
+            item.d.kind = Kind::Nothing;
+            item.d.send = item.d.take = false;
+            item.d.conflicts.clear();
+            item.uid.clear(); // left alone, state and all
+            continue;
+        }
+        item.d = SyncPlan::resolve(item.d, *item.local, *item.remote, choice == ConflictDecider::Choice::Theirs);
+    }
+
+    // 4. The roster takes the server's changes: each person with its state, in transactions of a few hundred.
+    QHash<QString, qint64> idOfUid = uids.all();
+    const ColumnMask columns = travellingColumns();
+    auto referredId = [&](const QString& referrerUid) -> QVariant {
+        if (referrerUid.isEmpty())
+            return {};
+        const auto id = idOfUid.constFind(referrerUid);
+        return id != idOfUid.constEnd() && present.count(*id) ? QVariant(static_cast<qlonglong>(*id)) : QVariant();
+    };
+    {
+        StateWriter states(db);
+        SQLite::Statement unlink(db, "UPDATE Data SET REFERRED = NULL WHERE REFERRED = ?");
+        int inBatch = 0;
+        OpenTransaction t(db, false);
+        t.begin();
+        for (Item& item : items) {
+            if (item.uid.isEmpty())
+                continue;
+            const auto loc = local.constFind(item.uid);
+            const bool here = loc != local.constEnd();
+            const bool changesHere = item.d.take || item.d.kind == Kind::RemoveHere;
+            if (changesHere && here && m_held && m_held(loc->id)) {
+                ++report.waiting;
+                leftForLater = true;
+                item.uid.clear();
+                continue;
+            }
+            const auto st = state.constFind(item.uid);
+            const auto rem = remote.constFind(item.uid);
+            if (item.d.take) {
+                PersonRecord r = item.d.result.toRecord();
+                r[Col::REFERRED] = referredId(item.d.result[SyncFields::kReferrer]);
+                if (!here || !people.update(loc->id, columns, r)) {
+                    const qint64 id = people.insert(columns, r);
+                    uids.give(id, item.uid);
+                    idOfUid.insert(item.uid, id);
+                    present.insert(id);
+                }
+                ++report.received;
+                if (item.d.kept)
+                    report.kept << QStringLiteral("%1 was removed here but changed on the server: kept.")
+                                       .arg(VCardMapping::formattedName(r));
+            }
+            if (item.d.kind == Kind::RemoveHere && here) {
+                unlink.reset();
+                unlink.bind(1, static_cast<int64_t>(loc->id));
+                unlink.exec();
+                people.remove(loc->id);
+                present.erase(loc->id);
+                states.drop(item.uid);
+                ++report.removedHere;
+            } else if (item.d.kind == Kind::Forget) {
+                states.drop(item.uid);
+            } else if (!item.d.send && item.d.kind != Kind::DeleteThere &&
+                       (rem != remote.constEnd() || st != state.constEnd())) {
+                const QString href = rem != remote.constEnd() ? rem->href : st->href;
+                const QString etag = rem != remote.constEnd() ? rem->etag : st->etag;
+                states.put(item.uid, href, etag, item.d.result);
+            }
+            if (++inBatch >= 500) {
+                t.commit();
+                t.begin();
+                inBatch = 0;
+            }
+        }
+        // Links that waited for their referrer: made now that the referrer is here.
+        SQLite::Statement waiting(db, "SELECT s.REFERRER, d.ID FROM SyncState s JOIN PersonUID u ON u.UID = s.UID "
+                                      "JOIN Data d ON d.ID = u.ID WHERE s.REFERRER <> '' AND d.REFERRED IS NULL");
+        std::vector<std::pair<qint64, qint64>> links;
+        while (waiting.executeStep()) {
+            const QVariant to = referredId(qtext(waiting, 0));
+            if (!to.isNull())
+                links.emplace_back(waiting.getColumn(1).getInt64(), to.toLongLong());
+        }
+        waiting.reset();
+        for (const auto& [id, to] : links) {
+            if (m_held && m_held(id)) {
+                ++report.waiting;
+                continue;
+            }
+            PersonRecord r;
+            r[Col::REFERRED] = static_cast<qlonglong>(to);
+            people.update(id, columnBit(Col::REFERRED), r);
+        }
+        t.commit();
+    }
+
+    // 5. The server takes the roster's changes, each only over the version read.
+    int total = 0;
+    for (const Item& item : items)
+        if (!item.uid.isEmpty() && (item.d.send || item.d.kind == Kind::DeleteThere))
+            ++total;
+    int done = 0;
+    {
+        StateWriter states(db);
+        QElapsedTimer sinceCommit;
+        sinceCommit.start();
+        int inBatch = 0;
+        OpenTransaction t(db, true);
+        t.begin();
+        auto commitNow = [&] {
+            t.commit();
+            t.begin();
+            inBatch = 0;
+            sinceCommit.restart();
+        };
+        VCardWriter card;
+        for (const Item& item : items) {
+            if (item.uid.isEmpty() || !(item.d.send || item.d.kind == Kind::DeleteThere))
+                continue;
+            const auto st = state.constFind(item.uid);
+            const auto rem = remote.constFind(item.uid);
+            const bool hasState = st != state.constEnd();
+            try {
+                if (item.d.kind == Kind::DeleteThere) {
+                    client.remove(st->href, st->etag);
+                    states.drop(item.uid);
+                    ++report.removedThere;
+                } else {
+                    QString href, etag;
+                    if (rem != remote.constEnd()) {
+                        href = rem->href;
+                        etag = rem->etag;
+                    } else if (hasState) {
+                        href = st->href;
+                        etag = item.d.newThere ? QString() : st->etag;
+                    } else {
+                        href = client.hrefFor(cardName(item.uid));
+                    }
+                    card.clear();
+                    VCardMapping::write(
+                        card, item.d.result.toRecord(),
+                        {item.uid, item.d.result[SyncFields::kReferrer], QDateTime::currentDateTimeUtc()},
+                        VCardMapping::Version::V4);
+                    const QString newEtag = client.put(href, card.bytes(), etag);
+                    states.put(item.uid, href, newEtag, item.d.result);
+                    ++report.sent;
+                    if (item.d.kept)
+                        report.kept << QStringLiteral("%1 was removed on the server but changed here: kept.")
+                                           .arg(VCardMapping::formattedName(item.d.result.toRecord()));
+                }
+            } catch (const CardDavError& e) {
+                if (e.kind() != CardDavError::Kind::Changed)
+                    throw;
+                leftForLater = true; // changed there meanwhile: the next sync reads it first
+            }
+            ++done;
+            if (++inBatch >= 200 || sinceCommit.elapsed() > 1000)
+                commitNow();
+            if (m_progress)
+                m_progress(done, total);
+        }
+        t.commit();
+    }
+
+    // 6. The token last, and only when nothing waits: what waits must be listed again.
+    if (book.syncCollection && !leftForLater && !listing.token.isEmpty()) {
+        SQLite::Statement q(db, "UPDATE SyncBook SET TOKEN = ? WHERE URL = ?");
+        q.bind(1, text(listing.token));
+        q.bind(2, text(url));
+        q.exec();
+    }
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QUrl>
+
+#include "core/sync/sync_report.h"
+
+class ConflictDecider;
+class DataConnection;
+
+struct SyncAccount {
+    QUrl book;
+    QString user;
+    QString password;
+};
+
+// One sync of the roster with an address book on a CardDAV server, both ways, through its own connection to the
+// data file (so it can run on a worker thread). The state of the last sync lives in tables SyncState and SyncBook
+// of the data file; comparing it with table Data shows what changed here since, whoever changed it, and the
+// server's sync token (or the cards' ETags) what changed there.
+//
+// In four steps, so a kill at any moment loses nothing: the server is read (no write anywhere); the roster takes
+// what came from the server, each person with its state in the same transaction; the server takes what changed
+// here, each card written only over the version read (If-Match) or only where none is (If-None-Match), its state
+// written soon after; the sync token is kept last, and only when nothing was left for later.
+class AddressBookSync {
+public:
+    // held(id): whether the person is on screen, so a change from the server to them waits for a later sync.
+    AddressBookSync(DataConnection& conn, SyncAccount account, ConflictDecider* decider,
+                    std::function<bool(qint64)> held = {});
+    ~AddressBookSync();
+
+    // Runs the sync; a failure is in the report's error, in the user's words (never with the password).
+    SyncReport run();
+    // Called now and then with the requests done and those to do.
+    void setProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
+
+    // The name a new card of this UID gets on the server.
+    static QString cardName(const QString& uid);
+
+private:
+    struct Work;
+    void sync(SyncReport& report);
+
+    DataConnection& m_conn;
+    SyncAccount m_account;
+    ConflictDecider* m_decider;
+    std::function<bool(qint64)> m_held;
+    std::function<void(int, int)> m_progress;
+};

@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/sync/carddav_client.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QXmlStreamReader>
+
+namespace {
+constexpr char kDav[] = "DAV:";
+constexpr char kCardDav[] = "urn:ietf:params:xml:ns:carddav";
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress a(host);
+    return !a.isNull() && a.isLoopback();
+}
+
+// One response of a multistatus answer.
+struct DavResponse {
+    QString href;
+    int status = 0;     // of the response itself (a removal in the collection sync), 0 when none
+    int propStatus = 0; // of the properties read
+    QString etag;
+    QByteArray addressData;
+    QString syncToken;
+    bool addressBook = false;
+    bool syncReport = false;
+};
+
+int statusOf(const QString& line) {
+    // "HTTP/1.1 404 Not Found"
+    const QStringList parts = line.trimmed().split(QLatin1Char(' '));
+    return parts.size() >= 2 ? parts[1].toInt() : 0;
+}
+
+struct Multistatus {
+    QList<DavResponse> responses;
+    QString syncToken; // of the whole answer (collection sync)
+    bool ok = false;
+};
+
+Multistatus parseMultistatus(const QByteArray& body) {
+    Multistatus m;
+    QXmlStreamReader x(body);
+    DavResponse current;
+    bool inResponse = false, inPropstat = false;
+    int propstatStatus = 0;
+    DavResponse props; // what one propstat says, kept only when its status is 2xx
+    while (!x.atEnd()) {
+        x.readNext();
+        const auto ns = x.namespaceUri();
+        const auto name = x.name();
+        if (x.isStartElement()) {
+            if (ns == QLatin1String(kDav) && name == QLatin1String("multistatus")) {
+                m.ok = true;
+            } else if (ns == QLatin1String(kDav) && name == QLatin1String("response")) {
+                inResponse = true;
+                current = {};
+            } else if (!inResponse && ns == QLatin1String(kDav) && name == QLatin1String("sync-token")) {
+                m.syncToken = x.readElementText().trimmed();
+            } else if (inResponse && ns == QLatin1String(kDav) && name == QLatin1String("propstat")) {
+                inPropstat = true;
+                propstatStatus = 0;
+                props = {};
+            } else if (inResponse && ns == QLatin1String(kDav) && name == QLatin1String("href") && !inPropstat) {
+                current.href = x.readElementText().trimmed();
+            } else if (inResponse && ns == QLatin1String(kDav) && name == QLatin1String("status")) {
+                const int s = statusOf(x.readElementText());
+                if (inPropstat)
+                    propstatStatus = s;
+                else
+                    current.status = s;
+            } else if (inPropstat && ns == QLatin1String(kDav) && name == QLatin1String("getetag")) {
+                props.etag = x.readElementText().trimmed();
+            } else if (inPropstat && ns == QLatin1String(kDav) && name == QLatin1String("sync-token")) {
+                props.syncToken = x.readElementText().trimmed();
+            } else if (inPropstat && ns == QLatin1String(kCardDav) && name == QLatin1String("address-data")) {
+                props.addressData = x.readElementText().toUtf8();
+            } else if (inPropstat && ns == QLatin1String(kCardDav) && name == QLatin1String("addressbook")) {
+                props.addressBook = true;
+            } else if (inPropstat && ns == QLatin1String(kDav) && name == QLatin1String("sync-collection")) {
+                props.syncReport = true;
+            }
+        } else if (x.isEndElement()) {
+            if (ns == QLatin1String(kDav) && name == QLatin1String("propstat")) {
+                inPropstat = false;
+                if (propstatStatus / 100 == 2) {
+                    current.propStatus = propstatStatus;
+                    if (!props.etag.isEmpty())
+                        current.etag = props.etag;
+                    if (!props.syncToken.isEmpty())
+                        current.syncToken = props.syncToken;
+                    if (!props.addressData.isEmpty())
+                        current.addressData = props.addressData;
+                    current.addressBook = current.addressBook || props.addressBook;
+                    current.syncReport = current.syncReport || props.syncReport;
+                }
+            } else if (ns == QLatin1String(kDav) && name == QLatin1String("response")) {
+                inResponse = false;
+                m.responses.append(current);
+            }
+        }
+    }
+    if (x.hasError())
+        m.ok = false;
+    return m;
+}
+
+QString xmlEscaped(const QString& s) {
+    return s.toHtmlEscaped();
+}
+
+// A path as the server compares it: without a final "/".
+QString trimmedPath(QString p) {
+    while (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+} // namespace
+
+QString CardDavClient::refusedAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("\"%1\" is not the address of an address book (it begins with https://).")
+            .arg(url.toString(QUrl::RemoveUserInfo));
+    if (!url.password().isEmpty() || !url.userName().isEmpty())
+        return QStringLiteral("Type the user name and the password in their own boxes, not in the address.");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return {};
+    if (scheme == QLatin1String("http") && isLoopback(url.host()))
+        return {};
+    if (scheme == QLatin1String("http"))
+        return QStringLiteral("Zindo syncs over https only, so the password and the people never cross the network "
+                              "in the clear: begin the address with https://.");
+    return QStringLiteral("\"%1\" is not the address of an address book (it begins with https://).")
+        .arg(url.toString(QUrl::RemoveUserInfo));
+}
+
+CardDavClient::CardDavClient(const QUrl& book, const QString& user, const QString& password, int timeoutMs)
+    : m_book(book), m_timeoutMs(timeoutMs), m_net(std::make_unique<QNetworkAccessManager>()) {
+    if (const QString why = refusedAddress(book); !why.isEmpty())
+        throw CardDavError(CardDavError::Kind::Address, why);
+    if (!m_book.path().endsWith(QLatin1Char('/')))
+        m_book.setPath(m_book.path() + QLatin1Char('/'));
+    m_authorization = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+    m_net->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+CardDavClient::~CardDavClient() = default;
+
+QString CardDavClient::hrefFor(const QString& name) const {
+    return QString::fromUtf8(m_book.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveQuery |
+                                              QUrl::RemoveFragment)) +
+           QString::fromUtf8(QUrl::toPercentEncoding(name));
+}
+
+QNetworkRequest CardDavClient::request(const QString& href) const {
+    const QUrl url = href.isEmpty() ? m_book : m_book.resolved(QUrl::fromEncoded(href.toUtf8()));
+    QNetworkRequest r(url);
+    r.setRawHeader("Authorization", m_authorization);
+    r.setTransferTimeout(m_timeoutMs);
+    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    return r;
+}
+
+CardDavClient::Answer CardDavClient::send(const QByteArray& verb, const QString& href, const QByteArray& body,
+                                          const QList<QPair<QByteArray, QByteArray>>& headers) {
+    QNetworkRequest r = request(href);
+    for (const auto& [name, value] : headers)
+        r.setRawHeader(name, value);
+    QNetworkReply* reply = m_net->sendCustomRequest(r, verb, body);
+    QList<QSslError> sslErrors;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [&](const QList<QSslError>& errors) { sslErrors = errors; }); // never ignored
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Answer a;
+    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    a.body = reply->readAll();
+    a.etag = reply->rawHeader("ETag");
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    reply->deleteLater();
+    const QString host = m_book.host();
+    if (!sslErrors.isEmpty() || error == QNetworkReply::SslHandshakeFailedError) {
+        const QString why = sslErrors.isEmpty() ? errorText : sslErrors.first().errorString();
+        throw CardDavError(CardDavError::Kind::Certificate,
+                           QStringLiteral("The certificate of %1 could not be trusted (%2), so Zindo did not sync "
+                                          "with it.")
+                               .arg(host, why));
+    }
+    if (a.status == 0) {
+        QString why;
+        switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+            why = QStringLiteral("nothing answers there");
+            break;
+        case QNetworkReply::HostNotFoundError:
+            why = QStringLiteral("there is no such server name");
+            break;
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:
+            why = QStringLiteral("it did not answer in time");
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+            why = QStringLiteral("it closed the connection");
+            break;
+        default:
+            why = errorText;
+        }
+        throw CardDavError(CardDavError::Kind::Unreachable,
+                           QStringLiteral("The address book server %1 cannot be reached: %2.").arg(host, why));
+    }
+    if (a.status == 401)
+        throw CardDavError(
+            CardDavError::Kind::Login,
+            QStringLiteral("The address book server %1 did not accept the user name or the password.").arg(host), 401);
+    return a;
+}
+
+void CardDavClient::fail(const Answer& a, const QString& what) const {
+    const QString host = m_book.host();
+    if (a.status == 412)
+        throw CardDavError(CardDavError::Kind::Changed, QStringLiteral("%1 changed on the server meanwhile.").arg(what),
+                           412);
+    if (a.status == 403)
+        throw CardDavError(CardDavError::Kind::Server,
+                           QStringLiteral("The address book server %1 refused %2: the user may not use this address "
+                                          "book.")
+                               .arg(host, what),
+                           403);
+    if (a.status == 404)
+        throw CardDavError(CardDavError::Kind::Address,
+                           QStringLiteral("There is no address book at %1.").arg(m_book.toString(QUrl::RemoveUserInfo)),
+                           404);
+    throw CardDavError(
+        CardDavError::Kind::Server,
+        QStringLiteral("The address book server %1 refused %2 (status %3).").arg(host, what).arg(a.status), a.status);
+}
+
+CardDavClient::Book CardDavClient::probe() {
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:propfind xmlns:d=\"DAV:\"><d:prop>"
+                            "<d:resourcetype/><d:sync-token/><d:supported-report-set/></d:prop></d:propfind>";
+    const Answer a = send("PROPFIND", {}, body, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
+    if (a.status != 207)
+        fail(a, QStringLiteral("to show the address book"));
+    const Multistatus m = parseMultistatus(a.body);
+    if (!m.ok || m.responses.isEmpty())
+        throw CardDavError(
+            CardDavError::Kind::Server,
+            QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+    const DavResponse& r = m.responses.first();
+    if (!r.addressBook)
+        throw CardDavError(CardDavError::Kind::Address,
+                           QStringLiteral("%1 is not an address book.").arg(m_book.toString(QUrl::RemoveUserInfo)));
+    Book b;
+    b.syncCollection = r.syncReport && !r.syncToken.isEmpty();
+    b.token = r.syncToken;
+    return b;
+}
+
+CardDavClient::Listing CardDavClient::changesSince(const QString& token) {
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:sync-collection xmlns:d=\"DAV:\">"
+                            "<d:sync-token>" +
+                            xmlEscaped(token).toUtf8() +
+                            "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                            "</d:sync-collection>";
+    const Answer a = send("REPORT", {}, body, {{"Content-Type", "application/xml; charset=utf-8"}});
+    if ((a.status == 403 || a.status == 409) && a.body.contains("valid-sync-token"))
+        throw CardDavError(CardDavError::Kind::Gone, QStringLiteral("The server no longer knows the last sync."),
+                           a.status);
+    if (a.status != 207)
+        fail(a, QStringLiteral("the list of changes"));
+    const Multistatus m = parseMultistatus(a.body);
+    if (!m.ok)
+        throw CardDavError(
+            CardDavError::Kind::Server,
+            QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+    Listing l;
+    l.token = m.syncToken;
+    const QString self = trimmedPath(request({}).url().path());
+    for (const DavResponse& r : m.responses) {
+        if (trimmedPath(QUrl::fromEncoded(r.href.toUtf8()).path()) == self)
+            continue;
+        if (r.status == 404)
+            l.removed << r.href;
+        else
+            l.present.append({r.href, r.etag});
+    }
+    return l;
+}
+
+CardDavClient::Listing CardDavClient::everything() {
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:propfind xmlns:d=\"DAV:\"><d:prop>"
+                            "<d:getetag/><d:resourcetype/></d:prop></d:propfind>";
+    const Answer a = send("PROPFIND", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
+    if (a.status != 207)
+        fail(a, QStringLiteral("the list of cards"));
+    const Multistatus m = parseMultistatus(a.body);
+    if (!m.ok)
+        throw CardDavError(
+            CardDavError::Kind::Server,
+            QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+    Listing l;
+    const QString self = trimmedPath(request({}).url().path());
+    for (const DavResponse& r : m.responses)
+        if (trimmedPath(QUrl::fromEncoded(r.href.toUtf8()).path()) != self && !r.etag.isEmpty())
+            l.present.append({r.href, r.etag});
+    return l;
+}
+
+QList<CardDavClient::Card> CardDavClient::multiget(const QStringList& hrefs) {
+    QList<Card> cards;
+    constexpr int kBatch = 500;
+    for (int from = 0; from < hrefs.size(); from += kBatch) {
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><c:addressbook-multiget xmlns:d=\"DAV:\" "
+                          "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:prop><d:getetag/><c:address-data/>"
+                          "</d:prop>";
+        for (int i = from; i < std::min<int>(from + kBatch, hrefs.size()); ++i)
+            body += "<d:href>" + xmlEscaped(hrefs[i]).toUtf8() + "</d:href>";
+        body += "</c:addressbook-multiget>";
+        const Answer a = send("REPORT", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
+        if (a.status != 207)
+            fail(a, QStringLiteral("the cards"));
+        const Multistatus m = parseMultistatus(a.body);
+        if (!m.ok)
+            throw CardDavError(
+                CardDavError::Kind::Server,
+                QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+        for (const DavResponse& r : m.responses)
+            if (r.propStatus / 100 == 2 && !r.addressData.isEmpty())
+                cards.append({r.href, r.etag, r.addressData});
+    }
+    return cards;
+}
+
+QString CardDavClient::put(const QString& href, const QByteArray& card, const QString& etag) {
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/vcard; charset=utf-8"}};
+    if (etag.isEmpty())
+        headers.emplaceBack("If-None-Match", "*");
+    else
+        headers.emplaceBack("If-Match", etag.toUtf8());
+    const Answer a = send("PUT", href, card, headers);
+    if (a.status / 100 != 2)
+        fail(a, QStringLiteral("a card"));
+    return QString::fromUtf8(a.etag);
+}
+
+void CardDavClient::remove(const QString& href, const QString& etag) {
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!etag.isEmpty())
+        headers.emplaceBack("If-Match", etag.toUtf8());
+    const Answer a = send("DELETE", href, {}, headers);
+    if (a.status / 100 != 2 && a.status != 404)
+        fail(a, QStringLiteral("the removal of a card"));
+}

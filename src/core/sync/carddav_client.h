@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Why a request to the address book server failed, in the user's words (never with the password).
+class CardDavError : public std::runtime_error {
+public:
+    enum class Kind {
+        Address,     // the address is not one Zindo syncs with (not https, no address book there)
+        Login,       // the user name or the password was refused
+        Certificate, // the server's certificate is not trusted
+        Unreachable, // no answer: the server is down, the name unknown, the network away
+        Changed,     // the card changed on the server since it was read (a precondition failed)
+        Gone,        // the sync token is no longer valid: a full listing is needed
+        Server,      // any other refusal
+    };
+    CardDavError(Kind kind, const QString& words, int status = 0)
+        : std::runtime_error(words.toStdString()), m_kind(kind), m_words(words), m_status(status) {}
+    Kind kind() const { return m_kind; }
+    const QString& words() const { return m_words; }
+    int status() const { return m_status; }
+
+private:
+    Kind m_kind;
+    QString m_words;
+    int m_status;
+};
+
+// The requests of CardDAV (RFC 6352) and of the collection sync (RFC 6578) over Qt Network, one at a time and
+// waited for, so it belongs on a worker thread. https with the system's certificate check for every host; plain
+// http only to the loopback address. The password goes in each request's Authorization header only.
+class CardDavClient {
+public:
+    // The book's URL (a collection, ending in "/" or given one). Throws CardDavError (Address) for one Zindo
+    // refuses.
+    CardDavClient(const QUrl& book, const QString& user, const QString& password, int timeoutMs = 60000);
+    ~CardDavClient();
+    CardDavClient(const CardDavClient&) = delete;
+    CardDavClient& operator=(const CardDavClient&) = delete;
+
+    // Why Zindo would not sync with this address; empty when it would.
+    static QString refusedAddress(const QUrl& url);
+
+    struct Book {
+        bool syncCollection = false; // the server offers the collection sync
+        QString token;               // its sync token now, when it does
+    };
+    // The book's properties (a PROPFIND of depth 0): also tells a wrong address or login early.
+    Book probe();
+
+    struct Entry {
+        QString href; // as the server gives it: an absolute path, percent-encoded
+        QString etag;
+    };
+    struct Listing {
+        QList<Entry> present; // cards there now (all of them, or those changed since the token)
+        QStringList removed;  // hrefs removed since the token
+        QString token;        // the token that stands for this listing
+    };
+    // The changes since a token of the collection sync (all cards for an empty token). Throws CardDavError
+    // (Gone) for a token the server no longer knows.
+    Listing changesSince(const QString& token);
+    // Every card with its ETag (PROPFIND depth 1), for a server without the collection sync.
+    Listing everything();
+
+    struct Card {
+        QString href;
+        QString etag;
+        QByteArray data; // the vCard
+    };
+    // The cards at these hrefs (addressbook-multiget); a card gone meanwhile is left out.
+    QList<Card> multiget(const QStringList& hrefs);
+    // Writes a card: a new one only where none is (If-None-Match: *) when etag is empty, else only over that
+    // version (If-Match). Returns the new ETag (empty when the server gives none). Throws CardDavError (Changed)
+    // when the condition fails.
+    QString put(const QString& href, const QByteArray& card, const QString& etag);
+    // Removes a card only when it is still that version; a card already gone is no error.
+    void remove(const QString& href, const QString& etag);
+
+    // The href of a new card named name in the book.
+    QString hrefFor(const QString& name) const;
+    const QUrl& book() const { return m_book; }
+
+private:
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+        QByteArray etag;
+    };
+    Answer send(const QByteArray& verb, const QString& href, const QByteArray& body,
+                const QList<QPair<QByteArray, QByteArray>>& headers);
+    QNetworkRequest request(const QString& href) const;
+    [[noreturn]] void fail(const Answer& a, const QString& what) const;
+
+    QUrl m_book;
+    QByteArray m_authorization;
+    int m_timeoutMs;
+    std::unique_ptr<QNetworkAccessManager> m_net;
+};

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// What one sync did, for the sync window and the status line.
+struct SyncReport {
+    QDateTime at; // when it ended
+    int sent = 0;
+    int received = 0;
+    int toDecide = 0; // conflicts left for a later sync
+    int removedHere = 0;
+    int removedThere = 0;
+    int waiting = 0;  // changes to the person on screen, left for the next sync
+    QStringList kept; // people removed on one side and changed on the other, kept: what the user is told
+    QString error;    // why it stopped, in the user's words; empty when it ran through
+    bool loginRefused = false;
+
+    bool ok() const { return error.isEmpty(); }
+    // "12 sent, 3 received, 1 to decide"
+    QString summary() const {
+        QString s = QStringLiteral("%1 sent, %2 received").arg(sent).arg(received);
+        if (toDecide > 0)
+            s += QStringLiteral(", %1 to decide").arg(toDecide);
+        if (removedHere + removedThere > 0)
+            s += QStringLiteral(", %1 removed").arg(removedHere + removedThere);
+        return s;
+    }
+};

@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two data files kept in step through a real CardDAV server of the test's own (Radicale): adds, merges,
+// conflicts, removals and referral links travel; a wrong password, a server that is down and a kill half-way.
+#include "core/db/data_connection.h"
+#include "core/db/person_statements.h"
+#include "core/interchange/person_uids.h"
+#include "core/interchange/vcard/vcard_mapping.h"
+#include "core/interchange/vcard/vcard_writer.h"
+#include "core/sync/address_book_sync.h"
+#include "core/sync/carddav_client.h"
+#include "core/sync/conflict_decider.h"
+#include "support/private_radicale.h"
+#include "support/temp_data_file.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include <deque>
+
+namespace {
+// Answers the conflicts as the test says, and fails on one it did not expect.
+class ScriptedDecider : public ConflictDecider {
+public:
+    std::deque<Answer> answers;
+    QStringList asked; // "person: field mine/theirs"
+    Answer decide(const QString& person, const QList<SyncConflict>& fields) override {
+        for (const SyncConflict& c : fields)
+            asked << QStringLiteral("%1: %2 %3/%4").arg(person, SyncFields::label(c.field), c.mine, c.theirs);
+        if (answers.empty())
+            return {Choice::Later, false};
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+qint64 add(DataConnection& conn, const QString& first, const QString& last, const QString& phone = {},
+           std::optional<qint64> referred = std::nullopt) {
+    PersonStatements p(conn);
+    PersonRecord r;
+    r[Col::FIRST_NAME] = first;
+    r[Col::LAST_NAME] = last;
+    if (!phone.isEmpty())
+        r[Col::PHONE] = phone;
+    ColumnMask m = columnBit(Col::FIRST_NAME) | columnBit(Col::LAST_NAME) | columnBit(Col::PHONE);
+    if (referred) {
+        r[Col::REFERRED] = static_cast<qlonglong>(*referred);
+        m |= columnBit(Col::REFERRED);
+    }
+    return p.insert(m, r);
+}
+
+void set(DataConnection& conn, qint64 id, Col c, const QString& value) {
+    PersonStatements p(conn);
+    PersonRecord r;
+    r[c] = value;
+    QVERIFY(p.update(id, columnBit(c), r));
+}
+
+// The people of a file, "First Last phone e-mail <- referrer's last name", sorted.
+QStringList people(DataConnection& conn) {
+    QStringList out;
+    SQLite::Statement q(conn.db(), "SELECT p.FIRST_NAME, p.LAST_NAME, p.PHONE, p.E_MAIL, r.LAST_NAME FROM Data p "
+                                   "LEFT JOIN Data r ON r.ID = p.REFERRED ORDER BY p.LAST_NAME, p.FIRST_NAME");
+    while (q.executeStep()) {
+        QString line = QStringLiteral("%1 %2").arg(q.getColumn(0).getText(""), q.getColumn(1).getText(""));
+        if (!q.getColumn(2).isNull())
+            line += QStringLiteral(" ") + q.getColumn(2).getText("");
+        if (!q.getColumn(3).isNull())
+            line += QStringLiteral(" ") + q.getColumn(3).getText("");
+        if (!q.getColumn(4).isNull())
+            line += QStringLiteral(" <- ") + q.getColumn(4).getText("");
+        out << line;
+    }
+    return out;
+}
+
+qint64 idOf(DataConnection& conn, const QString& last) {
+    SQLite::Statement q(conn.db(), "SELECT ID FROM Data WHERE LAST_NAME = ?");
+    q.bind(1, last.toStdString());
+    return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+}
+} // namespace
+
+class TestAddressBookSync : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void addTravels();
+    void differentFieldsMerge();
+    void sameFieldAsks_data();
+    void sameFieldAsks();
+    void removalTravels();
+    void removedAndChangedIsKept();
+    void referralTravels();
+    void referralMadeWhenReferrerArrives();
+    void otherProgramsChangesAreNoticed();
+    void personOnScreenWaits();
+    void problemsAreTold_data();
+    void problemsAreTold();
+    void killedSyncLosesNothing();
+
+private:
+    SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<bool(qint64)> held = {}) {
+        AddressBookSync s(file.conn(), {QUrl(m_book), m_server.user(), m_server.password()}, decider, std::move(held));
+        return s.run();
+    }
+    PrivateRadicale m_server;
+    QString m_book;
+    std::unique_ptr<TempDataFile> m_a, m_b;
+    int m_books = 0;
+};
+
+void TestAddressBookSync::initTestCase() {
+    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString why = m_server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+void TestAddressBookSync::init() {
+    if (!m_server.running())
+        QVERIFY2(m_server.start().isEmpty(), "the server did not start again");
+    QString error;
+    m_book = m_server.makeBook(QStringLiteral("book%1").arg(++m_books), &error);
+    QVERIFY2(!m_book.isEmpty(), qPrintable(error));
+    m_a = std::make_unique<TempDataFile>();
+    m_b = std::make_unique<TempDataFile>();
+    QVERIFY2(m_a->ok() && m_b->ok(), "no data files");
+}
+
+void TestAddressBookSync::addTravels() {
+    add(m_a->conn(), "Ann", "Lee", "555-0101");
+    const SyncReport first = sync(*m_a);
+    QVERIFY2(first.ok(), qPrintable(first.error));
+    QCOMPARE(first.summary(), QStringLiteral("1 sent, 0 received"));
+    const SyncReport second = sync(*m_b);
+    QVERIFY2(second.ok(), qPrintable(second.error));
+    QCOMPARE(second.summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0101"});
+    // Both files know her by one identity, and a sync with nothing new does nothing.
+    PersonUids ua(m_a->conn()), ub(m_b->conn());
+    QCOMPARE(ub.own().begin()->second, ua.own().begin()->second);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+void TestAddressBookSync::differentFieldsMerge() {
+    const qint64 a = add(m_a->conn(), "Ann", "Lee", "555-0101");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    set(m_a->conn(), a, Col::PHONE, "555-0202");
+    set(m_b->conn(), idOf(m_b->conn(), "Lee"), Col::E_MAIL, "ann@example.com");
+    ScriptedDecider none;
+    QVERIFY(sync(*m_a, &none).ok());
+    const SyncReport b = sync(*m_b, &none);
+    QVERIFY2(b.ok(), qPrintable(b.error));
+    QCOMPARE(b.summary(), QStringLiteral("1 sent, 1 received"));
+    QVERIFY(sync(*m_a, &none).ok());
+    QVERIFY2(none.asked.isEmpty(), qPrintable(none.asked.join('\n')));
+    const QStringList both{"Ann Lee 555-0202 ann@example.com"};
+    QCOMPARE(people(m_a->conn()), both);
+    QCOMPARE(people(m_b->conn()), both);
+}
+
+void TestAddressBookSync::sameFieldAsks_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("after"); // the phone both files hold in the end; empty: each keeps its own
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("keep mine") << int(ConflictDecider::Choice::Mine) << "555-0303"
+                               << "1 sent, 0 received";
+    QTest::newRow("keep theirs") << int(ConflictDecider::Choice::Theirs) << "555-0202"
+                                 << "0 sent, 1 received";
+    QTest::newRow("later") << int(ConflictDecider::Choice::Later) << ""
+                           << "0 sent, 0 received, 1 to decide";
+}
+
+void TestAddressBookSync::sameFieldAsks() {
+    QFETCH(int, choice);
+    QFETCH(QString, after);
+    QFETCH(QString, summary);
+    const qint64 a = add(m_a->conn(), "Ann", "Lee", "555-0101");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    set(m_a->conn(), a, Col::PHONE, "555-0202");
+    set(m_b->conn(), idOf(m_b->conn(), "Lee"), Col::PHONE, "555-0303");
+    QVERIFY(sync(*m_a).ok());
+    ScriptedDecider decider;
+    decider.answers.push_back({ConflictDecider::Choice(choice), false});
+    const SyncReport b = sync(*m_b, &decider);
+    QVERIFY2(b.ok(), qPrintable(b.error));
+    QCOMPARE(decider.asked, QStringList{"Ann Lee: Business phone 555-0303/555-0202"});
+    QCOMPARE(b.summary(), summary);
+    QVERIFY(sync(*m_a).ok());
+    if (after.isEmpty()) {
+        QCOMPARE(people(m_a->conn()), QStringList{"Ann Lee 555-0202"});
+        QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0303"});
+        // Still to decide at the next sync.
+        ScriptedDecider again;
+        QCOMPARE(sync(*m_b, &again).toDecide, 1);
+        QCOMPARE(again.asked.size(), 1);
+    } else {
+        QCOMPARE(people(m_a->conn()), QStringList{"Ann Lee " + after});
+        QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee " + after});
+    }
+}
+
+void TestAddressBookSync::removalTravels() {
+    const qint64 a = add(m_a->conn(), "Ann", "Lee");
+    add(m_a->conn(), "Bob", "Moe");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    PersonStatements(m_a->conn()).remove(a);
+    const SyncReport ra = sync(*m_a);
+    QCOMPARE(ra.removedThere, 1);
+    const SyncReport rb = sync(*m_b);
+    QCOMPARE(rb.removedHere, 1);
+    QCOMPARE(people(m_b->conn()), QStringList{"Bob Moe"});
+    // And back the other way.
+    PersonStatements(m_b->conn()).remove(idOf(m_b->conn(), "Moe"));
+    QVERIFY(sync(*m_b).ok());
+    QVERIFY(sync(*m_a).ok());
+    QCOMPARE(people(m_a->conn()), QStringList{});
+}
+
+void TestAddressBookSync::removedAndChangedIsKept() {
+    const qint64 a = add(m_a->conn(), "Ann", "Lee", "555-0101");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    PersonStatements(m_a->conn()).remove(a);
+    set(m_b->conn(), idOf(m_b->conn(), "Lee"), Col::PHONE, "555-0909");
+    QVERIFY(sync(*m_b).ok());
+    const SyncReport ra = sync(*m_a);
+    QVERIFY2(ra.ok(), qPrintable(ra.error));
+    QCOMPARE(ra.kept, QStringList{"Ann Lee was removed here but changed on the server: kept."});
+    QCOMPARE(people(m_a->conn()), QStringList{"Ann Lee 555-0909"});
+    // The other way round: removed on the server's side, changed here.
+    PersonStatements(m_b->conn()).remove(idOf(m_b->conn(), "Lee"));
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::PHONE, "555-0808");
+    QVERIFY(sync(*m_b).ok());
+    const SyncReport again = sync(*m_a);
+    QCOMPARE(again.kept, QStringList{"Ann Lee was removed on the server but changed here: kept."});
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0808"});
+}
+
+void TestAddressBookSync::referralTravels() {
+    const qint64 ann = add(m_a->conn(), "Ann", "Lee");
+    add(m_a->conn(), "Bob", "Moe", {}, ann);
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee", "Bob Moe <- Lee"}));
+    // A link changed on one side travels like any field.
+    const qint64 cid = add(m_b->conn(), "Cy", "Nox");
+    PersonRecord r;
+    r[Col::REFERRED] = static_cast<qlonglong>(cid);
+    QVERIFY(PersonStatements(m_b->conn()).update(idOf(m_b->conn(), "Moe"), columnBit(Col::REFERRED), r));
+    QVERIFY(sync(*m_b).ok());
+    QVERIFY(sync(*m_a).ok());
+    QCOMPARE(people(m_a->conn()), (QStringList{"Ann Lee", "Bob Moe <- Nox", "Cy Nox"}));
+}
+
+void TestAddressBookSync::referralMadeWhenReferrerArrives() {
+    // Bob's card names a referrer the server does not have yet (another program wrote it first).
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    auto card = [](const QString& first, const QString& last, const QString& uid, const QString& referrer) {
+        PersonRecord r;
+        r[Col::FIRST_NAME] = first;
+        r[Col::LAST_NAME] = last;
+        VCardWriter w;
+        VCardMapping::write(w, r, {uid, referrer, {}}, VCardMapping::Version::V4);
+        return w.bytes();
+    };
+    const QString annUid = "urn:uuid:0a0a0a0a-0000-4000-8000-000000000001";
+    const QString bobUid = "urn:uuid:0b0b0b0b-0000-4000-8000-000000000002";
+    client.put(client.hrefFor("bob.vcf"), card("Bob", "Moe", bobUid, annUid), {});
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), QStringList{"Bob Moe"});
+    // A sync meanwhile does not take the waiting link for a change of the roster's.
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 0 received"));
+    client.put(client.hrefFor("ann.vcf"), card("Ann", "Lee", annUid, {}), {});
+    const SyncReport r = sync(*m_b);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee", "Bob Moe <- Lee"}));
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+void TestAddressBookSync::otherProgramsChangesAreNoticed() {
+    add(m_a->conn(), "Ann", "Lee", "555-0101");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    // Another tool writes the file between two runs: the next sync still sees it.
+    {
+        SQLite::Database other(m_a->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE Data SET PHONE = '555-0404' WHERE LAST_NAME = 'Lee'");
+        other.exec("INSERT INTO Data (FIRST_NAME, LAST_NAME) VALUES ('Dee', 'Ray')");
+    }
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("2 sent, 0 received"));
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee 555-0404", "Dee Ray"}));
+}
+
+void TestAddressBookSync::personOnScreenWaits() {
+    add(m_a->conn(), "Ann", "Lee", "555-0101");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::PHONE, "555-0202");
+    QVERIFY(sync(*m_a).ok());
+    const qint64 onScreen = idOf(m_b->conn(), "Lee");
+    const SyncReport held = sync(*m_b, nullptr, [&](qint64 id) { return id == onScreen; });
+    QCOMPARE(held.waiting, 1);
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0101"});
+    // Once the user has moved on, the change arrives.
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0202"});
+}
+
+void TestAddressBookSync::problemsAreTold_data() {
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("wrong password") << "password"
+                                    << "The address book server 127.0.0.1 did not accept the user name or the "
+                                       "password.";
+    QTest::newRow("server down") << "down"
+                                 << "The address book server 127.0.0.1 cannot be reached: nothing answers there.";
+    QTest::newRow("no such book") << "book"
+                                  << "There is no address book at http://127.0.0.1:";
+    QTest::newRow("plain http elsewhere") << "http"
+                                          << "Zindo syncs over https only";
+}
+
+void TestAddressBookSync::problemsAreTold() {
+    QFETCH(QString, problem);
+    QFETCH(QString, told);
+    const qint64 ann = add(m_a->conn(), "Ann", "Lee");
+    SyncAccount account{QUrl(m_book), m_server.user(), m_server.password()};
+    if (problem == "password")
+        account.password = "wrong";
+    if (problem == "down")
+        m_server.stop();
+    if (problem == "book")
+        account.book = QUrl(m_book + "missing/");
+    if (problem == "http")
+        account.book = QUrl("http://example.com/dav/");
+    const SyncReport r = AddressBookSync(m_a->conn(), account, nullptr).run();
+    QVERIFY2(r.error.startsWith(told), qPrintable(r.error));
+    QVERIFY(!r.error.contains(account.password));
+    QCOMPARE(r.loginRefused, problem == "password");
+    // The roster goes on as it was, and the next good sync catches up.
+    QCOMPARE(people(m_a->conn()), QStringList{"Ann Lee"});
+    if (problem == "down")
+        QVERIFY(m_server.start().isEmpty());
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    Q_UNUSED(ann);
+}
+
+void TestAddressBookSync::killedSyncLosesNothing() {
+    constexpr int kPeople = 120;
+    {
+        SQLite::Database db(m_a->path().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kPeople) +
+                ") INSERT INTO Data (FIRST_NAME, LAST_NAME) SELECT 'P', printf('Person %03d', i) FROM n");
+    }
+    QProcess child;
+    child.start(ZINDO_SYNC_CHILD, {m_a->path(), m_book, m_server.user()});
+    QVERIFY(child.waitForStarted());
+    child.write((m_server.password() + "\n").toUtf8());
+    // Killed once a good part of the cards are on the server, between two of its requests or in one.
+    QByteArray out;
+    while (!out.contains("done 40\n") && child.waitForReadyRead(30000))
+        out += child.readAll();
+    QVERIFY2(out.contains("done 40\n"), out.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const SyncReport finish = sync(*m_a);
+    QVERIFY2(finish.ok(), qPrintable(finish.error));
+    QVERIFY2(finish.sent < kPeople && finish.sent > 0, qPrintable(finish.summary()));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    // Every person once on the server, and all of them in the other file.
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    QCOMPARE(client.everything().present.size(), kPeople);
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()).size(), kPeople);
+    QCOMPARE(people(m_b->conn()), people(m_a->conn()));
+}
+
+QTEST_GUILESS_MAIN(TestAddressBookSync)
+#include "tst_address_book_sync.moc"

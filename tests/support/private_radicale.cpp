@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/private_radicale.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+} // namespace
+
+PrivateRadicale::PrivateRadicale() : m_dir(QStringLiteral("/tmp/zindo-radicale-XXXXXX")) {}
+
+PrivateRadicale::~PrivateRadicale() {
+    stop();
+}
+
+QString PrivateRadicale::missing() {
+    if (QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty())
+        return QStringLiteral("radicale is not installed (package radicale)");
+    return {};
+}
+
+QString PrivateRadicale::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+QString PrivateRadicale::start() {
+    if (const QString why = missing(); !why.isEmpty())
+        return why;
+    if (!m_dir.isValid())
+        return QStringLiteral("no temporary folder for the server");
+    QFile users(m_dir.filePath(QStringLiteral("users")));
+    if (!users.open(QIODevice::WriteOnly) || users.write((user() + ':' + password() + '\n').toUtf8()) < 0)
+        return QStringLiteral("the password file could not be written");
+    users.close();
+    // The port may be taken between the probe and the server's start: a few tries.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // A server started again keeps its address where it can, as a real one would.
+        m_port = (attempt == 0 && m_port != 0) ? m_port : freePort();
+        if (m_port == 0)
+            return QStringLiteral("no free port on 127.0.0.1");
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("radicale.log")));
+        m_server.start(QStandardPaths::findExecutable(QStringLiteral("radicale")),
+                       {QStringLiteral("--config"),
+                        QString(),
+                        QStringLiteral("--server-hosts"),
+                        QStringLiteral("127.0.0.1:%1").arg(m_port),
+                        QStringLiteral("--auth-type"),
+                        QStringLiteral("htpasswd"),
+                        QStringLiteral("--auth-htpasswd-filename"),
+                        users.fileName(),
+                        QStringLiteral("--auth-htpasswd-encryption"),
+                        QStringLiteral("plain"),
+                        QStringLiteral("--auth-delay"),
+                        QStringLiteral("0"),
+                        QStringLiteral("--rights-type"),
+                        QStringLiteral("owner_only"),
+                        QStringLiteral("--storage-filesystem-folder"),
+                        m_dir.filePath(QStringLiteral("storage")),
+                        QStringLiteral("--logging-level"),
+                        QStringLiteral("warning"),
+                        QStringLiteral("--server-max-content-length"),
+                        QStringLiteral("500000000")});
+        if (!m_server.waitForStarted(5000))
+            return QStringLiteral("radicale did not start: ") + m_server.errorString();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, m_port);
+            if (s.waitForConnected(200))
+                return {};
+            QThread::msleep(20);
+        }
+        stop();
+        if (!log().contains(QLatin1String("in use")))
+            break;
+    }
+    return QStringLiteral("radicale does not answer on 127.0.0.1:%1: %2").arg(m_port).arg(log());
+}
+
+void PrivateRadicale::stop() {
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+QString PrivateRadicale::makeBook(const QString& name, QString* error) {
+    const QString url = baseUrl() + user() + '/' + name + '/';
+    QNetworkAccessManager net;
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", "Basic " + (user() + ':' + password()).toUtf8().toBase64());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml; charset=utf-8"));
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<D:mkcol xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:set><D:prop>"
+                            "<D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>"
+                            "<D:displayname>Zindo test</D:displayname></D:prop></D:set></D:mkcol>";
+    QNetworkReply* reply = net.sendCustomRequest(request, "MKCOL", body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString why = reply->isFinished() ? reply->errorString() : QStringLiteral("no answer in 10 s");
+    reply->deleteLater();
+    if (status == 201)
+        return url;
+    if (error)
+        *error = QStringLiteral("MKCOL %1: status %2, %3; %4").arg(url).arg(status).arg(why, log());
+    return {};
+}
+
+QString PrivateRadicale::log() const {
+    QFile f(m_dir.filePath(QStringLiteral("radicale.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A CardDAV server of a test's own: Radicale on 127.0.0.1 with a port of its own, its storage and its password
+// file in a temporary folder, one user (user() / password()). start() says why it could not start; stop() ends
+// it (the destructor too), so a test can also see how the program takes a server that is down.
+class PrivateRadicale {
+public:
+    PrivateRadicale();
+    ~PrivateRadicale();
+    PrivateRadicale(const PrivateRadicale&) = delete;
+    PrivateRadicale& operator=(const PrivateRadicale&) = delete;
+
+    // Where Radicale is not installed: the reason, else empty. A test skips on it outside CI only.
+    static QString missing();
+
+    // Empty when the server answers; otherwise why not.
+    QString start();
+    void stop();
+    bool running() const { return m_server.state() == QProcess::Running; }
+
+    // Makes an address book collection of the user's (MKCOL with the CardDAV resource type) and gives its URL,
+    // ending in "/"; empty (and why in *error) when the server refused.
+    QString makeBook(const QString& name, QString* error = nullptr);
+
+    QString user() const { return QStringLiteral("alice"); }
+    QString password() const { return QStringLiteral("correct horse 7"); }
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+    QString log() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    quint16 m_port = 0;
+};
