@@ -28,6 +28,7 @@
 #include "ui/main_window/window_geometry.h"
 #include "ui/main_window/window_placement.h"
 #include "ui/printing/report_actions.h"
+#include "ui/sync/sync_runner.h"
 
 #include <QCloseEvent>
 
@@ -57,6 +58,7 @@ frmEdit::frmEdit(AppContext& app, QWidget* parent)
     connectNetwork();
     connectDuplicates();
     connectRemoved();
+    connectSync();
     connectSearch();
     setOuterHeight(MainGeometry::kCompactHeight);
     ui->Text3->setFocus();

@@ -31,6 +31,8 @@ class frmNetwork;
 class frmDuplicates;
 struct MergeRecord;
 class frmRemoved;
+class frmSync;
+class SyncRunner;
 
 // The main window: one person at a time, the buttons, the keyword row, the letter bar and the menus.
 // Data1 is the current-person source every field is bound to; Data2 feeds the referred-by list. The window wires
@@ -143,6 +145,10 @@ private:
     // The Edit menu's mremoved: the bin window frmRemoved (see frm_edit_removed.cpp).
     void connectRemoved();
     void ShowRemoved();
+    // The sync with an address book server (frm_edit_sync.cpp): the Options menu's entry, the syncs at start and
+    // every few minutes, what the help line says of them.
+    void connectSync();
+    void SyncWindow();
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
     // What is typed is stored before a menu entry reads the people from the data file; throws DataError.
@@ -165,6 +171,8 @@ private:
     QPointer<frmNetwork> m_network;       // while it is open
     QPointer<frmDuplicates> m_duplicates; // while it is open
     QPointer<frmRemoved> m_removed;       // the bin window, while it is open
+    std::unique_ptr<SyncRunner> m_syncRunner;
+    QPointer<frmSync> m_syncWindow; // while it is open
     std::unique_ptr<PersonEditor> m_editor;
     std::unique_ptr<KeywordSearch> m_search;
     FieldAidsFilter* m_aids = nullptr;

@@ -307,6 +307,9 @@ void TestMainWindowLayout::menuTree() {
     QAction* accents = beyond("mpoptions", "maccents");
     QVERIFY(accents && accents->isCheckable());
     QCOMPARE(accents->text(), QStringLiteral("Keyword search ignores &accents"));
+    QAction* sync = beyond("mpoptions", "msync");
+    QVERIFY(sync);
+    QCOMPARE(sync->text(), QStringLiteral("Address book &server..."));
 }
 
 void TestMainWindowLayout::lookOfTheWindow() {

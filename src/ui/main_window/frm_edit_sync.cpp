@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sync with an address book server: the Options menu's entry opens frmSync; a sync runs at start, every few
+// minutes and on "Sync now", on a worker thread, and the help line says when one runs and how it ended.
+#include "ui/main_window/frm_edit.h"
+
+#include "ui_frm_edit.h"
+
+#include "core/sync/sync_settings.h"
+#include "ui/app/app_context.h"
+#include "ui/main_window/menu_extras.h"
+#include "ui/app/window_owner.h"
+#include "ui/sync/frm_sync.h"
+#include "ui/sync/sync_password.h"
+#include "ui/sync/sync_runner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+constexpr int kEveryFewMinutes = 5 * 60 * 1000;
+}
+
+void frmEdit::connectSync() {
+    m_syncRunner = std::make_unique<SyncRunner>([this] { return m_app.dataFile(); },
+                                                [this] { return ui->IDtxt->text().trimmed().toLongLong(); }, this);
+    SyncRunner& runner = *m_syncRunner;
+    auto* entry = addAfterSpecified(ui->mpoptions, 2, new QAction(QStringLiteral("Address book &server..."), this));
+    entry->setObjectName(QStringLiteral("msync"));
+    connect(entry, &QAction::triggered, this, [this] { SyncWindow(); });
+    connect(&runner, &SyncRunner::started, this,
+            [this] { ui->hlp->setText(QStringLiteral("Syncing with the address book server...")); });
+    connect(&runner, &SyncRunner::finished, this, [this](const SyncReport& r) {
+        if (r.loginRefused)
+            SyncPassword::forget(m_syncRunner->account().book.toString(), m_syncRunner->account().user);
+        ui->hlp->setText(frmSync::statusOf(r).section(QLatin1Char('\n'), 0, 0));
+        // People who came or went change the counts; the person on screen was left as it was.
+        if (r.received > 0 || r.removedHere > 0)
+            CalcRec();
+    });
+    // At start, once the window is up: with the address and the user name of zindo.ini and the password of the
+    // secret store; where the store has none, the window asks for it once.
+    const QString url = SyncSettings::url(m_app.settings);
+    if (url.isEmpty())
+        return;
+    QTimer::singleShot(1000, this, [this, url] {
+        const QString user = SyncSettings::user(m_app.settings);
+        m_syncRunner->setAccount({QUrl(url), user, SyncPassword::load(url, user)});
+        if (!m_syncRunner->syncNow())
+            SyncWindow();
+        m_syncRunner->every(kEveryFewMinutes);
+    });
+}
+
+void frmEdit::SyncWindow() {
+    if (m_syncWindow) {
+        m_syncWindow->raise();
+        m_syncWindow->activateWindow();
+        return;
+    }
+    m_syncWindow = new frmSync(m_app, *m_syncRunner, this);
+    m_syncWindow->setAttribute(Qt::WA_DeleteOnClose);
+    keepWithOwner(*m_syncWindow, this);
+    m_syncWindow->show();
+}

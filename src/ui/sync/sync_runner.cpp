@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/sync/sync_runner.h"
+
+#include "core/db/data_connection.h"
+#include "core/sync/conflict_decider.h"
+#include "ui/sync/frm_conflict.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+// Asks on the window's thread while the sync's thread waits for the answer.
+class WindowDecider : public ConflictDecider {
+public:
+    WindowDecider(QObject* guiThing, QPointer<QWidget> window) : m_gui(guiThing), m_window(std::move(window)) {}
+    Answer decide(const QString& person, const QList<SyncConflict>& fields) override {
+        Answer answer;
+        QMetaObject::invokeMethod(
+            m_gui,
+            [&] {
+                frmConflict dialog(person, fields, m_window);
+                if (dialog.exec() == QDialog::Accepted)
+                    answer = dialog.answer();
+            },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+
+private:
+    QObject* m_gui;
+    QPointer<QWidget> m_window;
+};
+} // namespace
+
+SyncRunner::SyncRunner(std::function<QString()> dataFile, std::function<qint64()> onScreen, QWidget* window)
+    : m_dataFile(std::move(dataFile)), m_onScreen(std::move(onScreen)), m_window(window) {
+    connect(&m_timer, &QTimer::timeout, this, [this] { syncNow(); });
+}
+
+SyncRunner::~SyncRunner() {
+    wait();
+}
+
+void SyncRunner::every(int milliseconds) {
+    m_timer.start(milliseconds);
+}
+
+void SyncRunner::wait() {
+    // The sync may be asking this thread something (a conflict, the person on screen): answer while waiting.
+    while (m_thread && !m_thread->wait(20))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool SyncRunner::syncNow() {
+    if (m_thread || !configured())
+        return false;
+    const QString path = m_dataFile();
+    const SyncAccount account = m_account;
+    auto onScreen = m_onScreen;
+    QObject* gui = this;
+    QPointer<QWidget> window = m_window;
+    m_thread = QThread::create([this, path, account, onScreen, gui, window] {
+        SyncReport report;
+        try {
+            DataConnection conn(path);
+            // The window's connection may be writing: wait for it rather than fail.
+            conn.db().setBusyTimeout(10000);
+            WindowDecider decider(gui, window);
+            AddressBookSync sync(conn, account, &decider, [gui, onScreen](qint64 id) {
+                qint64 current = 0;
+                QMetaObject::invokeMethod(
+                    gui, [&] { current = onScreen ? onScreen() : 0; }, Qt::BlockingQueuedConnection);
+                return current == id;
+            });
+            report = sync.run();
+        } catch (const DataError& e) {
+            report.error = e.message();
+            report.at = QDateTime::currentDateTime();
+        }
+        m_ending = report; // read once the thread has finished
+    });
+    connect(m_thread, &QThread::finished, this, [this] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        m_last = m_ending;
+        emit finished(m_last);
+    });
+    emit started();
+    m_thread->start();
+    return true;
+}

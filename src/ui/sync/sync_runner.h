@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/sync/address_book_sync.h"
+
+class QThread;
+class QWidget;
+
+// Runs the sync with the address book server on a worker thread with its own connection to the data file: on
+// syncNow() and every few minutes once started. A conflict is asked on the window's thread (frmConflict) while
+// the worker waits; a change to the person on screen waits for a later sync.
+class SyncRunner : public QObject {
+    Q_OBJECT
+public:
+    // dataFile: the data file's path now; onScreen: the ID of the person on screen (0 for none); window: the
+    // owner of the conflict window.
+    SyncRunner(std::function<QString()> dataFile, std::function<qint64()> onScreen, QWidget* window);
+    ~SyncRunner() override;
+
+    void setAccount(const SyncAccount& account) { m_account = account; }
+    const SyncAccount& account() const { return m_account; }
+    bool configured() const { return !m_account.book.isEmpty() && !m_account.password.isEmpty(); }
+    bool running() const { return m_thread != nullptr; }
+    const SyncReport& last() const { return m_last; }
+    bool hasRun() const { return m_last.at.isValid(); }
+
+    // Starts a sync unless one runs; false when none could start (nothing configured, or one runs).
+    bool syncNow();
+    // Syncs every interval from now on.
+    void every(int milliseconds);
+    // Waits for a running sync to end (at the program's end).
+    void wait();
+
+signals:
+    void started();
+    void finished(const SyncReport& report);
+
+private:
+    std::function<QString()> m_dataFile;
+    std::function<qint64()> m_onScreen;
+    QPointer<QWidget> m_window;
+    SyncAccount m_account;
+    SyncReport m_last;
+    SyncReport m_ending; // written by the worker, read when it has finished
+    QThread* m_thread = nullptr;
+    QTimer m_timer;
+};

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The address book server window over the main window, against a private CardDAV server: the Options entry opens
+// it, "Sync now" syncs on the worker thread and the status tells what it did; zindo.ini keeps the address and the
+// user, never the password; the conflict window's choices.
+#include "support/private_radicale.h"
+#include "ui/main_window/desk.h"
+#include "ui/sync/frm_conflict.h"
+#include "ui/sync/frm_sync.h"
+
+#include "core/db/person_statements.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+class TestSyncWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void syncNowFromTheWindow();
+    void addressRefused_data();
+    void addressRefused();
+    void conflictWindow_data();
+    void conflictWindow();
+};
+
+void TestSyncWindow::initTestCase() {
+    // Never the desktop's own secret store from a test: the password stays in memory.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+void TestSyncWindow::syncNowFromTheWindow() {
+    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PrivateRadicale server;
+    QVERIFY2(server.start().isEmpty(), "the server did not start");
+    QString error;
+    const QString book = server.makeBook("window", &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        PersonRecord r;
+        r[Col::FIRST_NAME] = QStringLiteral("Ann");
+        r[Col::LAST_NAME] = QStringLiteral("Lee");
+        PersonStatements(c).insert(columnBit(Col::FIRST_NAME) | columnBit(Col::LAST_NAME), r);
+    }
+    QVERIFY(d.open());
+    d.w->findChild<QAction*>("msync")->trigger();
+    auto* window = d.w->findChild<frmSync*>("frmSync");
+    QVERIFY(window && window->isVisible());
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book);
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), server.user());
+    auto* password = window->findChild<QLineEdit*>("SyncPassword");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(password, server.password());
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
+    auto* status = window->findChild<QLabel*>("SyncStatus");
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("1 sent, 0 received"), qPrintable(status->text()), 30000);
+    QVERIFY2(status->text().startsWith("Last sync "), qPrintable(status->text()));
+    QVERIFY2(d.hlp().contains("1 sent, 0 received"), qPrintable(d.hlp()));
+    // zindo.ini has the address and the user, and no trace of the password.
+    QFile ini(d.home.programFolder() + "/zindo.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY2(text.contains("SyncUrl=" + book.toUtf8()), text.constData());
+    QVERIFY2(text.contains("SyncUser=" + server.user().toUtf8()), text.constData());
+    QVERIFY(!text.contains(server.password().toUtf8()));
+    QVERIFY(password->text().isEmpty());
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncClose"), Qt::LeftButton);
+    QTRY_VERIFY(!d.w->findChild<frmSync*>("frmSync"));
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+void TestSyncWindow::addressRefused_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("plain http to another host") << "http://dav.example.com/book/"
+                                                << "Zindo syncs over https only";
+    QTest::newRow("password in the address") << "https://me:secret@dav.example.com/book/"
+                                             << "Type the user name and the password in their own boxes";
+}
+
+void TestSyncWindow::addressRefused() {
+    QFETCH(QString, url);
+    QFETCH(QString, told);
+    Desk d;
+    QVERIFY(d.open());
+    d.w->findChild<QAction*>("msync")->trigger();
+    auto* window = d.w->findChild<frmSync*>("frmSync");
+    QVERIFY(window);
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), url);
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
+    const QString status = window->findChild<QLabel*>("SyncStatus")->text();
+    QVERIFY2(status.startsWith(told), qPrintable(status));
+    QVERIFY(!status.contains("secret"));
+    QFile ini(d.home.programFolder() + "/zindo.ini");
+    QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("secret"));
+}
+
+void TestSyncWindow::conflictWindow_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("keep mine") << "ConflictMine" << false << int(ConflictDecider::Choice::Mine);
+    QTest::newRow("keep theirs for all") << "ConflictTheirs" << true << int(ConflictDecider::Choice::Theirs);
+}
+
+void TestSyncWindow::conflictWindow() {
+    QFETCH(QString, button);
+    QFETCH(bool, all);
+    QFETCH(int, choice);
+    frmConflict w("Ann Lee", {{int(Col::PHONE), "555-0202", "555-0303"}, {SyncFields::kReferrer, "Bob Moe", "Cy Nox"}});
+    w.show();
+    QStringList texts;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        texts << l->text();
+    for (const char* shown : {"Business phone:", "555-0202", "555-0303", "Referred by:", "Bob Moe", "Cy Nox"})
+        QVERIFY2(texts.contains(shown), shown);
+    if (all)
+        w.findChild<QCheckBox*>("ConflictSameForAll")->setChecked(true);
+    QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(int(w.answer().choice), choice);
+    QCOMPARE(w.answer().sameForAll, all);
+}
+
+QTEST_MAIN(TestSyncWindow)
+#include "tst_sync_window.moc"
