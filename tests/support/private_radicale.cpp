@@ -35,14 +35,34 @@ QString PrivateRadicale::missing() {
 }
 
 QString PrivateRadicale::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2/")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
 }
 
-QString PrivateRadicale::start() {
+QString PrivateRadicale::start(bool tls) {
     if (const QString why = missing(); !why.isEmpty())
         return why;
     if (!m_dir.isValid())
         return QStringLiteral("no temporary folder for the server");
+    m_tls = tls;
+    QStringList tlsArgs;
+    if (tls) {
+        const QString cert = m_dir.filePath(QStringLiteral("cert.pem")),
+                      key = m_dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return QStringLiteral("openssl could not make a certificate: ") +
+                   QString::fromLocal8Bit(openssl.readAllStandardError());
+        tlsArgs = {QStringLiteral("--ssl"),         QStringLiteral("True"),
+                   QStringLiteral("--certificate"), cert,
+                   QStringLiteral("--key"),         key};
+    }
     QFile users(m_dir.filePath(QStringLiteral("users")));
     if (!users.open(QIODevice::WriteOnly) || users.write((user() + ':' + password() + '\n').toUtf8()) < 0)
         return QStringLiteral("the password file could not be written");
@@ -55,27 +75,27 @@ QString PrivateRadicale::start() {
             return QStringLiteral("no free port on 127.0.0.1");
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("radicale.log")));
-        m_server.start(QStandardPaths::findExecutable(QStringLiteral("radicale")),
-                       {QStringLiteral("--config"),
-                        QString(),
-                        QStringLiteral("--server-hosts"),
-                        QStringLiteral("127.0.0.1:%1").arg(m_port),
-                        QStringLiteral("--auth-type"),
-                        QStringLiteral("htpasswd"),
-                        QStringLiteral("--auth-htpasswd-filename"),
-                        users.fileName(),
-                        QStringLiteral("--auth-htpasswd-encryption"),
-                        QStringLiteral("plain"),
-                        QStringLiteral("--auth-delay"),
-                        QStringLiteral("0"),
-                        QStringLiteral("--rights-type"),
-                        QStringLiteral("owner_only"),
-                        QStringLiteral("--storage-filesystem-folder"),
-                        m_dir.filePath(QStringLiteral("storage")),
-                        QStringLiteral("--logging-level"),
-                        QStringLiteral("warning"),
-                        QStringLiteral("--server-max-content-length"),
-                        QStringLiteral("500000000")});
+        QStringList args{QStringLiteral("--config"),
+                         QString(),
+                         QStringLiteral("--server-hosts"),
+                         QStringLiteral("127.0.0.1:%1").arg(m_port),
+                         QStringLiteral("--auth-type"),
+                         QStringLiteral("htpasswd"),
+                         QStringLiteral("--auth-htpasswd-filename"),
+                         users.fileName(),
+                         QStringLiteral("--auth-htpasswd-encryption"),
+                         QStringLiteral("plain"),
+                         QStringLiteral("--auth-delay"),
+                         QStringLiteral("0"),
+                         QStringLiteral("--rights-type"),
+                         QStringLiteral("owner_only"),
+                         QStringLiteral("--storage-filesystem-folder"),
+                         m_dir.filePath(QStringLiteral("storage")),
+                         QStringLiteral("--logging-level"),
+                         QStringLiteral("warning"),
+                         QStringLiteral("--server-max-content-length"),
+                         QStringLiteral("500000000")};
+        m_server.start(QStandardPaths::findExecutable(QStringLiteral("radicale")), args + tlsArgs);
         if (!m_server.waitForStarted(5000))
             return QStringLiteral("radicale did not start: ") + m_server.errorString();
         QElapsedTimer t;
@@ -115,6 +135,9 @@ QString PrivateRadicale::makeBook(const QString& name, QString* error) {
                             "<D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>"
                             "<D:displayname>Zindo test</D:displayname></D:prop></D:set></D:mkcol>";
     QNetworkReply* reply = net.sendCustomRequest(request, "MKCOL", body);
+    // The fixture's own self-signed server: only this request of the fixture's looks past its certificate.
+    if (m_tls)
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);

@@ -18,8 +18,9 @@ public:
     // Where Radicale is not installed: the reason, else empty. A test skips on it outside CI only.
     static QString missing();
 
-    // Empty when the server answers; otherwise why not.
-    QString start();
+    // Empty when the server answers; otherwise why not. With tls, over https with a self-signed certificate
+    // made for it, which no client trusts.
+    QString start(bool tls = false);
     void stop();
     bool running() const { return m_server.state() == QProcess::Running; }
 
@@ -37,4 +38,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_server;
     quint16 m_port = 0;
+    bool m_tls = false;
 };

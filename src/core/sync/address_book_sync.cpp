@@ -8,6 +8,7 @@
 #include "core/interchange/vcard/vcard_mapping.h"
 #include "core/interchange/vcard/vcard_reader.h"
 #include "core/interchange/vcard/vcard_writer.h"
+#include "core/removed/removed_people.h"
 #include "core/sync/carddav_client.h"
 #include "core/sync/conflict_decider.h"
 #include "core/sync/sync_plan.h"
@@ -407,6 +408,7 @@ void AddressBookSync::sync(SyncReport& report) {
     {
         StateWriter states(db);
         SQLite::Statement unlink(db, "UPDATE Data SET REFERRED = NULL WHERE REFERRED = ?");
+        SQLite::Statement linksTo(db, "SELECT ID FROM Data WHERE REFERRED = ?");
         int inBatch = 0;
         OpenTransaction t(db, false);
         t.begin();
@@ -439,6 +441,14 @@ void AddressBookSync::sync(SyncReport& report) {
                                        .arg(VCardMapping::formattedName(r));
             }
             if (item.d.kind == Kind::RemoveHere && here) {
+                // Removed on the server: kept in the bin with its links, as a removal here would be.
+                std::vector<qint64> links;
+                linksTo.reset();
+                linksTo.bind(1, static_cast<int64_t>(loc->id));
+                while (linksTo.executeStep())
+                    links.push_back(linksTo.getColumn(0).getInt64());
+                if (const std::optional<PersonRecord> gone = people.read(loc->id))
+                    RemovedPeople::keep(db, *gone, links);
                 unlink.reset();
                 unlink.bind(1, static_cast<int64_t>(loc->id));
                 unlink.exec();

@@ -7,8 +7,8 @@
 
 #include "core/sync/sync_settings.h"
 #include "ui/app/app_context.h"
-#include "ui/main_window/menu_extras.h"
 #include "ui/app/window_owner.h"
+#include "ui/main_window/menu_extras.h"
 #include "ui/sync/frm_sync.h"
 #include "ui/sync/sync_password.h"
 #include "ui/sync/sync_runner.h"
@@ -33,10 +33,8 @@ void frmEdit::connectSync() {
     connect(&runner, &SyncRunner::finished, this, [this](const SyncReport& r) {
         if (r.loginRefused)
             SyncPassword::forget(m_syncRunner->account().book.toString(), m_syncRunner->account().user);
+        // The person on screen and the group stay as they are: people who came show with all people again.
         ui->hlp->setText(frmSync::statusOf(r).section(QLatin1Char('\n'), 0, 0));
-        // People who came or went change the counts; the person on screen was left as it was.
-        if (r.received > 0 || r.removedHere > 0)
-            CalcRec();
     });
     // At start, once the window is up: with the address and the user name of zindo.ini and the password of the
     // secret store; where the store has none, the window asks for it once.

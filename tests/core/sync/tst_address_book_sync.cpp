@@ -6,6 +6,7 @@
 #include "core/interchange/person_uids.h"
 #include "core/interchange/vcard/vcard_mapping.h"
 #include "core/interchange/vcard/vcard_writer.h"
+#include "core/removed/removed_people.h"
 #include "core/sync/address_book_sync.h"
 #include "core/sync/carddav_client.h"
 #include "core/sync/conflict_decider.h"
@@ -102,6 +103,7 @@ private slots:
     void personOnScreenWaits();
     void problemsAreTold_data();
     void problemsAreTold();
+    void untrustedCertificateStops();
     void killedSyncLosesNothing();
 
 private:
@@ -219,6 +221,10 @@ void TestAddressBookSync::removalTravels() {
     QCOMPARE(ra.removedThere, 1);
     const SyncReport rb = sync(*m_b);
     QCOMPARE(rb.removedHere, 1);
+    // Kept in the bin, as a removal by hand would be.
+    const QList<RemovedPeople::Entry> bin = RemovedPeople::list(m_b->conn().db());
+    QCOMPARE(bin.size(), 1);
+    QCOMPARE(bin[0].name, QStringLiteral("Lee, Ann"));
     QCOMPARE(people(m_b->conn()), QStringList{"Bob Moe"});
     // And back the other way.
     PersonStatements(m_b->conn()).remove(idOf(m_b->conn(), "Moe"));
@@ -356,6 +362,23 @@ void TestAddressBookSync::problemsAreTold() {
         QVERIFY(m_server.start().isEmpty());
     QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
     Q_UNUSED(ann);
+}
+
+void TestAddressBookSync::untrustedCertificateStops() {
+    PrivateRadicale tls;
+    const QString why = tls.start(true);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QString error;
+    const QString book = tls.makeBook("secure", &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    QVERIFY(book.startsWith("https://"));
+    add(m_a->conn(), "Ann", "Lee");
+    const SyncReport r = AddressBookSync(m_a->conn(), {QUrl(book), tls.user(), tls.password()}, nullptr).run();
+    QVERIFY2(r.error.startsWith("The certificate of 127.0.0.1 could not be trusted ("), qPrintable(r.error));
+    QVERIFY2(r.error.endsWith("), so Zindo did not sync with it."), qPrintable(r.error));
+    // Nothing went: the server has no card, and the next sync still has everything to send.
+    QCOMPARE(r.sent, 0);
+    QCOMPARE(m_a->conn().db().execAndGet("SELECT count(*) FROM SyncState").getInt(), 0);
 }
 
 void TestAddressBookSync::killedSyncLosesNothing() {
