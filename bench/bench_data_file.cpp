@@ -4,6 +4,7 @@
 #include "bench_people.h"
 #include "core/app/dialogs.h"
 
+#include "core/data_file/backups/backup_history.h"
 #include "core/data_file/data_file_preparation.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/db/count_people.h"
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include <unistd.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -58,7 +61,7 @@ static void BM_PrepareDataFile(benchmark::State& state) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
     SilentDialogs dialogs;
-    double prepareMs = 0, vacuumMs = 0, checkMs = 0;
+    double prepareMs = 0, vacuumMs = 0, checkMs = 0, backupCountMs = 0;
     bool rotated = true;
     for (auto _ : state) {
         freshFolder(folder, source, backups);
@@ -71,7 +74,7 @@ static void BM_PrepareDataFile(benchmark::State& state) {
         const double prep = msSince(t0);
         rotated = rotated && QFile::exists(folder + QStringLiteral("/rostback.mdb"));
 
-        freshFolder(folder, source);
+        freshFolder(folder, source, backups);
         t0 = std::chrono::steady_clock::now();
         {
             SQLite::Database db(QFile::encodeName(folder + QStringLiteral("/roster.mdb")).toStdString(),
@@ -88,6 +91,12 @@ static void BM_PrepareDataFile(benchmark::State& state) {
             benchmark::DoNotOptimize(copy.execAndGet("PRAGMA quick_check").getString());
         }
         const double check = msSince(t0);
+        // What the start reads of the newest backup to compare its people with the data file's.
+        if (backups) {
+            t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(backupPeople(folder + QStringLiteral("/rostback.mdb")));
+            backupCountMs += msSince(t0);
+        }
 
         state.SetIterationTime(prep / 1000.0);
         prepareMs += prep;
@@ -104,6 +113,7 @@ static void BM_PrepareDataFile(benchmark::State& state) {
     state.counters["rotated"] = rotated ? 1 : 0;
     state.counters["people"] = static_cast<double>(CountPeople(source));
     state.counters["backups_before"] = backups ? 7 : 0;
+    state.counters["backup_count_ms"] = backupCountMs / n;
 }
 BENCHMARK(BM_PrepareDataFile)
     ->ArgNames({"people", "backups"})

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
 
 void frmEdit::connectRemoved() {
     auto* removed = addAfterSpecified(ui->mpeople, 8, new QAction(QStringLiteral("Remo&ved people..."), this));
@@ -51,6 +52,15 @@ void frmEdit::ShowRemoved() {
     m_removed = new frmRemoved(std::move(hooks), this);
     m_removed->setAttribute(Qt::WA_DeleteOnClose);
     keepWithOwner(*m_removed, this);
+    // Over the main window, whole on its screen.
+    QRect place(QPoint(), m_removed->size());
+    place.moveCenter(frameGeometry().center());
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        place.moveTop(qBound(area.top(), place.top(), qMax(area.top(), area.bottom() - place.height() - 40)));
+        place.moveLeft(qBound(area.left(), place.left(), qMax(area.left(), area.right() - place.width())));
+    }
+    m_removed->move(place.topLeft());
     m_removed->show();
     m_removed->activateWindow();
 }

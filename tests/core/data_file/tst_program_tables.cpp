@@ -44,6 +44,34 @@ QStringList identities(const QString& path) {
     }
     return out;
 }
+// Removed people in the bin, over many pages.
+bool addRemovedPeople(const QString& path) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE);
+        db.exec(kRemovedPersonTable);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO "
+                "RemovedPerson (REMOVED, LINKS, ID, LAST_NAME, NOTES) SELECT datetime('now'), i || ' ' || (i + 1), "
+                "100000 + i, 'Gone ' || i, printf('%.*c', 200, 'n') FROM n");
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
+QStringList removedPeople(const QString& path) {
+    QStringList out;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT BinID || '|' || LINKS || '|' || ID || '|' || LAST_NAME FROM RemovedPerson "
+                                "ORDER BY BinID");
+        while (q.executeStep())
+            out << QString::fromStdString(q.getColumn(0).getString());
+    } catch (const std::exception&) {
+        return {QStringLiteral("does not read")};
+    }
+    return out;
+}
 } // namespace
 
 class TestProgramTables : public QObject {
@@ -53,6 +81,8 @@ private slots:
     void startUpKeepsThem_data();
     void startUpKeepsThem();
     void moveTakesThem();
+    void binKeptByStartUp_data();
+    void binKeptByStartUp();
 };
 
 void TestProgramTables::newFileHasThem() {
@@ -122,6 +152,33 @@ void TestProgramTables::moveTakesThem() {
     const DataFilesMove m = moveDataFiles(from.path(), to.path());
     QVERIFY2(m.moved, qPrintable(m.problem));
     QCOMPARE(identities(to.filePath("roster.mdb")), before);
+}
+
+void TestProgramTables::binKeptByStartUp_data() {
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("sound file: compaction and backup") << QString();
+    QTest::newRow("leaf of Data: salvaged") << "Data";
+}
+
+// The bin of removed people goes wherever the people go: the compaction, the backup and a salvage keep it whole.
+void TestProgramTables::binKeptByStartUp() {
+    QFETCH(QString, broken);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(addRemovedPeople(data));
+    const QStringList before = removedPeople(data);
+    QCOMPARE(before.size(), 3000);
+    if (!broken.isEmpty()) {
+        const QList<int> leaves = pagesOf(data, broken, "leaf");
+        QVERIFY(leaves.size() > 2);
+        QVERIFY(overwritePage(data, leaves[leaves.size() / 2]));
+    }
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QVERIFY2(s->dialogs.allDone(), qPrintable(s->dialogs.report()));
+    QCOMPARE(removedPeople(data), before);
+    QCOMPARE(removedPeople(dir.filePath("rostback.mdb")), before);
 }
 
 QTEST_GUILESS_MAIN(TestProgramTables)
