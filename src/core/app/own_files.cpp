@@ -59,6 +59,8 @@ OwnFiles::OwnFiles(QString programFolder, QString dataFolder) {
             {backup + QStringLiteral(".moving"), QStringLiteral("the copy of Zindo's automatic backup a move writes")});
         m_files.append({joinPath(dataFolder, QStringLiteral("roster.move")),
                         QStringLiteral("the note Zindo keeps while it moves the data file")});
+        m_files.append({joinPath(dataFolder, QStringLiteral("roster.moved-here")),
+                        QStringLiteral("the note Zindo keeps while it ends a move of the data file here")});
         m_dataFolder = finalTarget(dataFolder);
         m_dataFolderNamed = dataFolder;
         m_patterns.append(

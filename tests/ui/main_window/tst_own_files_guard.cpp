@@ -34,6 +34,7 @@ const OwnCase kOwn[] = {
     {"rosttemp.mdb", "the copy the compaction of Zindo's data file makes", true},
     {"rostback-2026-12-01-090000.mdb", "one of Zindo's older automatic backups", true},
     {"roster.before-restore-20261221-101500.mdb", "Zindo's data file as it was before a backup was restored", true},
+    {"roster.moved-here", "the note Zindo keeps while it ends a move of the data file here", true},
     {"zindo.ini", "Zindo's settings file", true},
     {"zindo.set", "Zindo's window placement file", true},
 };
