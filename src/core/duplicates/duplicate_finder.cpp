@@ -3,6 +3,7 @@
 
 #include "core/db/data_connection.h"
 #include "core/interchange/duplicate_rules.h"
+#include "core/text/collation.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace DuplicateFinder {
 
@@ -110,17 +113,19 @@ std::vector<DuplicatePair> pairsOf(const std::vector<Keyed>& people) {
     byPhone.eachGroup(pairUp(DuplicatePair::SamePhone));
     byMail.eachGroup(pairUp(DuplicatePair::SameMail));
 
-    // In the order of the left person's name, as a user looks for it; each left person's key made once.
-    std::vector<QString> order(people.size());
-    const auto key = [&](int i) -> const QString& {
-        QString& k = order[i];
-        if (k.isNull())
-            k = (people[i].last.trimmed() + QChar(0x1F) + people[i].first.trimmed()).toCaseFolded();
-        return k;
+    // In the order of the left person's last and first name in the user's language, as a user looks for it; each
+    // left person's keys made once.
+    const Collation& collation = Collation::current();
+    std::vector<std::optional<std::pair<QByteArray, QByteArray>>> order(people.size());
+    const auto key = [&](int i) -> const std::pair<QByteArray, QByteArray>& {
+        auto& k = order[i];
+        if (!k)
+            k.emplace(collation.key(people[i].last.trimmed()), collation.key(people[i].first.trimmed()));
+        return *k;
     };
     std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
         if (a.left != b.left) {
-            const QString &ka = key(a.left), &kb = key(b.left);
+            const auto &ka = key(a.left), &kb = key(b.left);
             if (ka != kb)
                 return ka < kb;
             return people[a.left].id < people[b.left].id;

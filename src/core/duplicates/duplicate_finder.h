@@ -30,7 +30,7 @@ inline constexpr int kMinPhoneDigits = 7;
 inline constexpr int kCrowd = 10;
 
 // The pairs among these people (ID, names, telephones and e-mail are read), one line for each pair however many
-// keys they share, in the order of the left person's last and first name, then the IDs.
+// keys they share, in the order of the left person's last and first name in the user's language, then the IDs.
 std::vector<DuplicatePair> pairsAmong(const std::vector<PersonRecord>& people);
 // The pairs of the people of the file, read through this connection. Throws DataError.
 std::vector<DuplicatePair> find(DataConnection& conn);

@@ -90,7 +90,11 @@ frmDuplicates::frmDuplicates(std::shared_ptr<DataConnection> conn, Dialogs& dial
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
 
-    connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { showPair(); });
+    connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] {
+        // Each pair begins with the older person kept.
+        m_keepLeft->setChecked(true);
+        showPair();
+    });
     connect(m_merge, &QPushButton::clicked, this, [this] { MergeClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(720, 560);

@@ -3,9 +3,11 @@
 // digits whatever their punctuation, e-mail in any case; and the people who look alike but are not paired.
 #include "core/db/data_connection.h"
 #include "core/duplicates/duplicate_finder.h"
+#include "core/text/collation.h"
 #include "support/people_fixture.h"
 #include "support/temp_data_file.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -124,8 +126,11 @@ void TestDuplicateFinder::crowdedKeyGivesNoPairs() {
              size_t(DuplicateFinder::kCrowd * (DuplicateFinder::kCrowd - 1) / 2));
 }
 
-// Read from a data file: the names as stored for the list, the pairs in the order of the left person's name.
+// Read from a data file: the names as stored for the list, the pairs in the order of the left person's name in
+// the user's language (Ávila among the A's, not after Zed as the file's own order has it).
 void TestDuplicateFinder::fromTheFileInNameOrder() {
+    Collation::setCurrentLocale(QStringLiteral("en_US"));
+    const auto userOrder = qScopeGuard([] { Collation::setCurrentLocale({}); });
     TempDataFile file;
     QVERIFY2(file.ok(), file.error());
     DataConnection& c = file.conn();
@@ -135,15 +140,21 @@ void TestDuplicateFinder::fromTheFileInNameOrder() {
     addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Other"}});
     const qint64 adams2 =
         addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Adams"}, {Col::FAX_PHONE, "555 1234"}});
+    const qint64 avila =
+        addPerson(c, {{Col::FIRST_NAME, "Eva"}, {Col::LAST_NAME, "Ávila"}, {Col::E_MAIL, "eva@x.org"}});
+    const qint64 avila2 =
+        addPerson(c, {{Col::FIRST_NAME, "E."}, {Col::LAST_NAME, "Avila"}, {Col::E_MAIL, "EVA@x.org"}});
     const std::vector<DuplicatePair> pairs = DuplicateFinder::find(c);
-    QCOMPARE(pairs.size(), size_t(2));
+    QCOMPARE(pairs.size(), size_t(3));
     QCOMPARE(pairs[0].left, adams);
     QCOMPARE(pairs[0].right, adams2);
     QCOMPARE(pairs[0].leftName, QString("Bo Adams"));
     QCOMPARE(pairs[0].rightName, QString("Bob Adams"));
-    QCOMPARE(pairs[1].left, zed);
-    QCOMPARE(pairs[1].right, zed2);
-    QCOMPARE(pairs[1].rightName, QString("ann zed"));
+    QCOMPARE(pairs[1].left, avila);
+    QCOMPARE(pairs[1].right, avila2);
+    QCOMPARE(pairs[2].left, zed);
+    QCOMPARE(pairs[2].right, zed2);
+    QCOMPARE(pairs[2].rightName, QString("ann zed"));
 }
 
 QTEST_GUILESS_MAIN(TestDuplicateFinder)
