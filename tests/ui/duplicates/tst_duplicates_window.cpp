@@ -41,6 +41,7 @@ private slots:
     void mergeAndTakeBack_data();
     void mergeAndTakeBack();
     void nobodyTwice();
+    void goneMeanwhile();
 };
 
 void TestDuplicatesWindow::mergeAndTakeBack_data() {
@@ -136,6 +137,26 @@ void TestDuplicatesWindow::nobodyTwice() {
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!d.w->findChild<frmDuplicates*>());
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+// One of the pair removed by another program while the window is open: the merge is refused in words, nothing
+// changes, and the pairs are found again.
+void TestDuplicatesWindow::goneMeanwhile() {
+    TwiceDesk d;
+    QVERIFY(d.make());
+    d.menu("mduplicates")->trigger();
+    QVERIFY(d.window());
+    QCOMPARE(d.f<QTableWidget>("DuplicateList")->rowCount(), 1);
+    d.conn().db().exec(qPrintable(QStringLiteral("DELETE FROM Data WHERE ID = %1").arg(d.newer)));
+    QTest::mouseClick(d.f<QPushButton>("DuplicateMerge"), Qt::LeftButton);
+    QCOMPARE(d.dialogs.messages.size(), qsizetype(1));
+    QVERIFY2(d.dialogs.messages[0].startsWith("These two people could not be merged; nothing was changed."),
+             qPrintable(d.dialogs.messages[0]));
+    QVERIFY(d.dialogs.failures.isEmpty());
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 3);
+    QCOMPARE(d.stored(qPrintable(QStringLiteral("SELECT REFERRED FROM Data WHERE ID = %1").arg(d.kim))), int(d.newer));
+    QCOMPARE(d.f<QTableWidget>("DuplicateList")->rowCount(), 0);
+    QVERIFY(!d.menu("mundo")->isEnabled());
 }
 
 QTEST_MAIN(TestDuplicatesWindow)
