@@ -2,6 +2,7 @@
 #include "core/duplicates/person_merge.h"
 
 #include "core/db/data_connection.h"
+#include "core/removed/removed_people.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -65,6 +66,7 @@ MergeRecord PersonMerge::merge(qint64 keep, qint64 remove) {
                 done.moved.push_back(move.getColumn(0).getInt64());
         }
         m_people.remove(remove);
+        done.binId = RemovedPeople::keep(db, *removed, {});
         tx.commit();
     } catch (const DataError&) {
         throw;

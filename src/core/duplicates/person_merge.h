@@ -17,11 +17,13 @@ struct MergeRecord {
     // The kept person's referrer after the merge, when the merge changed it (kept[REFERRED] is the one before).
     std::optional<qint64> referrer;
     std::vector<qint64> moved; // the people the removed one referred, now referred by the kept one
+    qint64 binId = 0;          // the removed one's entry in the bin of removed people
 };
 
 // Two people entered twice made one: the kept person's empty fields take the other's values, the people the
 // removed one referred name the kept one as their referrer, the kept one takes the removed one's referrer when it
-// had none, and the removed one goes. All of it in one transaction, so a failure leaves the file as it was.
+// had none, and the removed one goes, kept in the bin as every removed person is. All of it in one transaction, so
+// a failure leaves the file as it was.
 class PersonMerge {
 public:
     // The connection must outlive this.

@@ -85,6 +85,7 @@ void PersonEditor::DelPerson() {
 void PersonEditor::rememberMerge(MergeRecord merge) {
     m_nav.forgetNewPerson(merge.removed.id());
     remember(merge.removed, {});
+    m_binId = merge.binId;
     m_merge = std::move(merge);
 }
 

@@ -82,6 +82,11 @@ void TestPersonMerge::keepsEveryLinkAndFillsEmptyFields() {
     std::vector<qint64> moved = m.moved;
     std::sort(moved.begin(), moved.end());
     QCOMPARE(moved, (std::vector<qint64>{byGone1, byGone2}));
+    // The removed one is in the bin, as every removed person is.
+    QVERIFY(m.binId > 0);
+    QCOMPARE(text(c, "SELECT FIRST_NAME || '|' || NOTES FROM RemovedPerson WHERE BinID = " + std::to_string(m.binId) +
+                         " AND ID = " + std::to_string(gone)),
+             QString("ann|Other notes"));
     // The change is stamped on the kept person.
     QCOMPARE(number(c, "SELECT count(*) FROM PersonDates WHERE CHANGED IS NOT NULL AND ID = " + std::to_string(keep)),
              1);

@@ -62,6 +62,7 @@ void TestMergeTakeBack::pasteBackTakesTheMergeBack() {
     QCOMPARE(r.view.undoCaption, QString("&Paste back ann Lee"));
     QVERIFY(r.view.undoAvailable);
     QCOMPARE(r.view.sentence, QString("Person 1 of 5 persons."));
+    QCOMPARE(r.number("SELECT count(*) FROM RemovedPerson"), 1);
 
     r.editor.RedoPerson();
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
@@ -79,6 +80,8 @@ void TestMergeTakeBack::pasteBackTakesTheMergeBack() {
     QCOMPARE(r.number("SELECT REFERRED" + of(t.sam)), back);
     QCOMPARE(r.view.sentence, QString("Person 3 of 6 persons.")); // Kim, Ann Lee, ann Lee, ...
     QVERIFY(!r.view.undoAvailable);
+    // Put back, it is no longer in the bin.
+    QCOMPARE(r.number("SELECT count(*) FROM RemovedPerson"), 0);
     // The referred-by list names the one put back.
     QVERIFY(r.data2.list()->rowOf(back) >= 0);
 }
