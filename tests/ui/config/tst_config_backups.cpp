@@ -14,6 +14,8 @@ class TestConfigBackups : public QObject {
 private slots:
     void restoreTheNewestBackup();
     void damagedBackupNamed();
+    void backupsKeptFromTheSettings_data();
+    void backupsKeptFromTheSettings();
 };
 
 void TestConfigBackups::restoreTheNewestBackup() {
@@ -62,6 +64,31 @@ void TestConfigBackups::damagedBackupNamed() {
     QCOMPARE(p.dialogs.messages.size(), 1);
     QVERIFY2(p.dialogs.messages[0].contains(damaged), qPrintable(p.dialogs.messages[0]));
     QCOMPARE(CountPeople(p.app.dataFile()), 3);
+}
+
+void TestConfigBackups::backupsKeptFromTheSettings_data() {
+    QTest::addColumn<QByteArray>("line"); // after the six of zindo.ini
+    QTest::addColumn<int>("dated");
+    QTest::newRow("no line: seven kept") << QByteArray() << 1;
+    QTest::newRow("BackupsKept=1") << QByteArray("BackupsKept=1\r\n") << 0;
+}
+
+// The start keeps as many backups as zindo.ini says: the one found there is dated, or replaced.
+void TestConfigBackups::backupsKeptFromTheSettings() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, dated);
+    Program p;
+    const QString program = p.home.programFolder();
+    QVERIFY(QDir().mkpath(program));
+    {
+        QFile ini(program + "/zindo.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("Me\r\n0\r\n" + program.toUtf8() + "\r\n\r\n\r\n\r\n" + line);
+    }
+    createEmptyDataFile(program + "/rostback.mdb");
+    QVERIFY(p.start(3));
+    QCOMPARE(QDir(program).entryList({"rostback-*.mdb"}).size(), dated);
+    QCOMPARE(CountPeople(program + "/rostback.mdb"), 3);
 }
 
 QTEST_MAIN(TestConfigBackups)
