@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 
 namespace {
@@ -159,6 +160,61 @@ static void BM_FinderFill(benchmark::State& state) {
     state.SetLabel(letter ? "s" : "(empty)");
 }
 BENCHMARK(BM_FinderFill)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The search window's list following a key typed into its search text: the key ("s" into an empty text, or the
+// backspace that empties "s" again, which lists everybody), the list made and painted; beside the list that Enter
+// makes for the same text, measured in the same run (the list as the user types is to be no slower).
+static void BM_FinderTyping(benchmark::State& state) {
+    const bool letter = state.range(0) != 0;
+    Window b;
+    if (!b.ok) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    frmFind find(b.app, b.w->people(), QPixmap());
+    find.show();
+    QApplication::processEvents();
+    auto* text = find.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    text->setFocus();
+    // The text before the key, set without a list of its own.
+    const auto before = [&] {
+        const QSignalBlocker quiet(text);
+        text->setText(letter ? QString() : QStringLiteral("s"));
+        text->end(false);
+    };
+    const auto type = [&] {
+        QKeyEvent key(QEvent::KeyPress, letter ? Qt::Key_S : Qt::Key_Backspace, Qt::NoModifier,
+                      letter ? QStringLiteral("s") : QString());
+        QCoreApplication::sendEvent(text, &key);
+        QApplication::processEvents();
+    };
+    before();
+    type();
+    for (auto _ : state) {
+        state.PauseTiming();
+        before();
+        state.ResumeTiming();
+        type();
+    }
+    state.counters["lines"] = find.list()->rowCount();
+    // Enter's list for the same text: the search window's query, the list filled and painted.
+    const auto typedMs = meanMs([&] {
+        before();
+        type();
+    });
+    const auto enterMs = meanMs([&] {
+        before();
+        {
+            const QSignalBlocker quiet(text);
+            text->setText(letter ? QStringLiteral("s") : QString());
+        }
+        find.finder();
+    });
+    state.counters["enter_list_ms"] = enterMs;
+    state.counters["typed_over_enter"] = typedMs / enterMs;
+    state.SetLabel(letter ? "s typed" : "backspace to empty");
+}
+BENCHMARK(BM_FinderTyping)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A letter of the letter bar pressed among all people: the jump, position text and arrows.
 static void BM_LetterJumpWindow(benchmark::State& state) {

@@ -45,9 +45,8 @@ QStringList schemaStatements() {
         QStringLiteral("CREATE INDEX CITY ON Data (CITY COLLATE NOCASE)"),
         QStringLiteral("CREATE INDEX STATE ON Data (STATE COLLATE NOCASE)"),
         QStringLiteral("CREATE INDEX ZIP ON Data (ZIP COLLATE NOCASE)"),
-        QStringLiteral("CREATE VIEW REFER AS SELECT Data.ID, ifnull(LAST_NAME, '') || ', ' || ifnull(FIRST_NAME, '') "
-                       "|| '  ' || ifnull(COMPANY, '') AS Name FROM Data "
-                       "ORDER BY LAST_NAME COLLATE NOCASE, FIRST_NAME COLLATE NOCASE, ID"),
+        QStringLiteral("CREATE VIEW REFER AS SELECT Data.ID, ") + QLatin1String(kReferName) +
+            QStringLiteral(" AS Name FROM Data ORDER BY LAST_NAME COLLATE NOCASE, FIRST_NAME COLLATE NOCASE, ID"),
         QStringLiteral("CREATE VIEW ZindoIT AS SELECT Data.* FROM Data WHERE ") +
             likeTerms.join(QStringLiteral(" OR ")),
         QString::fromLatin1(kPersonDatesTable),

@@ -80,6 +80,9 @@ QString ownTableContents(const QString& name);
 
 // The order in which the people are delivered everywhere: last name (null first, letter case ignored), then ID.
 inline constexpr const char* kPersonOrder = "LAST_NAME COLLATE NOCASE, ID";
+// The name the saved query REFER gives a person of table Data: "Last, First  Company".
+inline constexpr const char* kReferName =
+    "ifnull(LAST_NAME, '') || ', ' || ifnull(FIRST_NAME, '') || '  ' || ifnull(COMPANY, '')";
 
 // Writes a new, empty data file at path. The file is built under a temporary name beside it and takes its name
 // only when complete, so a failure never leaves half a file. progress(n) reports 25, 30 and 35 on the way.

@@ -2,6 +2,7 @@
 #include "core/records/refer_list.h"
 
 #include "core/db/data_connection.h"
+#include "core/db/schema.h"
 #include "core/text/collation.h"
 
 #include <sqlite3.h>
@@ -26,9 +27,10 @@ struct ReferList::Entry {
 namespace {
 using Entry = ReferList::Entry;
 
-// The saved query gives the ID and the name; the two sort columns come from the person's row.
-constexpr const char* kReferRows = "SELECT REFER.ID, REFER.Name, Data.LAST_NAME, Data.FIRST_NAME "
-                                   "FROM REFER JOIN Data ON Data.ID = REFER.ID";
+// The saved query's rows, the ID and the name, read from table Data with the query's own name, and the two sort
+// columns beside them: the order is made here, so neither the query's sort nor a join of it with the table is paid
+// for (they take three times as long as the rows themselves).
+const std::string kReferRows = std::string("SELECT ID, ") + kReferName + ", LAST_NAME, FIRST_NAME FROM Data";
 
 QByteArray orderKey(const Collation& collation, const SQLite::Column& c, bool* isNull) {
     *isNull = c.isNull();
@@ -104,7 +106,7 @@ int ReferList::rowOfEntry(qint64 id) const {
 void ReferList::personChanged(DataConnection& conn, qint64 id) {
     std::optional<Entry> fresh;
     try {
-        SQLite::Statement q(conn.db(), std::string(kReferRows) + " WHERE REFER.ID = ?");
+        SQLite::Statement q(conn.db(), kReferRows + " WHERE ID = ?");
         q.bind(1, static_cast<int64_t>(id));
         if (q.executeStep())
             fresh = entryFrom(q, 0, m_collation ? *m_collation : Collation::current());

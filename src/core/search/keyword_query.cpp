@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <QHash>
+
 std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f, LikePattern::Letters letters) {
     index.catchUp();
     const bool plain = letters == LikePattern::Letters::IgnoreAccentsAndCase;
@@ -104,11 +106,21 @@ std::vector<qint64> initialMatches(PeopleIndex& index, QChar letter) {
     if (collation.isFileOrder())
         return columnMatches(index, Searched::LAST_NAME, QString(letter) + QLatin1Char('*'));
     index.catchUp();
+    // The initial a name is filed under lies in its first letters (an initial is one letter, or two such as the
+    // Czech "Ch"): the answer for the first four is the name's, and names share them, so each is asked once.
+    constexpr qsizetype kLead = 4;
+    QHash<QString, bool> byLead;
     std::vector<qint64> ids;
-    for (const PeopleIndex::Person& p : index.people())
-        if (p.alive && !p.isNull(Searched::LAST_NAME) &&
-            collation.beginsWithLetter(index.text(p, Searched::LAST_NAME), letter))
+    for (const PeopleIndex::Person& p : index.people()) {
+        if (!p.alive || p.isNull(Searched::LAST_NAME))
+            continue;
+        const QStringView lead = index.text(p, Searched::LAST_NAME).left(kLead);
+        auto known = byLead.constFind(lead.toString());
+        if (known == byLead.constEnd())
+            known = byLead.insert(lead.toString(), collation.beginsWithLetter(lead, letter));
+        if (known.value())
             ids.push_back(p.id);
+    }
     return ids;
 }
 

@@ -3,8 +3,6 @@
 
 #include "core/search/people_index.h"
 
-#include <QHash>
-
 FinderList::FinderList(std::shared_ptr<PeopleIndex> people, QObject* parent)
     : QAbstractListModel(parent), m_people(std::move(people)) {}
 
@@ -16,30 +14,6 @@ void FinderList::setLines(std::vector<FinderHit> lines) {
     m_lines = std::move(lines);
     m_generation = m_people->generation();
     endResetModel();
-}
-
-void FinderList::followLines(std::vector<FinderHit> lines) {
-    m_fill = nullptr;
-    emit layoutAboutToBeChanged();
-    const QModelIndexList kept = persistentIndexList();
-    QModelIndexList moved;
-    moved.reserve(kept.size());
-    if (!kept.isEmpty()) {
-        // The lines are in the window's order in both lists: a line kept is found by its ID.
-        QHash<qint64, int> rowOfId;
-        for (size_t i = 0; i < lines.size(); ++i)
-            rowOfId.insert(lines[i].id, static_cast<int>(i));
-        for (const QModelIndex& at : kept) {
-            const auto found = at.row() < static_cast<int>(m_lines.size())
-                                   ? rowOfId.constFind(m_lines[static_cast<size_t>(at.row())].id)
-                                   : rowOfId.constEnd();
-            moved << (found == rowOfId.constEnd() ? QModelIndex() : createIndex(found.value(), 0));
-        }
-    }
-    m_lines = std::move(lines);
-    m_generation = m_people->generation();
-    changePersistentIndexList(kept, moved);
-    emit layoutChanged();
 }
 
 void FinderList::fillWhenAsked(std::function<void()> fill) {

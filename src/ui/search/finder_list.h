@@ -23,9 +23,6 @@ public:
 
     // The new lines in place of the old; they are places in the people's copy as it stands now.
     void setLines(std::vector<FinderHit> lines);
-    // The same while the user types: the list follows the lines (a change of layout, not a new list), the line the
-    // list stands on kept where it is still among them.
-    void followLines(std::vector<FinderHit> lines);
     // fill sets the lines when they are first asked for (rowCount, data, rows), unless lines are set before.
     void fillWhenAsked(std::function<void()> fill);
     // The lines with their texts.

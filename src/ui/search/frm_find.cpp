@@ -72,9 +72,14 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
         picture->setBackColor(kLightGrey);
     }
 
+    // The list follows once the keys typed so far are in: keys typed faster than the list is made make it once.
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(0);
+    connect(&m_follow, &QTimer::timeout, this, [this] { followTyping(); });
     connect(ui->Text1, &QLineEdit::textChanged, this, [this] {
         m_changed = -1;
-        followTyping();
+        if (!m_applying && isVisible())
+            m_follow.start();
     });
     ui->Text1->installEventFilter(this);
     ui->DBList1->installEventFilter(this);
@@ -114,14 +119,11 @@ void frmFind::fillLines() {
 }
 
 void frmFind::followTyping() {
-    // The search itself lays the text out first (a telephone number); a window not shown lists nobody yet.
-    if (m_applying || !isVisible())
-        return;
     QString P = ui->Text1->text();
     if (P.isEmpty())
         P = QStringLiteral("*");
     try {
-        m_list->followLines(finderHits(*m_people, P));
+        m_list->setLines(finderHits(*m_people, P));
         m_filledFrom = m_people->generation();
     } catch (const DataError&) {
         // The search on Enter or on leaving the box tells the user.
@@ -131,6 +133,8 @@ void frmFind::followTyping() {
 void frmFind::applySearch() {
     if (!m_changed)
         return;
+    // The search makes the list itself, for the text laid out (a telephone number).
+    m_follow.stop();
     m_applying = true;
     ui->Text1->setText(FormatPhone(ui->Text1->text()));
     m_applying = false;

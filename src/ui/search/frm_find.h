@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 namespace Ui {
@@ -72,6 +73,7 @@ private:
     // pointer, so that press does not choose whatever line now lies there.
     bool m_refilledByPress = false;
     bool m_applying = false; // the search is laying out the search text
+    QTimer m_follow;         // the list to follow what was typed
     bool m_ignoreClick = false;
     QPoint m_pressedAt; // on the screen, of the last press on the list
 };

@@ -170,20 +170,22 @@ void TestFindWindow::listFollowsTyping() {
     QFETCH(QList<QStringList>, after);
     FindDesk d;
     QVERIFY(d.open());
-    QSignalSpy searches(d.w->list(), &QAbstractItemModel::modelReset);
     for (qsizetype i = 0; i < typed.size(); ++i) {
         if (typed[i] == QLatin1Char('<'))
             QTest::keyClick(d.text(), Qt::Key_Backspace);
         else
             QTest::keyClick(d.text(), typed[i].toLatin1());
-        QCOMPARE(d.lines(), after[i]);
+        QTRY_COMPARE(d.lines(), after[i]);
     }
-    QCOMPARE(searches.count(), 0);
     QVERIFY(d.w->changed());
+    QSignalSpy searches(d.w->list(), &QAbstractItemModel::modelReset);
     QTest::keyClick(d.text(), Qt::Key_Return);
     QCOMPARE(searches.count(), 1);
     QCOMPARE(d.lines(), after.back());
     QVERIFY(!d.w->changed());
+    QTest::keyClick(d.text(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(searches.count(), 1);
 }
 
 void TestFindWindow::telephoneLayout_data() {
