@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-OrderKey OrderKey::ofColumn(sqlite3_stmt* statement, int column, const Collation& collation, QStringView decoded) {
+OrderKey OrderKey::ofColumn(sqlite3_stmt* statement, int column, CollationKeys& keys, QStringView decoded) {
     OrderKey key;
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL:
@@ -34,15 +34,14 @@ OrderKey OrderKey::ofColumn(sqlite3_stmt* statement, int column, const Collation
         key.kind = Text;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const int size = sqlite3_column_bytes(statement, column);
-        key.bytes = collation.isFileOrder() || decoded.data() == nullptr ? collation.keyOfUtf8(text, size)
-                                                                         : collation.key(decoded);
+        key.bytes = keys.keyOfUtf8(text, size, decoded);
         break;
     }
     }
     return key;
 }
 
-OrderKey OrderKey::ofColumn(const SQLite::Column& column, const Collation& collation) {
+OrderKey OrderKey::ofColumn(const SQLite::Column& column, CollationKeys& keys) {
     OrderKey key;
     switch (column.getType()) {
     case SQLITE_NULL:
@@ -63,7 +62,7 @@ OrderKey OrderKey::ofColumn(const SQLite::Column& column, const Collation& colla
         break;
     default:
         key.kind = Text;
-        key.bytes = collation.keyOfUtf8(column.getText(), column.getBytes());
+        key.bytes = keys.keyOfUtf8(column.getText(), column.getBytes());
         break;
     }
     return key;

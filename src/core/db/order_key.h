@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 struct sqlite3_stmt;
-class Collation;
+class CollationKeys;
 namespace SQLite {
 class Column;
 }
@@ -26,8 +26,8 @@ struct OrderKey {
 
     // The key of a result column of a stepped statement; decoded is the column's text as the caller decoded it
     // (the collation of a language orders that, the file's own order the stored bytes).
-    static OrderKey ofColumn(sqlite3_stmt* statement, int column, const Collation& collation, QStringView decoded = {});
-    static OrderKey ofColumn(const SQLite::Column& column, const Collation& collation);
+    static OrderKey ofColumn(sqlite3_stmt* statement, int column, CollationKeys& keys, QStringView decoded = {});
+    static OrderKey ofColumn(const SQLite::Column& column, CollationKeys& keys);
 };
 
 // Negative, zero or positive as the order puts a before, level with or after b.

@@ -37,9 +37,10 @@ std::vector<qint64> keysInOrder(DataConnection& conn, const QString& name, const
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) != SQLITE_OK)
         throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
     std::vector<KeyedId> rows;
+    CollationKeys made(collation);
     int rc;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-        rows.push_back({OrderKey::ofColumn(q, 1, collation), sqlite3_column_int64(q, 0)});
+        rows.push_back({OrderKey::ofColumn(q, 1, made), sqlite3_column_int64(q, 0)});
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE)
         throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), rc);

@@ -41,6 +41,7 @@ std::vector<Referred> referredBy(const QString& dataFile, qint64 who) {
     return reading(
         dataFile, QStringLiteral("The people referred could not be read from %1"), [&](DataConnection& conn) {
             const Collation& collation = Collation::current();
+            CollationKeys keys(collation);
             SQLite::Statement q(conn.db(), "SELECT ifnull(FIRST_NAME, '') || ' ' || ifnull(LAST_NAME, ''), COMPANY, ID "
                                            "FROM Data WHERE REFERRED = ? ORDER BY COMPANY COLLATE NOCASE, ID");
             q.bind(1, static_cast<int64_t>(who));
@@ -53,8 +54,7 @@ std::vector<Referred> referredBy(const QString& dataFile, qint64 who) {
                     r.company = text(q.getColumn(1));
                 rows.push_back(std::move(r));
                 if (!collation.isFileOrder())
-                    order.push_back(
-                        {OrderKey::ofColumn(q.getColumn(1), collation), static_cast<qint64>(rows.size() - 1)});
+                    order.push_back({OrderKey::ofColumn(q.getColumn(1), keys), static_cast<qint64>(rows.size() - 1)});
             }
             if (collation.isFileOrder())
                 return rows;
@@ -80,6 +80,7 @@ std::vector<Referrer> bestReferrers(const QString& dataFile) {
                             "ORDER BY count(Data.REFERRED) DESC, Data_1.LAST_NAME COLLATE NOCASE, "
                             "Data_1.FIRST_NAME COLLATE NOCASE, Data_1.COMPANY COLLATE NOCASE");
         const Collation& collation = Collation::current();
+        CollationKeys keys(collation);
         struct Keyed {
             Referrer row;
             OrderKey last, first, company;
@@ -91,9 +92,9 @@ std::vector<Referrer> bestReferrers(const QString& dataFile) {
                     {},
                     {}};
             if (!collation.isFileOrder()) {
-                k.last = OrderKey::ofColumn(q.getColumn(2), collation);
-                k.first = OrderKey::ofColumn(q.getColumn(1), collation);
-                k.company = OrderKey::ofColumn(q.getColumn(3), collation);
+                k.last = OrderKey::ofColumn(q.getColumn(2), keys);
+                k.first = OrderKey::ofColumn(q.getColumn(1), keys);
+                k.company = OrderKey::ofColumn(q.getColumn(3), keys);
             }
             rows.push_back(std::move(k));
         }
@@ -130,6 +131,7 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
         // The people come in person order, as everywhere else.
         const QString source = groupSource(pattern);
         const Collation& collation = Collation::current();
+        CollationKeys keys(collation);
         SQLite::Statement q(conn.db(), QStringLiteral("SELECT FIRST_NAME, LAST_NAME, COMPANY, ADDR, CITY, STATE, ZIP, "
                                                       "PHONE, HOME_PHONE, ID FROM %1 ORDER BY %2")
                                            .arg(source, QLatin1String(kPersonOrder))
@@ -156,7 +158,7 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
                         texts[static_cast<size_t>(i)] = QString::fromUtf8(c.getText(), c.getBytes());
                 }
                 // The place read stands for the person; its ID breaks the ties.
-                order.push_back({OrderKey::ofColumn(q.getColumn(1), collation), q.getColumn(9).getInt64()});
+                order.push_back({OrderKey::ofColumn(q.getColumn(1), keys), q.getColumn(9).getInt64()});
             }
             std::vector<size_t> place(people.size());
             for (size_t i = 0; i < place.size(); ++i)

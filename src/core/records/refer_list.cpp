@@ -32,21 +32,21 @@ using Entry = ReferList::Entry;
 // for (they take three times as long as the rows themselves).
 const std::string kReferRows = std::string("SELECT ID, ") + kReferName + ", LAST_NAME, FIRST_NAME FROM Data";
 
-QByteArray orderKey(const Collation& collation, const SQLite::Column& c, bool* isNull) {
+QByteArray orderKey(CollationKeys& keys, const SQLite::Column& c, bool* isNull) {
     *isNull = c.isNull();
     if (*isNull)
         return {};
-    return collation.keyOfUtf8(c.getText(), c.getBytes());
+    return keys.keyOfUtf8(c.getText(), c.getBytes());
 }
 
-Entry entryFrom(SQLite::Statement& q, int first, const Collation& collation) {
+Entry entryFrom(SQLite::Statement& q, int first, CollationKeys& keys) {
     Entry e;
     e.id = q.getColumn(first).getInt64();
     const SQLite::Column name = q.getColumn(first + 1);
     const char* text = name.getText();
     e.name = QString::fromUtf8(text, name.getBytes());
-    e.last = orderKey(collation, q.getColumn(first + 2), &e.lastNull);
-    e.first = orderKey(collation, q.getColumn(first + 3), &e.firstNull);
+    e.last = orderKey(keys, q.getColumn(first + 2), &e.lastNull);
+    e.first = orderKey(keys, q.getColumn(first + 3), &e.firstNull);
     return e;
 }
 
@@ -79,8 +79,9 @@ void ReferList::reload(DataConnection& conn) {
     const Collation& collation = Collation::current();
     try {
         SQLite::Statement q(conn.db(), kReferRows);
+        CollationKeys keys(collation);
         while (q.executeStep())
-            rows.push_back(entryFrom(q, 0, collation));
+            rows.push_back(entryFrom(q, 0, keys));
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
     }
@@ -108,8 +109,10 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
     try {
         SQLite::Statement q(conn.db(), kReferRows + " WHERE ID = ?");
         q.bind(1, static_cast<int64_t>(id));
-        if (q.executeStep())
-            fresh = entryFrom(q, 0, m_collation ? *m_collation : Collation::current());
+        if (q.executeStep()) {
+            CollationKeys keys(m_collation ? *m_collation : Collation::current());
+            fresh = entryFrom(q, 0, keys);
+        }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
     }

@@ -7,8 +7,7 @@
 #include "core/text/collation.h"
 
 #include <algorithm>
-
-#include <QHash>
+#include <cstring>
 
 std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f, LikePattern::Letters letters) {
     index.catchUp();
@@ -106,19 +105,24 @@ std::vector<qint64> initialMatches(PeopleIndex& index, QChar letter) {
     if (collation.isFileOrder())
         return columnMatches(index, Searched::LAST_NAME, QString(letter) + QLatin1Char('*'));
     index.catchUp();
-    // The initial a name is filed under lies in its first letters (an initial is one letter, or two such as the
-    // Czech "Ch"): the answer for the first four is the name's, and names share them, so each is asked once.
-    constexpr qsizetype kLead = 4;
-    QHash<QString, bool> byLead;
+    // The names filed under a letter are those whose keys lie in its range: the keys kept with the copy are
+    // compared, and only names past the locale's last initial are asked one by one.
+    const Collation::KeyRange range = collation.initialKeys(letter);
     std::vector<qint64> ids;
-    for (const PeopleIndex::Person& p : index.people()) {
-        if (!p.alive || p.isNull(Searched::LAST_NAME))
+    if (range.from.isEmpty())
+        return ids;
+    const auto before = [](const QByteArray& a, const QByteArray& b) {
+        const int r = std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
+        return r != 0 ? r < 0 : a.size() < b.size();
+    };
+    const std::vector<PeopleIndex::Person>& people = index.people();
+    for (size_t i = 0; i < people.size(); ++i) {
+        const PeopleIndex::Person& p = people[i];
+        const OrderKey& last = index.keys(static_cast<int>(i)).last;
+        if (!p.alive || last.kind != OrderKey::Text || before(last.bytes, range.from))
             continue;
-        const QStringView lead = index.text(p, Searched::LAST_NAME).left(kLead);
-        auto known = byLead.constFind(lead.toString());
-        if (known == byLead.constEnd())
-            known = byLead.insert(lead.toString(), collation.beginsWithLetter(lead, letter));
-        if (known.value())
+        if (range.to.isEmpty() ? collation.beginsWithLetter(index.text(p, Searched::LAST_NAME), letter)
+                               : before(last.bytes, range.to))
             ids.push_back(p.id);
     }
     return ids;

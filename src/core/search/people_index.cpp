@@ -90,8 +90,9 @@ void PeopleIndex::readAll() {
     m_collationGeneration = Collation::generation();
     m_collation = &Collation::current();
     Query q(m_conn->db().getHandle(), kColumns);
+    CollationKeys keys(*m_collation);
     while (q.step())
-        append(q.stmt);
+        append(q.stmt, keys);
     m_read = true;
     ++m_fullReads;
     ++m_generation;
@@ -102,18 +103,19 @@ void PeopleIndex::readAgain(const std::vector<qint64>& ids) {
     std::sort(once.begin(), once.end());
     once.erase(std::unique(once.begin(), once.end()), once.end());
     Query q(m_conn->db().getHandle(), QByteArray(kColumns) + " WHERE ID = ?");
+    CollationKeys keys(*m_collation);
     for (qint64 id : once) {
         remove(id);
         sqlite3_reset(q.stmt);
         sqlite3_bind_int64(q.stmt, 1, id);
         if (q.step())
-            append(q.stmt);
+            append(q.stmt, keys);
     }
     ++m_generation;
     compact();
 }
 
-void PeopleIndex::append(sqlite3_stmt* row) {
+void PeopleIndex::append(sqlite3_stmt* row, CollationKeys& keys) {
     Person p;
     p.id = sqlite3_column_int64(row, 0);
     p.start = static_cast<qint64>(m_raw.size());
@@ -140,9 +142,8 @@ void PeopleIndex::append(sqlite3_stmt* row) {
     m_folded.reserve(m_raw.capacity());
     for (size_t i = static_cast<size_t>(p.start); i < m_raw.size(); ++i)
         m_folded.push_back(likeFold(QChar(m_raw[i])).unicode());
-    const Collation& order = *m_collation;
     const auto keyOf = [&](int column) {
-        return OrderKey::ofColumn(row, 1 + column, order, p.isNull(column) ? QStringView() : text(p, column));
+        return OrderKey::ofColumn(row, 1 + column, keys, p.isNull(column) ? QStringView() : text(p, column));
     };
     m_keys.push_back({keyOf(Searched::LAST_NAME), keyOf(Searched::FIRST_NAME), keyOf(Searched::COMPANY)});
     m_live[p.id] = static_cast<int>(m_people.size());

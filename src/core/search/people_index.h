@@ -13,6 +13,7 @@
 #include "core/db/order_key.h"
 
 class Collation;
+class CollationKeys;
 class DataConnection;
 
 // The columns the keyword search looks through, in this order: first name, last name, organization, city,
@@ -114,7 +115,7 @@ private:
     void readAll();
     void readAgain(const std::vector<qint64>& ids);
     // Appends a copy of the row the statement stands on.
-    void append(sqlite3_stmt* row);
+    void append(sqlite3_stmt* row, CollationKeys& keys);
     void remove(qint64 id);
     // Drops the replaced copies once they take more room than the live ones.
     void compact();

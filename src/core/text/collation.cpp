@@ -159,3 +159,39 @@ bool Collation::beginsWithLetter(QStringView text, QChar letter) const {
     const icu::UnicodeString& label = found->getLabel();
     return label.length() == 1 && QChar(label.charAt(0)).toUpper() == letter.toUpper();
 }
+
+Collation::KeyRange Collation::initialKeys(QChar letter) const {
+    if (!m_icu || !m_icu->initials)
+        return {};
+    const icu::AlphabeticIndex::ImmutableIndex& index = *m_icu->initials;
+    const int32_t count = index.getBucketCount();
+    for (int32_t b = 0; b < count; ++b) {
+        const icu::AlphabeticIndex::Bucket* bucket = index.getBucket(b);
+        const icu::UnicodeString& label = bucket->getLabel();
+        if (bucket->getLabelType() != U_ALPHAINDEX_NORMAL || label.length() != 1 ||
+            QChar(label.charAt(0)).toUpper() != letter.toUpper())
+            continue;
+        // A bucket holds the names from its label up to the next bucket's: where that is a letter of its own, its
+        // label is where the names of this one end.
+        KeyRange range{key(QStringView(reinterpret_cast<const char16_t*>(label.getBuffer()), label.length())), {}};
+        if (b + 1 < count) {
+            const icu::AlphabeticIndex::Bucket* next = index.getBucket(b + 1);
+            const icu::UnicodeString& end = next->getLabel();
+            if (next->getLabelType() == U_ALPHAINDEX_NORMAL)
+                range.to = key(QStringView(reinterpret_cast<const char16_t*>(end.getBuffer()), end.length()));
+        }
+        return range;
+    }
+    return {};
+}
+
+QByteArray CollationKeys::keyOfUtf8(const char* bytes, int size, QStringView decoded) {
+    if (m_collation.isFileOrder())
+        return m_collation.keyOfUtf8(bytes, size);
+    const auto known = m_made.constFind(QByteArray::fromRawData(bytes, size));
+    if (known != m_made.constEnd())
+        return known.value();
+    QByteArray made = decoded.data() ? m_collation.key(decoded) : m_collation.keyOfUtf8(bytes, size);
+    m_made.insert(QByteArray(bytes, size), made);
+    return made;
+}

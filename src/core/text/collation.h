@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -42,9 +43,31 @@ public:
     // order the first character with its letter case folded.
     bool beginsWithLetter(QStringView text, QChar letter) const;
 
+    // The same as a range of keys, for many names at once: a text begins with the letter when its key is at or
+    // after from and before to. Where the letter's initial is the locale's last (to is empty), a key at or after
+    // from is to be asked of beginsWithLetter(); a letter the locale files nobody under gives an empty from.
+    struct KeyRange {
+        QByteArray from, to;
+    };
+    KeyRange initialKeys(QChar letter) const;
+
 private:
     QString m_locale;
     // The locale's collator and its initials; none for the file's own order.
     struct Icu;
     std::unique_ptr<Icu> m_icu;
+};
+
+// The keys of a whole list made at once: a text met before takes the key made for it then. Names repeat (a list of
+// people holds far fewer last and first names than people), so a list read whole makes each key once.
+class CollationKeys {
+public:
+    explicit CollationKeys(const Collation& collation) : m_collation(collation) {}
+    const Collation& collation() const { return m_collation; }
+    // The key of a text from its UTF-8 bytes; decoded, where the caller has it, is the same text decoded.
+    QByteArray keyOfUtf8(const char* bytes, int size, QStringView decoded = {});
+
+private:
+    const Collation& m_collation;
+    QHash<QByteArray, QByteArray> m_made;
 };

@@ -216,7 +216,17 @@ void TestCollation::initials() {
     QFETCH(QString, name);
     QFETCH(QChar, letter);
     QFETCH(bool, begins);
-    QCOMPARE(Collation(locale).beginsWithLetter(name, letter), begins);
+    const Collation collation(locale);
+    QCOMPARE(collation.beginsWithLetter(name, letter), begins);
+    // The same answer from the letter's range of keys, which the letter jump compares with every name's key.
+    if (collation.isFileOrder() || name.isEmpty())
+        return;
+    const Collation::KeyRange range = collation.initialKeys(letter);
+    const QByteArray key = collation.key(name);
+    const bool inRange =
+        !range.from.isEmpty() && keyCompare(key, range.from) >= 0 &&
+        (range.to.isEmpty() ? collation.beginsWithLetter(name, letter) : keyCompare(key, range.to) < 0);
+    QCOMPARE(inRange, begins);
 }
 
 QTEST_APPLESS_MAIN(TestCollation)
