@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/interchange/vcard/vcard.h"
 
+#include <algorithm>
+
 QString VCardProperty::param(const QString& name) const {
     for (const auto& [n, v] : params)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
@@ -46,6 +48,12 @@ const VCardProperty* VCard::first(const QString& name) const {
 namespace VCardText {
 
 QString escape(const QString& text) {
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text; // nothing to escape
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -107,6 +115,7 @@ QString unescape(const QString& raw) {
 
 QStringList components(const QString& raw) {
     QStringList parts;
+    parts.reserve(raw.count(QLatin1Char(';')) + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] == QLatin1Char('\\')) {

@@ -47,8 +47,8 @@ QString typeWords(const VCardProperty* p) {
     for (const auto& [n, v] : p->params) {
         if (!n.isEmpty() && n != QLatin1String("TYPE"))
             continue;
-        for (const QString& t : v.split(QLatin1Char(','))) {
-            const QString w = t.trimmed().toLower();
+        for (QStringView t : QStringView(v).split(QLatin1Char(','))) {
+            const QString w = t.trimmed().toString().toLower();
             if (!w.isEmpty() && w != QLatin1String("pref") && w != QLatin1String("internet") &&
                 w != QLatin1String("quoted-printable") && !words.contains(w))
                 words << w;
@@ -114,6 +114,22 @@ QString noteLabel(const QString& name) {
         return *it;
     return name.left(1) + name.mid(1).toLower();
 }
+// REV's text: an export writes the same time on every card, so the one made last is kept.
+QString revisionText(const QDateTime& revision, bool v4) {
+    thread_local struct {
+        QDateTime at;
+        bool v4 = false;
+        QString text;
+    } last;
+    const QDateTime rev = revision.isValid() ? revision.toUTC() : QDateTime::currentDateTimeUtc();
+    if (last.text.isEmpty() || last.at != rev || last.v4 != v4) {
+        last.text =
+            rev.toString(v4 ? QStringLiteral("yyyyMMdd'T'HHmmss'Z'") : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+        last.at = rev;
+        last.v4 = v4;
+    }
+    return last.text;
+}
 } // namespace
 
 QString VCardMapping::formattedName(const PersonRecord& p) {
@@ -164,10 +180,7 @@ void VCardMapping::write(VCardWriter& out, const PersonRecord& p, const Identity
         else
             out.property(kReferralProperty, {}, id.referrerUid);
     }
-    const QDateTime rev = id.revision.isValid() ? id.revision.toUTC() : QDateTime::currentDateTimeUtc();
-    out.property(
-        QStringLiteral("REV"), {},
-        rev.toString(v4 ? QStringLiteral("yyyyMMdd'T'HHmmss'Z'") : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+    out.property(QStringLiteral("REV"), {}, revisionText(id.revision, v4));
     out.property(QStringLiteral("END"), {}, QStringLiteral("VCARD"));
 }
 

@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/interchange/vcard/vcard_writer.h"
 
+#include <QStringEncoder>
+
 namespace {
 constexpr qsizetype kLineBytes = 75;
 }
 
 void VCardWriter::property(const QString& name, const QString& params, const QString& value) {
-    const QByteArray line = (name + params + QLatin1Char(':') + value).toUtf8();
+    // The line in UTF-8, made in place of the one before.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    m_line.resize(utf8.requiredSpace(name.size() + params.size() + 1 + value.size()));
+    char* end = utf8.appendToBuffer(m_line.data(), name);
+    end = utf8.appendToBuffer(end, params);
+    *end++ = ':';
+    end = utf8.appendToBuffer(end, value);
+    m_line.truncate(end - m_line.constData());
+    const QByteArray& line = m_line;
     qsizetype start = 0;
     qsizetype room = kLineBytes;
     while (line.size() - start > room) {

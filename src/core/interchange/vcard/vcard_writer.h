@@ -16,4 +16,5 @@ public:
 
 private:
     QByteArray m_out;
+    QByteArray m_line; // the property's line before it is folded, kept for the next one
 };
