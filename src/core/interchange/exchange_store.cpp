@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 
 namespace {
 constexpr ColumnMask kTextColumns = kAllColumns & ~columnBit(Col::ID) & ~columnBit(Col::REFERRED);
@@ -54,6 +55,13 @@ qsizetype characters(const QString& s) {
 QString cutTo(const QString& s, int size) {
     const QList<uint> points = s.toUcs4();
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), size);
+}
+
+// The text as UTF-8 into out, whose room is used again.
+void toUtf8(const QString& text, std::string& out) {
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    out.resize(size_t(utf8.requiredSpace(text.size())));
+    out.resize(size_t(utf8.appendToBuffer(out.data(), text) - out.data()));
 }
 
 struct Rollback {
@@ -120,8 +128,11 @@ std::vector<ExchangeStore::TooLong> ExchangeStore::tooLong(const std::vector<Exc
         for (int c = 0; c < kColumnCount; ++c) {
             const ColumnInfo& info = dataColumns()[c];
             const Col col = static_cast<Col>(c);
-            if (info.text && info.size > 0 && (people[i].given & columnBit(col)) &&
-                characters(people[i].text(col)) > info.size)
+            if (!info.text || info.size <= 0 || !(people[i].given & columnBit(col)))
+                continue;
+            // No text has more characters than UTF-16 units: only a value longer than that is counted.
+            const QString text = people[i].text(col);
+            if (text.size() > info.size && characters(text) > info.size)
                 found.push_back({i, col});
         }
     }
@@ -229,7 +240,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             } else {
                 for (int c = 0; c < kColumnCount; ++c)
                     if (columns & columnBit(Col(c)))
-                        texts[c] = p.record.values[c].toString().toStdString();
+                        toUtf8(p.record.values[c].toString(), texts[c]);
                 id = statements.insertTexts(columns, texts);
                 present.insert(id);
                 ++result.added;

@@ -8,9 +8,12 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include <QUuid>
+
+namespace {
+constexpr const char* kGive = "INSERT INTO PersonUID (UID, ID) VALUES (?1, ?2) ON CONFLICT (UID) DO UPDATE SET ID = ?2";
+}
 
 PersonUids::PersonUids(DataConnection& conn) : m_conn(conn) {
     try {
@@ -78,8 +81,7 @@ std::optional<qint64> PersonUids::personOf(const QString& uid) {
 
 void PersonUids::give(qint64 id, const QString& uid) {
     try {
-        SQLite::Statement& q = prepared(m_give, "INSERT INTO PersonUID (UID, ID) VALUES (?1, ?2) "
-                                                "ON CONFLICT (UID) DO UPDATE SET ID = ?2");
+        SQLite::Statement& q = prepared(m_give, kGive);
         q.bind(1, uid.toStdString());
         q.bind(2, static_cast<int64_t>(id));
         q.exec();
@@ -89,16 +91,31 @@ void PersonUids::give(qint64 id, const QString& uid) {
 }
 
 void PersonUids::giveAll(std::vector<std::pair<qint64, QString>> gives) {
-    // A person's own UID is the first it was given: where one gets several, they go in the order given.
-    std::unordered_set<qint64> ids;
-    bool distinct = true;
-    for (const auto& g : gives)
-        distinct = distinct && ids.insert(g.first).second;
-    // A UID given twice goes to the last person given it, as it would one by one: the sort keeps their order.
+    // As the table keeps them: UTF-8, which its index orders byte by byte.
+    std::vector<std::pair<qint64, std::string>> list;
+    list.reserve(gives.size());
+    std::vector<qint64> ids;
+    ids.reserve(gives.size());
+    for (auto& [id, uid] : gives) {
+        ids.push_back(id);
+        list.emplace_back(id, uid.toStdString());
+    }
+    std::sort(ids.begin(), ids.end());
+    const bool distinct = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+    // A person's own UID is the first it was given: where one gets several, they go in the order given. A UID given
+    // twice goes to the last person given it, as it would one by one: the sort keeps their order.
     if (distinct)
-        std::stable_sort(gives.begin(), gives.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [id, uid] : gives)
-        give(id, uid);
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    try {
+        for (const auto& [id, uid] : list) {
+            SQLite::Statement& q = prepared(m_give, kGive);
+            q.bindNoCopy(1, uid);
+            q.bind(2, static_cast<int64_t>(id));
+            q.exec();
+        }
+    } catch (const std::exception& e) {
+        throw toDataError(e, QStringLiteral("The identity of a person could not be kept in %1").arg(m_conn.path()));
+    }
 }
 
 QString PersonUids::ensure(qint64 id) {

@@ -17,6 +17,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <map>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +66,8 @@ private slots:
     void roundTripKeepsEveryFieldAndLink();
     void secondImportUpdatesEditedCards();
     void identitiesAreStable();
+    void manyIdentitiesAtOnce_data();
+    void manyIdentitiesAtOnce();
     void keywordPeopleOnly();
     void longValuesCutOrRefused_data();
     void longValuesCutOrRefused();
@@ -246,6 +250,42 @@ void TestVCardExchange::cancelLeavesFileAsItWas() {
     QCOMPARE(r.linked, 2000);
     QCOMPARE(file.conn().db().execAndGet("SELECT count(*) FROM Data WHERE REFERRED = " + std::to_string(ann)).getInt(),
              2000);
+}
+
+void TestVCardExchange::manyIdentitiesAtOnce_data() {
+    QTest::addColumn<QStringList>("before"); // "id:uid", given one by one first
+    QTest::addColumn<QStringList>("gives");  // "id:uid", in the order given
+    QTest::newRow("a UID each") << QStringList{} << QStringList{"1:c", "2:a", "3:b"};
+    QTest::newRow("a person given two: the first is its own") << QStringList{} << QStringList{"1:b", "1:a", "2:c"};
+    QTest::newRow("a UID given twice goes to the last") << QStringList{} << QStringList{"1:x", "2:x", "3:a"};
+    QTest::newRow("a UID known before moves") << QStringList{"5:x", "5:w"} << QStringList{"1:x", "2:y", "5:a"};
+}
+
+// Many UIDs given at once end as they would given one by one: each person's own, and who has each.
+void TestVCardExchange::manyIdentitiesAtOnce() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, gives);
+    auto pairs = [](const QStringList& list) {
+        std::vector<std::pair<qint64, QString>> out;
+        for (const QString& g : list)
+            out.emplace_back(g.section(':', 0, 0).toLongLong(), g.section(':', 1));
+        return out;
+    };
+    TempDataFile once, each;
+    QVERIFY2(once.ok() && each.ok(), "no data file");
+    PersonUids atOnce(once.conn()), oneByOne(each.conn());
+    for (const auto& [id, uid] : pairs(before)) {
+        atOnce.give(id, uid);
+        oneByOne.give(id, uid);
+    }
+    atOnce.giveAll(pairs(gives));
+    for (const auto& [id, uid] : pairs(gives))
+        oneByOne.give(id, uid);
+    QCOMPARE(atOnce.all(), oneByOne.all());
+    auto ordered = [](const std::unordered_map<qint64, QString>& own) {
+        return std::map<qint64, QString>(own.begin(), own.end());
+    };
+    QCOMPARE(ordered(atOnce.own()), ordered(oneByOne.own()));
 }
 
 QTEST_GUILESS_MAIN(TestVCardExchange)
