@@ -11,6 +11,8 @@ void ScriptedDialogs::expectInput(const QString& promptPart, const QString& answ
 
 bool ScriptedDialogs::yesNo(const QString& prompt, const QString& title) {
     shown << QStringLiteral("yesno|%1|%2").arg(title, prompt);
+    if (onYesNo)
+        onYesNo(prompt);
     if (m_expected.empty() || m_expected.front().kind != QLatin1String("yesno") ||
         !prompt.contains(m_expected.front().promptPart)) {
         failures << QStringLiteral("unexpected question: ") + prompt;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "core/app/dialogs.h"
 
@@ -34,6 +35,8 @@ public:
     QStringList messageTitles; // their titles
     QStringList failures;      // questions nobody expected, or prompts that did not match
     int beeps = 0;
+    // Called with each yes/no question as it is asked, to look at the windows then.
+    std::function<void(const QString& prompt)> onYesNo;
     // All expectations used up and nothing unexpected happened.
     bool allDone() const { return failures.isEmpty() && m_expected.empty(); }
     QString report() const;

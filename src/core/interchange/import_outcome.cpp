@@ -17,7 +17,7 @@ QString listed(const QStringList& names) {
 
 namespace ImportOutcome {
 
-ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& people, Dialogs& dialogs) {
+ExchangeStore::LongValues askLongValues(const std::vector<ExchangePerson>& people, Dialogs& dialogs) {
     ExchangeStore::LongValues mode = ExchangeStore::LongValues::Cut;
     const std::vector<ExchangeStore::TooLong> longOnes = ExchangeStore::tooLong(people);
     if (!longOnes.empty()) {
@@ -32,7 +32,11 @@ ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& p
         mode = YesNo(dialogs, prompt, QStringLiteral("Values too long")) ? ExchangeStore::LongValues::Cut
                                                                          : ExchangeStore::LongValues::Refuse;
     }
-    return store.store(people, mode);
+    return mode;
+}
+
+ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& people, Dialogs& dialogs) {
+    return store.store(people, askLongValues(people, dialogs));
 }
 
 QString summary(const ExchangeStore::Result& r) {

@@ -13,7 +13,9 @@ class Dialogs;
 // than their column keeps (cut them, or import nothing), the store itself, and what the user is told at the end.
 namespace ImportOutcome {
 
-// Asks about long values when there are any, then stores. Throws DataError as ExchangeStore does.
+// Asks about long values when there are any: cut them (also when there are none), or refuse them.
+ExchangeStore::LongValues askLongValues(const std::vector<ExchangePerson>& people, Dialogs& dialogs);
+// Asks about long values, then stores. Throws DataError as ExchangeStore does.
 ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& people, Dialogs& dialogs);
 // What the user is told at the end: how many were added, updated and skipped, the links made, the values written
 // into the notes, the people whose values were cut and the referrers that matched nobody or several people.

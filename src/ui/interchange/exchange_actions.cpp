@@ -24,6 +24,8 @@ ExchangeActions::ExchangeActions(AppContext& app, QWidget* window, Window hooks)
     : m_app(app), m_window(window), m_hooks(std::move(hooks)) {}
 
 void ExchangeActions::storeAndTell(std::vector<ExchangePerson>& people, bool askDuplicates) {
+    // The question about long values comes before the progress window, which would otherwise come up over it.
+    const ExchangeStore::LongValues longValues = ImportOutcome::askLongValues(people, m_app.dialogs);
     QProgressDialog progress(QStringLiteral("Importing %1 people...").arg(people.size()), QStringLiteral("Cancel"), 0,
                              1000, m_window);
     progress.setObjectName(QStringLiteral("frmExchangeProgress"));
@@ -46,7 +48,7 @@ void ExchangeActions::storeAndTell(std::vector<ExchangePerson>& people, bool ask
     {
         BusyPointer busy;
         try {
-            result = ImportOutcome::store(store, people, m_app.dialogs);
+            result = store.store(people, longValues);
         } catch (const DataError&) {
             progress.close();
             m_hooks.reloadAll();

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@ private slots:
     void vcardOutAndInAgain();
     void spreadsheetThroughTheWindows();
     void ownFilesRefused();
+    void longValuesAskedBeforeTheProgress();
 };
 
 void TestExchangeMenu::vcardOutAndInAgain() {
@@ -160,6 +162,27 @@ void TestExchangeMenu::ownFilesRefused() {
     QFile f(d.app.dataFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+// The question about values too long comes up before the progress window, which would cover it.
+void TestExchangeMenu::longValuesAskedBeforeTheProgress() {
+    Desk d;
+    QVERIFY(d.open());
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("sheet.csv");
+    QVERIFY(writeBytes(csv, "First Name,Last Name,ZIP\r\nAnn,Lee,1234567890123456\r\n"));
+    ModalUser user;
+    user.onMap = [&](QDialog* w) { click(w, "MapOK"); };
+    bool progressThen = true;
+    d.dialogs.onYesNo = [&](const QString&) {
+        progressThen = d.w->findChild<QProgressDialog*>("frmExchangeProgress") != nullptr;
+    };
+    d.dialogs.expectInput("Import from a spreadsheet", csv);
+    d.dialogs.expectYesNo("Cut them at the limit?", true);
+    d.w->findChild<QAction*>("mcsvimport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QVERIFY(!progressThen);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Lee' AND length(ZIP) = 10"), 1);
 }
 
 QTEST_MAIN(TestExchangeMenu)
