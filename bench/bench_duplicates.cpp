@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // People entered twice at 32,767 generated people: the pairs found (grouped by name, telephone digits and e-mail)
 // beside the reading of the same people's keys through the same connection, which any finder has to do, with
-// the ratio.
+// the ratio; and the window opened on them (the pairs found and listed, the first pair side by side) beside the
+// finding alone.
 #include "bench_gen_people.h"
 #include "bench_measure.h"
+#include "bench_window.h"
 
 #include "core/db/data_connection.h"
 #include "core/duplicates/duplicate_finder.h"
+#include "ui/duplicates/frm_duplicates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,3 +59,33 @@ static void BM_Duplicates_Find(benchmark::State& state) {
     state.counters["ratio"] = ours / reference;
 }
 BENCHMARK(BM_Duplicates_Find)->Unit(benchmark::kMillisecond);
+
+static void BM_Duplicates_Window(benchmark::State& state) {
+    ensureApplication();
+    auto conn = std::make_shared<DataConnection>(genPeopleDataFile(kPeople));
+    readTheKeys(*conn);
+    SilentDialogs dialogs;
+    double ours = 0, reference = 0;
+    size_t pairs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            frmDuplicates window(conn, dialogs, {});
+            pairs = window.pairs().size();
+        }
+        ours += secondsSince(start);
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DuplicateFinder::find(*conn).size());
+        reference += secondsSince(start);
+        state.ResumeTiming();
+        ++runs;
+    }
+    state.counters["pairs"] = static_cast<double>(pairs);
+    state.counters["window_ms"] = 1000 * ours / runs;
+    state.counters["find_ms"] = 1000 * reference / runs;
+    state.counters["ratio"] = ours / reference;
+    state.counters["messages"] = dialogs.shown;
+}
+BENCHMARK(BM_Duplicates_Window)->Unit(benchmark::kMillisecond);

@@ -142,17 +142,19 @@ void frmDuplicates::showPair() {
     m_sides->setHorizontalHeaderLabels({QStringLiteral("Left"), QStringLiteral("Right")});
     if (!pair)
         return;
-    PersonStatements people(*m_conn);
-    std::optional<PersonRecord> sides[2];
     try {
-        sides[0] = people.read(pair->left);
-        sides[1] = people.read(pair->right);
+        showSides(*pair);
     } catch (const DataError& e) {
+        m_sides->clearContents();
         m_dialogs.message(e.message());
-        return;
     }
+}
+
+void frmDuplicates::showSides(const DuplicatePair& pair) {
+    PersonStatements people(*m_conn);
+    const std::optional<PersonRecord> sides[2] = {people.read(pair.left), people.read(pair.right)};
     m_sides->setHorizontalHeaderLabels(
-        {QStringLiteral("ID %1").arg(pair->left), QStringLiteral("ID %1").arg(pair->right)});
+        {QStringLiteral("ID %1").arg(pair.left), QStringLiteral("ID %1").arg(pair.right)});
     const auto referrer = [&](const PersonRecord& p) -> QString {
         const qint64 id = p[Col::REFERRED].toLongLong();
         if (id == 0)
@@ -194,13 +196,17 @@ void frmDuplicates::MergeClick() {
     } catch (const DataError& e) {
         m_dialogs.message(QStringLiteral("These two people could not be merged; nothing was changed.") + CR +
                           e.message());
-        findPairs();
+        findPairsAgain();
         return;
     }
     if (m_merged)
         m_merged(done);
     m_status->setText(
         QStringLiteral("Merged into %1 (ID %2). Paste back in the Edit menu takes it back.").arg(keptName).arg(keep));
+    findPairsAgain();
+}
+
+void frmDuplicates::findPairsAgain() {
     try {
         findPairs();
     } catch (const DataError& e) {

@@ -32,8 +32,13 @@ public:
     const std::vector<DuplicatePair>& pairs() const { return m_pairs; }
 
 private:
+    // Throws DataError.
     void findPairs();
+    // The same, telling the user when the people cannot be read.
+    void findPairsAgain();
     void showPair();
+    // Throws DataError.
+    void showSides(const DuplicatePair& pair);
     void MergeClick();
     const DuplicatePair* chosen() const;
 

@@ -42,6 +42,7 @@ private slots:
     void mergeAndTakeBack();
     void nobodyTwice();
     void goneMeanwhile();
+    void unreadableFileTold();
 };
 
 void TestDuplicatesWindow::mergeAndTakeBack_data() {
@@ -157,6 +158,23 @@ void TestDuplicatesWindow::goneMeanwhile() {
     QCOMPARE(d.stored(qPrintable(QStringLiteral("SELECT REFERRED FROM Data WHERE ID = %1").arg(d.kim))), int(d.newer));
     QCOMPARE(d.f<QTableWidget>("DuplicateList")->rowCount(), 0);
     QVERIFY(!d.menu("mundo")->isEnabled());
+}
+
+// The people cannot be read at all any more (another program took table Data away): the refused merge and the
+// pairs that cannot be found again are both told, and the window stays.
+void TestDuplicatesWindow::unreadableFileTold() {
+    TwiceDesk d;
+    QVERIFY(d.make());
+    d.menu("mduplicates")->trigger();
+    QVERIFY(d.window());
+    SQLite::Database(d.app.dataFile().toStdString(), SQLite::OPEN_READWRITE).exec("DROP TABLE Data");
+    QTest::mouseClick(d.f<QPushButton>("DuplicateMerge"), Qt::LeftButton);
+    QCOMPARE(d.dialogs.messages.size(), qsizetype(2));
+    QVERIFY2(d.dialogs.messages[0].startsWith("These two people could not be merged; nothing was changed."),
+             qPrintable(d.dialogs.messages[0]));
+    QVERIFY2(d.dialogs.messages[1].contains("could not be read"), qPrintable(d.dialogs.messages[1]));
+    QVERIFY(d.dialogs.failures.isEmpty());
+    QVERIFY(d.window() && d.window()->isVisible());
 }
 
 QTEST_MAIN(TestDuplicatesWindow)
