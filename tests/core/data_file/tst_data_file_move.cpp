@@ -860,31 +860,52 @@ void TestDataFileMove::oldFilesStayUntilTheWindowsReadTheNewOne() {
 }
 
 void TestDataFileMove::startRemovesOldFilesAMoveKeptAside_data() {
-    QTest::addColumn<bool>("copyDamaged"); // the data file's copy in the new folder no longer reads whole
-    QTest::newRow("the copies read whole") << false;
-    QTest::newRow("the data file's copy is damaged") << true;
+    QTest::addColumn<bool>("setAside");       // false: killed before the old files took their names aside
+    QTest::addColumn<bool>("copyDamaged");    // the data file's copy in the new folder no longer reads whole
+    QTest::addColumn<bool>("copyFewer");      // the copy there is a sound file, but with fewer people
+    QTest::addColumn<bool>("oldFolderInUse"); // another copy of the program holds the old folder's lock
+    QTest::addColumn<bool>("oldFolderAway");  // at the first start the old folder is out of reach (a disk unmounted)
+    QTest::newRow("the copies read whole") << true << false << false << false << false;
+    QTest::newRow("the data file's copy is damaged") << true << true << false << false << false;
+    QTest::newRow("killed before the old files were set aside") << false << false << false << false << false;
+    QTest::newRow("the copy holds fewer people") << true << false << true << false << false;
+    QTest::newRow("not set aside, the copy holds fewer people") << false << false << true << false << false;
+    QTest::newRow("another copy uses the old folder") << true << false << false << true << false;
+    QTest::newRow("the old folder out of reach at the first start") << true << false << false << false << true;
 }
 
-// The program killed in a move's last step, the old files kept aside and the settings naming the new folder: the
-// next start (on the new folder) removes each old file whose copy reads whole there, and tells where the others
-// are kept.
+// The program killed in a move's last step, the settings naming the new folder, the old files kept aside or still
+// under their own names: the next start (on the new folder) removes each old file whose copy reads whole there with
+// as many people, and tells where the others are kept.
 void TestDataFileMove::startRemovesOldFilesAMoveKeptAside() {
+    QFETCH(bool, setAside);
     QFETCH(bool, copyDamaged);
+    QFETCH(bool, copyFewer);
+    QFETCH(bool, oldFolderInUse);
+    QFETCH(bool, oldFolderAway);
     Folders f;
     QVERIFY(f.make());
     f.lock.release(); // the killed program's lock went with it
+    const QString stamp = setAside ? ".kept-until-moved-20261221-101500.mdb" : ".mdb";
     for (const char* name : {"roster", "rostback"}) {
         QVERIFY(QFile::copy(f.oldFolder + "/" + name + ".mdb", f.newFolder + "/" + name + ".mdb"));
-        QVERIFY(QFile::rename(f.oldFolder + "/" + name + ".mdb",
-                              f.oldFolder + "/" + name + ".kept-until-moved-20261221-101500.mdb"));
+        if (setAside)
+            QVERIFY(QFile::rename(f.oldFolder + "/" + name + ".mdb", f.oldFolder + "/" + name + stamp));
     }
-    const QString dataAside = f.oldFolder + "/roster.kept-until-moved-20261221-101500.mdb";
+    const QString dataAside = f.oldFolder + "/roster" + stamp;
+    const QString copy = f.newFolder + "/roster.mdb";
     if (copyDamaged) {
-        const QString copy = f.newFolder + "/roster.mdb";
         const QList<int> leaves = pagesOf(copy, "Data", "leaf");
         QVERIFY(leaves.size() > 4);
         QVERIFY(overwritePage(copy, leaves[leaves.size() / 2]));
     }
+    if (copyFewer) {
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(makePeopleFile(copy, 1, QStringLiteral("Other")));
+    }
+    DataFileLock other;
+    if (oldFolderInUse)
+        QCOMPARE(other.acquire(f.oldFolder), DataFileLock::State::Held);
     QVERIFY(writeFile(asideNotePath(f.newFolder), f.oldFolder.toUtf8()));
     f.settings.DataFolder = f.newFolder;
     const QString program = f.root.filePath("program");
@@ -892,16 +913,29 @@ void TestDataFileMove::startRemovesOldFilesAMoveKeptAside() {
     SettingsFiles files(program, f.dialogs);
     QVERIFY(files.SaveSettings(f.settings));
     DataFileLock lock;
+    if (oldFolderAway) {
+        const QString away = f.oldFolder + "-away";
+        QVERIFY(QDir().rename(f.oldFolder, away));
+        QVERIFY(settleDataFolder(files, f.settings, lock, f.dialogs, 0));
+        lock.release();
+        QVERIFY(QDir().rename(away, f.oldFolder));
+        QVERIFY(QFile::exists(asideNotePath(f.newFolder))); // looked at again once the folder is back
+        QCOMPARE(f.dialogs.messages, QStringList());
+    }
     QVERIFY(settleDataFolder(files, f.settings, lock, f.dialogs, 0));
+    other.release();
     QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
     QCOMPARE(f.settings.DataFolder, f.newFolder);
     QVERIFY(!QFile::exists(asideNotePath(f.newFolder)));
-    if (!copyDamaged) {
+    if (!copyDamaged && !copyFewer && !oldFolderInUse) {
         QCOMPARE(f.dialogs.messages, QStringList());
         QCOMPARE(folderListing(f.oldFolder), QStringList());
         return;
     }
-    QCOMPARE(folderListing(f.oldFolder), QStringList{"roster.kept-until-moved-*.mdb"});
+    QStringList left{setAside ? "roster.kept-until-moved-*.mdb" : "roster.mdb"};
+    if (oldFolderInUse)
+        left << "rostback.kept-until-moved-*.mdb";
+    QCOMPARE(folderListing(f.oldFolder), sorted(left));
     QCOMPARE(dumpPeople(dataAside), f.oldPeople);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QVERIFY2(f.dialogs.messages[0].contains("was cut short") && f.dialogs.messages[0].contains(dataAside),

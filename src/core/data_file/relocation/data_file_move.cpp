@@ -256,15 +256,54 @@ bool readsWhole(const MovedFile& f) {
     return sameFile(f.to, f.placed) && checkDataFile(f.to) == DataFileHealth::Good;
 }
 
-// The old files a move kept aside in folder, each beside the name of its copy in the folder moved to.
-QList<std::pair<QString, QString>> keptAside(const QString& folder) {
-    QList<std::pair<QString, QString>> found;
+// An old file a move left in the old folder: kept aside, or still under its own name (the move was killed before
+// it set it aside), beside the name of its copy in the folder moved to.
+struct LeftByMove {
+    QString path, copyName;
+    bool ownName;
+};
+
+// What a move left in folder.
+QList<LeftByMove> keptAside(const QString& folder) {
+    QList<LeftByMove> found;
     const QDir dir(folder);
-    for (const QString& base : {QStringLiteral("roster"), QStringLiteral("rostback")})
+    for (const QString& base : {QStringLiteral("roster"), QStringLiteral("rostback")}) {
+        const QString own = base + QStringLiteral(".mdb");
+        if (FileExists(dir.filePath(own)))
+            found.append({dir.filePath(own), own, true});
         for (const QString& name :
              dir.entryList({base + QLatin1Char('.') + kAsideTag + QStringLiteral("-*.mdb")}, QDir::Files))
-            found.append({dir.filePath(name), base + QStringLiteral(".mdb")});
+            found.append({dir.filePath(name), own, false});
+    }
     return found;
+}
+
+// The same bytes in both files.
+bool sameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray chunk = fa.read(1 << 20);
+        if (chunk.isEmpty() || chunk != fb.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
+// The old file may go: its copy reads whole and holds as many people as it did. One under its own name may have
+// been used since (by another program, or by this one after a change of folder back to it): it goes only while its
+// copy is still the same bytes.
+bool copyHoldsAll(const LeftByMove& old, const QString& copy) {
+    if (checkDataFile(copy) != DataFileHealth::Good)
+        return false;
+    if (old.ownName)
+        return sameBytes(old.path, copy);
+    try {
+        return CountPeople(copy) == CountPeople(old.path);
+    } catch (const DataError&) {
+        return false;
+    }
 }
 } // namespace
 
@@ -405,9 +444,9 @@ QString asideNotePath(const QString& newFolder) {
 }
 
 namespace {
-// The old files a move into dataFolder kept aside, where the program was killed before it removed them: each goes
-// once its copy here reads whole, and only where no running copy of the program uses the old folder; else it is
-// kept and told.
+// The old files a move into dataFolder kept aside (or left under their own names), where the program was killed
+// before it removed them: each goes once its copy here reads whole and holds as many people, and only where no
+// running copy of the program uses the old folder; else it is kept and told.
 QString removeKeptAside(const QString& dataFolder) {
     const QString notePath = asideNotePath(dataFolder);
     QFile note(notePath);
@@ -415,17 +454,27 @@ QString removeKeptAside(const QString& dataFolder) {
         return {};
     const QString oldFolder = QString::fromUtf8(note.readAll());
     note.close();
+    // An old folder out of reach now (a disk not mounted) is looked at again at a later start.
+    if (!oldFolder.isEmpty() && !QFileInfo::exists(oldFolder))
+        return {};
     QStringList kept;
     DataFileLock probe;
-    if (!oldFolder.isEmpty() && QFileInfo(oldFolder).isDir() && !sameFolder(oldFolder, dataFolder) &&
-        probe.acquire(oldFolder) == DataFileLock::State::Held) {
-        for (const auto& [aside, copyName] : keptAside(oldFolder)) {
-            if (checkDataFile(joinPath(dataFolder, copyName)) != DataFileHealth::Good ||
-                ::unlink(native(aside).constData()) != 0)
-                kept << aside;
+    if (!oldFolder.isEmpty() && QFileInfo(oldFolder).isDir() && !sameFolder(oldFolder, dataFolder)) {
+        const bool held = probe.acquire(oldFolder) == DataFileLock::State::Held;
+        for (const LeftByMove& old : keptAside(oldFolder)) {
+            // Where the old folder cannot be locked (another copy uses it, or it cannot be written), nothing there
+            // goes, and the files kept aside are told.
+            if (!held) {
+                if (!old.ownName)
+                    kept << old.path;
+            } else if (!copyHoldsAll(old, joinPath(dataFolder, old.copyName)) ||
+                       ::unlink(native(old.path).constData()) != 0) {
+                kept << old.path;
+            }
         }
         probe.release();
-        syncFolder(oldFolder);
+        if (held)
+            syncFolder(oldFolder);
     }
     QFile::remove(notePath);
     if (kept.isEmpty())

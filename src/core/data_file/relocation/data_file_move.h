@@ -57,7 +57,8 @@ QString asideNotePath(const QString& newFolder);
 // What a move from dataFolder that was cut short (the program killed) left in the folder it moved to: the
 // unfinished copies and the lock file, removed where no running copy of the program uses that folder; and what a
 // move into dataFolder that was cut short before it removed the old files left in the folder it moved from: the
-// old files kept aside, removed where their copies here read whole and no running copy uses that folder. Empty
+// old files kept aside (or still under their own names), removed where their copies here read whole with as many
+// people (the same bytes, for one under its own name) and no running copy uses that folder. Empty
 // when all is gone (or nothing was left), else what stayed, in words for the user.
 QString removeLeftoversOfMove(const QString& dataFolder);
 
