@@ -364,9 +364,19 @@ void AddressBookSync::sync(SyncReport& report) {
             return VCardMapping::formattedName(r->fields.toRecord());
         return QStringLiteral("(someone not in the roster)");
     };
+    // The person on screen is not changed under the user's hands: what would change them waits, unasked.
+    for (Item& item : items) {
+        const bool changesHere = item.d.take || item.d.kind == Kind::RemoveHere || item.d.kind == Kind::Conflict;
+        const auto loc = local.constFind(item.uid);
+        if (changesHere && loc != local.constEnd() && m_held && m_held(loc->id)) {
+            ++report.waiting;
+            leftForLater = true;
+            item.uid.clear();
+        }
+    }
     std::optional<ConflictDecider::Choice> forAll;
     for (Item& item : items) {
-        if (item.d.kind != Kind::Conflict)
+        if (item.uid.isEmpty() || item.d.kind != Kind::Conflict)
             continue;
         ConflictDecider::Choice choice = ConflictDecider::Choice::Later;
         if (forAll) {
@@ -417,13 +427,6 @@ void AddressBookSync::sync(SyncReport& report) {
                 continue;
             const auto loc = local.constFind(item.uid);
             const bool here = loc != local.constEnd();
-            const bool changesHere = item.d.take || item.d.kind == Kind::RemoveHere;
-            if (changesHere && here && m_held && m_held(loc->id)) {
-                ++report.waiting;
-                leftForLater = true;
-                item.uid.clear();
-                continue;
-            }
             const auto st = state.constFind(item.uid);
             const auto rem = remote.constFind(item.uid);
             if (item.d.take) {

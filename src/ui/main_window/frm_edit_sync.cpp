@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QTimer>
 
 namespace {
@@ -34,7 +35,10 @@ void frmEdit::connectSync() {
         if (r.loginRefused)
             SyncPassword::forget(m_syncRunner->account().book.toString(), m_syncRunner->account().user);
         // The person on screen and the group stay as they are: people who came show with all people again.
-        ui->hlp->setText(frmSync::statusOf(r).section(QLatin1Char('\n'), 0, 0));
+        // One short line: the whole story is in the window (Options, Address book server).
+        ui->hlp->setText(r.ok() ? QStringLiteral("Last sync %1: %2.")
+                                      .arg(QLocale().toString(r.at.time(), QLocale::ShortFormat), r.summary())
+                                : QStringLiteral("The last sync stopped: see Options, Address book server."));
     });
     // At start, once the window is up: with the address and the user name of zindo.ini and the password of the
     // secret store; where the store has none, the window asks for it once.

@@ -323,6 +323,18 @@ void TestAddressBookSync::personOnScreenWaits() {
     // Once the user has moved on, the change arrives.
     QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
     QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0202"});
+    // A conflict about the person on screen is not even asked while they are there.
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::PHONE, "555-0303");
+    QVERIFY(sync(*m_a).ok());
+    set(m_b->conn(), onScreen, Col::PHONE, "555-0404");
+    ScriptedDecider decider;
+    const SyncReport asked = sync(*m_b, &decider, [&](qint64 id) { return id == onScreen; });
+    QCOMPARE(asked.waiting, 1);
+    QVERIFY2(decider.asked.isEmpty(), qPrintable(decider.asked.join('\n')));
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0404"});
+    decider.answers.push_back({ConflictDecider::Choice::Theirs, false});
+    QCOMPARE(sync(*m_b, &decider).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0303"});
 }
 
 void TestAddressBookSync::problemsAreTold_data() {
