@@ -756,18 +756,24 @@ void TestDataFileMove::startRemovesWhatACutMoveLeft_data() {
     QTest::addColumn<QStringList>("left"); // in the folder the move went to when the program was killed
     QTest::newRow("the data file's copy half-way") << QStringList{"roster.mdb.moving", "roster.ldb"};
     QTest::newRow("the backup's copy half-way") << QStringList{"roster.mdb", "rostback.mdb.moving", "roster.ldb"};
+    QTest::newRow("both copies in place") << QStringList{"roster.mdb", "rostback.mdb", "roster.ldb"};
+    // A data file there that is not the copy (written to since): it stays.
+    QTest::newRow("another file in the copy's place") << QStringList{"other:roster.mdb", "roster.ldb"};
 }
 
 // The program killed during a move, before the settings named the new folder: the next start (on the old folder)
-// removes the unfinished copies and the lock file the move left in the new one, and its note.
+// removes the unfinished copies, the copies in place that are still the same bytes as the files they were made of,
+// and the lock file the move left in the new one, and its note.
 void TestDataFileMove::startRemovesWhatACutMoveLeft() {
     QFETCH(QStringList, left);
     Folders f;
     QVERIFY(f.make());
     f.lock.release(); // the killed program's lock went with it
     for (const QString& name : left) {
-        if (name == "roster.mdb")
-            QVERIFY(makePeopleFile(f.newFolder + "/" + name, 300)); // a copy checked and in place
+        if (name.endsWith(".mdb") && !name.startsWith("other:")) // a copy checked and in place
+            QVERIFY(QFile::copy(f.oldFolder + "/" + name, f.newFolder + "/" + name));
+        else if (name == "other:roster.mdb")
+            QVERIFY(makePeopleFile(f.newFolder + "/roster.mdb", 5, QStringLiteral("Other")));
         else
             QVERIFY(writeFile(f.newFolder + "/" + name, QByteArray(100000, 'x')));
     }
@@ -781,7 +787,7 @@ void TestDataFileMove::startRemovesWhatACutMoveLeft() {
     QVERIFY2(f.dialogs.allDone(), qPrintable(f.dialogs.report()));
     QCOMPARE(f.dialogs.messages, QStringList());
     QCOMPARE(f.settings.DataFolder, f.oldFolder);
-    QCOMPARE(folderListing(f.newFolder), left.contains("roster.mdb") ? QStringList{"roster.mdb"} : QStringList());
+    QCOMPARE(folderListing(f.newFolder), left.contains("other:roster.mdb") ? QStringList{"roster.mdb"} : QStringList());
     QVERIFY(!QFile::exists(moveNotePath(f.oldFolder)));
     QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
 }

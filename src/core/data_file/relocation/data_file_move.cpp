@@ -502,6 +502,13 @@ QString removeCopiesOfMove(const QString& dataFolder) {
             if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
                 kept << QStringLiteral("%1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         }
+        // A copy the move had put in place goes too, while it is still the same bytes as the file here (else a
+        // later move there would find a data file already there).
+        for (const QString& name : {QStringLiteral("roster.mdb"), QStringLiteral("rostback.mdb")}) {
+            const QString path = joinPath(target, name);
+            if (sameBytes(joinPath(dataFolder, name), path) && ::unlink(native(path).constData()) != 0)
+                kept << QStringLiteral("%1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
         probe.release(); // and roster.ldb with it
         if (QFileInfo::exists(joinPath(target, QStringLiteral("roster.ldb"))))
             kept << joinPath(target, QStringLiteral("roster.ldb"));

@@ -55,7 +55,8 @@ QString moveNotePath(const QString& folder);
 // The note a move keeps in the folder it moved to while the old files are kept aside (it names the old folder).
 QString asideNotePath(const QString& newFolder);
 // What a move from dataFolder that was cut short (the program killed) left in the folder it moved to: the
-// unfinished copies and the lock file, removed where no running copy of the program uses that folder; and what a
+// unfinished copies, the copies in place that are still the same bytes as the files here, and the lock file,
+// removed where no running copy of the program uses that folder; and what a
 // move into dataFolder that was cut short before it removed the old files left in the folder it moved from: the
 // old files kept aside (or still under their own names), removed where their copies here read whole with as many
 // people (the same bytes, for one under its own name) and no running copy uses that folder. Empty
