@@ -15,8 +15,11 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 constexpr int kEveryFewMinutes = 5 * 60 * 1000;
@@ -31,7 +34,16 @@ void frmEdit::connectSync() {
     connect(entry, &QAction::triggered, this, [this] { SyncWindow(); });
     connect(&runner, &SyncRunner::started, this,
             [this] { ui->hlp->setText(QStringLiteral("Syncing with the address book server...")); });
-    connect(&runner, &SyncRunner::finished, this, [this](const SyncReport& r) {
+    // A change to the person on screen waited: it comes as soon as the user moves on.
+    auto waitingFor = std::make_shared<qint64>(0);
+    connect(ui->IDtxt, &QLineEdit::textChanged, this, [this, waitingFor](const QString& id) {
+        if (*waitingFor != 0 && id.trimmed().toLongLong() != *waitingFor) {
+            *waitingFor = 0;
+            m_syncRunner->syncNow();
+        }
+    });
+    connect(&runner, &SyncRunner::finished, this, [this, waitingFor](const SyncReport& r) {
+        *waitingFor = r.waiting > 0 ? ui->IDtxt->text().trimmed().toLongLong() : 0;
         if (r.loginRefused)
             SyncPassword::forget(m_syncRunner->account().book.toString(), m_syncRunner->account().user);
         // The person on screen and the group stay as they are: people who came show with all people again.

@@ -8,6 +8,10 @@
 #include "ui/sync/frm_sync.h"
 
 #include "core/db/person_statements.h"
+#include "core/sync/address_book_sync.h"
+#include "support/temp_data_file.h"
+
+#include <SQLiteCpp/Statement.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +23,7 @@ class TestSyncWindow : public QObject {
 private slots:
     void initTestCase();
     void syncNowFromTheWindow();
+    void changeOnScreenComesWhenTheUserMovesOn();
     void addressRefused_data();
     void addressRefused();
     void conflictWindow_data();
@@ -70,6 +75,55 @@ void TestSyncWindow::syncNowFromTheWindow() {
     QVERIFY(password->text().isEmpty());
     QTest::mouseClick(window->findChild<QPushButton*>("SyncClose"), Qt::LeftButton);
     QTRY_VERIFY(!d.w->findChild<frmSync*>("frmSync"));
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+void TestSyncWindow::changeOnScreenComesWhenTheUserMovesOn() {
+    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PrivateRadicale server;
+    QVERIFY2(server.start().isEmpty(), "the server did not start");
+    QString error;
+    const QString book = server.makeBook("moves", &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        for (const char* last : {"Lee", "Moe"}) {
+            PersonRecord r;
+            r[Col::LAST_NAME] = QString::fromLatin1(last);
+            PersonStatements(c).insert(columnBit(Col::LAST_NAME), r);
+        }
+    }
+    QVERIFY(d.open());
+    QCOMPARE(d.last(), QStringLiteral("Lee"));
+    d.w->findChild<QAction*>("msync")->trigger();
+    auto* window = d.w->findChild<frmSync*>("frmSync");
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book);
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), server.user());
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncPassword"), server.password());
+    auto* status = window->findChild<QLabel*>("SyncStatus");
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("2 sent"), qPrintable(status->text()), 30000);
+    // Another desk changes Lee, who is on screen here.
+    TempDataFile other;
+    const SyncAccount account{QUrl(book), server.user(), server.password()};
+    QVERIFY(AddressBookSync(other.conn(), account, nullptr).run().ok());
+    {
+        PersonRecord r;
+        r[Col::PHONE] = QStringLiteral("555-0909");
+        SQLite::Statement q(other.conn().db(), "SELECT ID FROM Data WHERE LAST_NAME = 'Lee'");
+        QVERIFY(q.executeStep());
+        QVERIFY(PersonStatements(other.conn()).update(q.getColumn(0).getInt64(), columnBit(Col::PHONE), r));
+    }
+    QVERIFY(AddressBookSync(other.conn(), account, nullptr).run().ok());
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("waits for the next sync"), qPrintable(status->text()), 30000);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE PHONE = '555-0909'"), 0);
+    // The user moves on: the change arrives without waiting for the next round.
+    d.click("Picture3");
+    QCOMPARE(d.last(), QStringLiteral("Moe"));
+    QTRY_VERIFY_WITH_TIMEOUT(d.stored("SELECT count(*) FROM Data WHERE PHONE = '555-0909'") == 1, 30000);
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
 }
 
