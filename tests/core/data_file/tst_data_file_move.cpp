@@ -148,6 +148,8 @@ private slots:
     void anotherProgramHasTheFileOpen();
     void copyStartedDuringTheMove();
     void newFolderGoneAtTheLastStep();
+    void bothNotesWhileTheSettingsChange_data();
+    void bothNotesWhileTheSettingsChange();
     void oldFilesStayUntilTheWindowsReadTheNewOne_data();
     void oldFilesStayUntilTheWindowsReadTheNewOne();
     void startRemovesOldFilesAMoveKeptAside_data();
@@ -197,10 +199,11 @@ void TestDataFileMove::moveToFolderWithoutDataFile() {
     QCOMPARE(checkDataFile(f.newFolder + "/roster.mdb"), DataFileHealth::Good);
     QCOMPARE(dumpPeople(f.newFolder + "/rostback.mdb"), f.oldBackup); // the backup went along
     QCOMPARE(folderListing(f.oldFolder), QStringList());
-    // The settings named the new folder while the old one still held its files.
+    // The settings named the new folder while the old one still held its files, and its note of the move.
     QCOMPARE(f.remembered.size(), 1);
     QVERIFY2(f.remembered[0].startsWith(f.newFolder + " " +
-                                        sorted({"roster.ldb", "roster.mdb", "rostback.mdb"}).join(',') + " "),
+                                        sorted({"roster.ldb", "roster.mdb", "rostback.mdb", "roster.move"}).join(',') +
+                                        " "),
              qPrintable(f.remembered[0]));
     QStringList expected{"roster.ldb", "roster.mdb", "rostback.mdb"};
     if (strayBackup)
@@ -759,6 +762,9 @@ void TestDataFileMove::startRemovesWhatACutMoveLeft_data() {
     QTest::newRow("both copies in place") << QStringList{"roster.mdb", "rostback.mdb", "roster.ldb"};
     // A data file there that is not the copy (written to since): it stays.
     QTest::newRow("another file in the copy's place") << QStringList{"other:roster.mdb", "roster.ldb"};
+    // Killed after the note of the last step was written, before the settings named the new folder.
+    QTest::newRow("the last step's note written")
+        << QStringList{"roster.mdb", "rostback.mdb", "roster.ldb", "roster.moved-here"};
 }
 
 // The program killed during a move, before the settings named the new folder: the next start (on the old folder)
@@ -774,6 +780,8 @@ void TestDataFileMove::startRemovesWhatACutMoveLeft() {
             QVERIFY(QFile::copy(f.oldFolder + "/" + name, f.newFolder + "/" + name));
         else if (name == "other:roster.mdb")
             QVERIFY(makePeopleFile(f.newFolder + "/roster.mdb", 5, QStringLiteral("Other")));
+        else if (name == "roster.moved-here")
+            QVERIFY(writeFile(asideNotePath(f.newFolder), f.oldFolder.toUtf8()));
         else
             QVERIFY(writeFile(f.newFolder + "/" + name, QByteArray(100000, 'x')));
     }
@@ -804,6 +812,35 @@ void TestDataFileMove::newFolderGoneAtTheLastStep() {
     QCOMPARE(dumpPeople(f.oldFolder + "/roster.mdb"), f.oldPeople);
     QCOMPARE(dumpPeople(f.oldFolder + "/rostback.mdb"), f.oldBackup);
     QCOMPARE(folderListing(f.oldFolder), (QStringList{"rostback.mdb", "roster.ldb", "roster.mdb"}));
+}
+
+void TestDataFileMove::bothNotesWhileTheSettingsChange_data() {
+    QTest::addColumn<bool>("settingsWritten"); // false: the settings could not name the new folder
+    QTest::newRow("settings written") << true;
+    QTest::newRow("settings not written") << false;
+}
+
+// While the settings change to the new folder, both notes are there (the old folder's, naming the new one, and
+// the new folder's, naming the old one), so a start after a kill at that moment finds what the move left, on
+// whichever folder the settings name. Afterwards neither is left.
+void TestDataFileMove::bothNotesWhileTheSettingsChange() {
+    QFETCH(bool, settingsWritten);
+    Folders f;
+    QVERIFY(f.make());
+    bool bothThere = false;
+    const DataFilesMove moved = moveDataFiles(f.oldFolder, f.newFolder, [&] {
+        bothThere = QFile::exists(moveNotePath(f.oldFolder)) && QFile::exists(asideNotePath(f.newFolder));
+        return settingsWritten;
+    });
+    QVERIFY(bothThere);
+    QCOMPARE(moved.moved, settingsWritten);
+    QVERIFY(!QFile::exists(moveNotePath(f.oldFolder)));
+    QVERIFY(!QFile::exists(asideNotePath(f.newFolder)));
+    const QStringList copies{"rostback.mdb", "roster.mdb"};
+    const QStringList lockOnly{"roster.ldb"};
+    const QStringList whole{"rostback.mdb", "roster.ldb", "roster.mdb"};
+    QCOMPARE(folderListing(f.newFolder), settingsWritten ? copies : QStringList());
+    QCOMPARE(folderListing(f.oldFolder), settingsWritten ? lockOnly : whole);
 }
 
 void TestDataFileMove::oldFilesStayUntilTheWindowsReadTheNewOne_data() {
@@ -871,13 +908,15 @@ void TestDataFileMove::startRemovesOldFilesAMoveKeptAside_data() {
     QTest::addColumn<bool>("copyFewer");      // the copy there is a sound file, but with fewer people
     QTest::addColumn<bool>("oldFolderInUse"); // another copy of the program holds the old folder's lock
     QTest::addColumn<bool>("oldFolderAway");  // at the first start the old folder is out of reach (a disk unmounted)
-    QTest::newRow("the copies read whole") << true << false << false << false << false;
-    QTest::newRow("the data file's copy is damaged") << true << true << false << false << false;
-    QTest::newRow("killed before the old files were set aside") << false << false << false << false << false;
-    QTest::newRow("the copy holds fewer people") << true << false << true << false << false;
-    QTest::newRow("not set aside, the copy holds fewer people") << false << false << true << false << false;
-    QTest::newRow("another copy uses the old folder") << true << false << false << true << false;
-    QTest::newRow("the old folder out of reach at the first start") << true << false << false << false << true;
+    QTest::addColumn<bool>("oldNoteLeft");    // killed before the old folder's note of the move went
+    QTest::newRow("the copies read whole") << true << false << false << false << false << false;
+    QTest::newRow("the data file's copy is damaged") << true << true << false << false << false << false;
+    QTest::newRow("killed before the old files were set aside") << false << false << false << false << false << false;
+    QTest::newRow("the copy holds fewer people") << true << false << true << false << false << false;
+    QTest::newRow("not set aside, the copy holds fewer people") << false << false << true << false << false << false;
+    QTest::newRow("another copy uses the old folder") << true << false << false << true << false << false;
+    QTest::newRow("the old folder out of reach at the first start") << true << false << false << false << true << false;
+    QTest::newRow("killed before the old folder's note went") << false << false << false << false << false << true;
 }
 
 // The program killed in a move's last step, the settings naming the new folder, the old files kept aside or still
@@ -889,6 +928,7 @@ void TestDataFileMove::startRemovesOldFilesAMoveKeptAside() {
     QFETCH(bool, copyFewer);
     QFETCH(bool, oldFolderInUse);
     QFETCH(bool, oldFolderAway);
+    QFETCH(bool, oldNoteLeft);
     Folders f;
     QVERIFY(f.make());
     f.lock.release(); // the killed program's lock went with it
@@ -913,6 +953,8 @@ void TestDataFileMove::startRemovesOldFilesAMoveKeptAside() {
     if (oldFolderInUse)
         QCOMPARE(other.acquire(f.oldFolder), DataFileLock::State::Held);
     QVERIFY(writeFile(asideNotePath(f.newFolder), f.oldFolder.toUtf8()));
+    if (oldNoteLeft)
+        QVERIFY(writeFile(moveNotePath(f.oldFolder), f.newFolder.toUtf8()));
     f.settings.DataFolder = f.newFolder;
     const QString program = f.root.filePath("program");
     QVERIFY(QDir().mkpath(program));

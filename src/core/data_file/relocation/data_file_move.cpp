@@ -330,25 +330,28 @@ DataFilesMove moveDataFiles(const QString& oldFolder, const QString& newFolder,
     if (!backupProblem.isEmpty())
         result.leftBehind << QStringLiteral("The automatic backup stayed in %1: %2").arg(oldFolder, backupProblem);
 
-    note.remove(); // the copies are in place: nothing unfinished is left in the new folder
-    if (beforeRemoval && !beforeRemoval()) {
-        ::unlink(native(data.to).constData());
-        if (!backup.placed.isEmpty())
-            ::unlink(native(backup.to).constData());
-        syncFolder(newFolder);
-        result.moved = false;
-        result.withdrawn = true;
-        result.leftBehind.clear();
-        return result;
-    }
-
-    // A start after the program was killed from here on finds the old files kept aside through this note.
+    // A start after the program was killed from here on finds the old files (kept aside or not yet) through this
+    // note. It is written before the settings change and the old folder's note goes only after, so whichever
+    // folder the settings name when the program is killed, its start finds what the move left in the other.
     {
         QFile asideNote(asideNotePath(newFolder));
         if (asideNote.open(QIODevice::WriteOnly | QIODevice::Truncate))
             asideNote.write(oldFolder.toUtf8());
     }
     syncFolder(newFolder);
+    if (beforeRemoval && !beforeRemoval()) {
+        ::unlink(native(data.to).constData());
+        if (!backup.placed.isEmpty())
+            ::unlink(native(backup.to).constData());
+        QFile::remove(asideNotePath(newFolder));
+        syncFolder(newFolder);
+        result.moved = false;
+        result.withdrawn = true;
+        result.leftBehind.clear();
+        return result;
+    }
+    note.remove(); // the settings name the new folder: nothing unfinished is left there
+    syncFolder(oldFolder);
     QString dataAside, backupAside;
     const auto undo = [&](const QString& problem) {
         putBack(data, dataAside, result.leftBehind);
@@ -444,6 +447,15 @@ QString asideNotePath(const QString& newFolder) {
 }
 
 namespace {
+// Whether the note at notePath names folder.
+bool noteNames(const QString& notePath, const QString& folder) {
+    QFile note(notePath);
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    const QString named = QString::fromUtf8(note.readAll());
+    return !named.isEmpty() && sameFolder(named, folder);
+}
+
 // The old files a move into dataFolder kept aside (or left under their own names), where the program was killed
 // before it removed them: each goes once its copy here reads whole and holds as many people, and only where no
 // running copy of the program uses the old folder; else it is kept and told.
@@ -472,6 +484,9 @@ QString removeKeptAside(const QString& dataFolder) {
                 kept << old.path;
             }
         }
+        // The old folder's own note of the move, where the program was killed before it went: the move is done.
+        if (held && noteNames(moveNotePath(oldFolder), dataFolder))
+            QFile::remove(moveNotePath(oldFolder));
         probe.release();
         if (held)
             syncFolder(oldFolder);
@@ -509,6 +524,9 @@ QString removeCopiesOfMove(const QString& dataFolder) {
             if (sameBytes(joinPath(dataFolder, name), path) && ::unlink(native(path).constData()) != 0)
                 kept << QStringLiteral("%1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         }
+        // The note of the move's last step, where the program was killed before the settings named the target.
+        if (noteNames(asideNotePath(target), dataFolder))
+            QFile::remove(asideNotePath(target));
         probe.release(); // and roster.ldb with it
         if (QFileInfo::exists(joinPath(target, QStringLiteral("roster.ldb"))))
             kept << joinPath(target, QStringLiteral("roster.ldb"));
