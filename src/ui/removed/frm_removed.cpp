@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,6 +63,18 @@ void frmRemoved::refill() {
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
     m_putBack->setEnabled(m_list->currentItem() != nullptr);
+}
+
+void frmRemoved::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_list->hasFocus()) {
+        PutBackClick();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void frmRemoved::PutBackClick() {

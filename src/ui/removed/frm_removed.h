@@ -8,6 +8,7 @@
 
 #include "core/removed/removed_people.h"
 
+class QKeyEvent;
 class QPushButton;
 class QTreeWidget;
 
@@ -27,6 +28,10 @@ public:
     void refill();
     // PutBack: the chosen entry put back, the list read again.
     void PutBackClick();
+
+protected:
+    // Esc closes the window; Enter on the list puts the chosen one back, as a double click does.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Hooks m_hooks;

@@ -14,6 +14,7 @@ class TestRemovedWindow : public QObject {
 private slots:
     void menuEntryAfterTheLaidOutOnes();
     void putBackFromTheWindow();
+    void keysOfTheWindow();
 };
 
 void TestRemovedWindow::menuEntryAfterTheLaidOutOnes() {
@@ -66,6 +67,39 @@ void TestRemovedWindow::putBackFromTheWindow() {
              1);
     QTest::mouseClick(window->findChild<QPushButton*>("CloseRemoved"), Qt::LeftButton);
     QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
+}
+
+// Enter on the list puts the chosen one back, Enter on Close does not, and Esc closes the window.
+void TestRemovedWindow::keysOfTheWindow() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+        addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Cole"}});
+    }
+    QVERIFY(d.open());
+    d.w->findChild<QAction*>("mdel")->trigger();
+    d.w->findChild<QAction*>("mdel")->trigger();
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
+    d.w->findChild<QAction*>("mremoved")->trigger();
+    auto* window = d.w->findChild<QWidget*>("frmRemoved");
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* list = window->findChild<QTreeWidget*>("RemovedList");
+    auto* close = window->findChild<QPushButton*>("CloseRemoved");
+    close->setFocus();
+    QTRY_VERIFY(close->hasFocus());
+    QTest::keyClick(close, Qt::Key_Return);
+    QCOMPARE(list->topLevelItemCount(), 2);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
 }
 
 QTEST_MAIN(TestRemovedWindow)
