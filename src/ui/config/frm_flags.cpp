@@ -239,7 +239,11 @@ void frmflags::RestoreBackupClick() {
 }
 
 void frmflags::OpenBackupFolderClick() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_app.settings.DataFolder));
+    // Where the desktop has no program to show a folder, the user is told where the backups are instead.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_app.settings.DataFolder)))
+        m_app.dialogs.message(
+            QStringLiteral("The folder could not be opened: no program to show folders is set up.") + CR +
+            QStringLiteral("The backups are in %1.").arg(QDir::toNativeSeparators(m_app.settings.DataFolder)));
 }
 
 void frmflags::ExitArea() {

@@ -14,6 +14,7 @@ class TestConfigBackups : public QObject {
 private slots:
     void restoreTheNewestBackup();
     void damagedBackupNamed();
+    void openFolderWithoutAFileManager();
     void backupsKeptFromTheSettings_data();
     void backupsKeptFromTheSettings();
 };
@@ -64,6 +65,18 @@ void TestConfigBackups::damagedBackupNamed() {
     QCOMPARE(p.dialogs.messages.size(), 1);
     QVERIFY2(p.dialogs.messages[0].contains(damaged), qPrintable(p.dialogs.messages[0]));
     QCOMPARE(CountPeople(p.app.dataFile()), 3);
+}
+
+// The offscreen desktop has no program to show folders: the button tells where the backups are.
+void TestConfigBackups::openFolderWithoutAFileManager() {
+    Program p;
+    QVERIFY(p.start(1));
+    p.windows->showConfiguration();
+    QTest::mouseClick(p.c<QPushButton>("OpenBackupFolder"), Qt::LeftButton);
+    QVERIFY2(p.dialogs.allDone(), qPrintable(p.dialogs.report()));
+    QCOMPARE(p.dialogs.messages.size(), 1);
+    QVERIFY2(p.dialogs.messages[0].contains(QDir::toNativeSeparators(p.home.programFolder())),
+             qPrintable(p.dialogs.messages[0]));
 }
 
 void TestConfigBackups::backupsKeptFromTheSettings_data() {
