@@ -52,6 +52,7 @@ frmDuplicates::frmDuplicates(std::shared_ptr<DataConnection> conn, Dialogs& dial
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_list->setAccessibleName(QStringLiteral("People likely entered twice"));
+    m_list->setTabKeyNavigation(false); // Tab goes on to the buttons, never to another pair
     layout->addWidget(m_list, 2);
 
     m_sides = new QTableWidget(int(std::size(kShown)), 2, this);
@@ -60,6 +61,7 @@ frmDuplicates::frmDuplicates(std::shared_ptr<DataConnection> conn, Dialogs& dial
     m_sides->setSelectionMode(QAbstractItemView::NoSelection);
     m_sides->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_sides->setAccessibleName(QStringLiteral("The two people side by side"));
+    m_sides->setTabKeyNavigation(false);
     QStringList rows;
     for (Col c : kShown)
         rows << fieldWords(c);
@@ -81,6 +83,8 @@ frmDuplicates::frmDuplicates(std::shared_ptr<DataConnection> conn, Dialogs& dial
                                        "link goes to the kept person"));
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("DuplicateClose"));
+    // Enter closes the window: a merge is only ever a choice of its own (the button, or Alt+M).
+    close->setDefault(true);
     choice->addWidget(m_merge);
     choice->addWidget(close);
     layout->addLayout(choice);

@@ -41,6 +41,7 @@ private slots:
     void mergeAndTakeBack_data();
     void mergeAndTakeBack();
     void nobodyTwice();
+    void keysNeverMerge();
     void goneMeanwhile();
     void unreadableFileTold();
 };
@@ -137,6 +138,24 @@ void TestDuplicatesWindow::nobodyTwice() {
     QVERIFY(!window->findChild<QRadioButton*>("DuplicateKeepLeft")->isEnabled());
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!d.w->findChild<frmDuplicates*>());
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+// Enter in the pairs never merges them, and Tab leaves the lists for the buttons instead of moving to another cell.
+void TestDuplicatesWindow::keysNeverMerge() {
+    TwiceDesk d;
+    QVERIFY(d.make());
+    d.menu("mduplicates")->trigger();
+    QVERIFY(d.window());
+    auto* list = d.f<QTableWidget>("DuplicateList");
+    QCOMPARE(list->rowCount(), 1);
+    list->setCurrentCell(0, 0);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(list->currentColumn(), 0);
+    QVERIFY(!d.f<QTableWidget>("DuplicateSides")->tabKeyNavigation());
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 4);
+    QVERIFY(!d.menu("mundo")->isEnabled());
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
 }
 
