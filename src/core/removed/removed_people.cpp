@@ -66,7 +66,7 @@ QList<Entry> list(SQLite::Database& db) {
         e.binId = q.getColumn(0).getInt64();
         const QString last = QString::fromStdString(q.getColumn(1).getString());
         const QString first = QString::fromStdString(q.getColumn(2).getString());
-        e.name = first.isEmpty() ? last : last + QStringLiteral(", ") + first;
+        e.name = first.isEmpty() || last.isEmpty() ? last + first : last + QStringLiteral(", ") + first;
         e.organization = QString::fromStdString(q.getColumn(3).getString());
         e.removed = QString::fromStdString(q.getColumn(4).getString());
         out << e;

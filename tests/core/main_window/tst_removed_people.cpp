@@ -32,6 +32,8 @@ class TestRemovedPeople : public QObject {
     Q_OBJECT
 private slots:
     void threeRemovedSecondPutBack();
+    void namesAsListed_data();
+    void namesAsListed();
     void pasteBackAndBinPutBackOnce_data();
     void pasteBackAndBinPutBackOnce();
     void olderThanTheDaysKeptGo_data();
@@ -80,6 +82,35 @@ void TestRemovedPeople::threeRemovedSecondPutBack() {
     r.editor.RedoPerson();
     QCOMPARE(r.last(), QString("Cole"));
     QCOMPARE(binNames(r), QStringList({"Able, Ann"}));
+}
+
+void TestRemovedPeople::namesAsListed_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("both") << "Lee"
+                          << "Ann"
+                          << "Lee, Ann";
+    QTest::newRow("last name only") << "Lee"
+                                    << ""
+                                    << "Lee";
+    QTest::newRow("first name only") << ""
+                                     << "Carl"
+                                     << "Carl";
+}
+
+// The bin lists a person by the names they have, with no comma standing for a name that is not there.
+void TestRemovedPeople::namesAsListed() {
+    QFETCH(QString, last);
+    QFETCH(QString, first);
+    QFETCH(QString, listed);
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    const qint64 id = addPerson(r.file.conn(), {{Col::FIRST_NAME, first}, {Col::LAST_NAME, last}});
+    QVERIFY2(r.open(), r.error.constData());
+    QVERIFY(r.rs().FindFirstId(id));
+    r.editor.DelPerson();
+    QCOMPARE(binNames(r), QStringList{listed});
 }
 
 void TestRemovedPeople::pasteBackAndBinPutBackOnce_data() {
