@@ -148,7 +148,7 @@ private:
     // The sync with an address book server (frm_edit_sync.cpp): the Options menu's entry, the syncs at start and
     // every few minutes, what the help line says of them.
     void connectSync();
-    void SyncWindow();
+    void SyncWindow(bool askPassword = false);
     // The pattern of the keyword group the export, the labels and the telephone list act on.
     QString groupPattern();
     // What is typed is stored before a menu entry reads the people from the data file; throws DataError.

@@ -61,19 +61,21 @@ void frmEdit::connectSync() {
         const QString user = SyncSettings::user(m_app.settings);
         m_syncRunner->setAccount({QUrl(url), user, SyncPassword::load(url, user)});
         if (!m_syncRunner->syncNow())
-            SyncWindow();
+            SyncWindow(true); // the secret store had no password
         m_syncRunner->every(kEveryFewMinutes);
     });
 }
 
-void frmEdit::SyncWindow() {
-    if (m_syncWindow) {
-        m_syncWindow->raise();
-        m_syncWindow->activateWindow();
-        return;
+void frmEdit::SyncWindow(bool askPassword) {
+    if (!m_syncWindow) {
+        m_syncWindow = new frmSync(m_app, *m_syncRunner, this);
+        m_syncWindow->setAttribute(Qt::WA_DeleteOnClose);
+        keepWithOwner(*m_syncWindow, this);
+        m_syncWindow->show();
     }
-    m_syncWindow = new frmSync(m_app, *m_syncRunner, this);
-    m_syncWindow->setAttribute(Qt::WA_DeleteOnClose);
-    keepWithOwner(*m_syncWindow, this);
-    m_syncWindow->show();
+    // The keys go to it, with or without a window manager to give it the focus.
+    m_syncWindow->raise();
+    m_syncWindow->activateWindow();
+    if (askPassword)
+        m_syncWindow->askForPassword();
 }

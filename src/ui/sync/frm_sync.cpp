@@ -91,6 +91,11 @@ QString frmSync::statusOf(const SyncReport& report) {
     return text;
 }
 
+void frmSync::askForPassword() {
+    m_status->setText(QStringLiteral("Type the password for the address book server, then Sync now."));
+    m_password->setFocus();
+}
+
 void frmSync::showStatus() {
     m_now->setEnabled(!m_runner.running());
     if (m_runner.running())

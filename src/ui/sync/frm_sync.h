@@ -19,6 +19,9 @@ class frmSync : public QDialog {
 public:
     frmSync(AppContext& app, SyncRunner& runner, QWidget* parent = nullptr);
 
+    // Where the program has the address but not the password (none in the secret store): it is asked for here.
+    void askForPassword();
+
     // The status text for a sync that ended: "Last sync 21/12/2026 12:40: 12 sent, 3 received, 1 to decide".
     static QString statusOf(const SyncReport& report);
 

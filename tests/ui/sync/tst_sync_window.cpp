@@ -9,6 +9,7 @@
 
 #include "core/db/person_statements.h"
 #include "core/sync/address_book_sync.h"
+#include "core/sync/sync_settings.h"
 #include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -24,6 +25,7 @@ private slots:
     void initTestCase();
     void syncNowFromTheWindow();
     void changeOnScreenComesWhenTheUserMovesOn();
+    void passwordAskedAtStart();
     void addressRefused_data();
     void addressRefused();
     void conflictWindow_data();
@@ -134,6 +136,20 @@ void TestSyncWindow::addressRefused_data() {
                                                 << "Zindo syncs over https only";
     QTest::newRow("password in the address") << "https://me:secret@dav.example.com/book/"
                                              << "Type the user name and the password in their own boxes";
+}
+
+// The address and the user in zindo.ini, no password in a secret store: a start opens the window with the password
+// asked for, the keys in its box.
+void TestSyncWindow::passwordAskedAtStart() {
+    Desk d;
+    SyncSettings::set(d.app.settings, QStringLiteral("http://127.0.0.1:9/book/"), QStringLiteral("ann"));
+    QVERIFY(d.open());
+    QTRY_VERIFY(d.w->findChild<frmSync*>("frmSync"));
+    auto* window = d.w->findChild<frmSync*>("frmSync");
+    const QString status = window->findChild<QLabel*>("SyncStatus")->text();
+    QVERIFY2(status.startsWith("Type the password"), qPrintable(status));
+    QCOMPARE(window->focusWidget(), window->findChild<QLineEdit*>("SyncPassword"));
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
 }
 
 void TestSyncWindow::addressRefused() {
