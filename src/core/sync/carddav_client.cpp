@@ -111,6 +111,16 @@ Multistatus parseMultistatus(const QByteArray& body) {
     return m;
 }
 
+// The multistatus of an answer from host (with at least one response where atLeastOne); an answer that does not
+// read as one stops the sync.
+Multistatus readMultistatus(const QByteArray& body, const QString& host, bool atLeastOne = false) {
+    Multistatus m = parseMultistatus(body);
+    if (!m.ok || (atLeastOne && m.responses.isEmpty()))
+        throw CardDavError(CardDavError::Kind::Server,
+                           QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(host));
+    return m;
+}
+
 QString xmlEscaped(const QString& s) {
     return s.toHtmlEscaped();
 }
@@ -161,6 +171,11 @@ QString CardDavClient::hrefFor(const QString& name) const {
 
 QNetworkRequest CardDavClient::request(const QString& href) const {
     const QUrl url = href.isEmpty() ? m_book : m_book.resolved(QUrl::fromEncoded(href.toUtf8()));
+    // A card the server names on another scheme, host or port is never asked for with the password.
+    if (url.scheme() != m_book.scheme() || url.host() != m_book.host() || url.port() != m_book.port())
+        throw CardDavError(CardDavError::Kind::Server,
+                           QStringLiteral("The address book server %1 named a card at another address (%2).")
+                               .arg(m_book.host(), url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     QNetworkRequest r(url);
     r.setRawHeader("Authorization", m_authorization);
     r.setTransferTimeout(m_timeoutMs);
@@ -251,11 +266,7 @@ CardDavClient::Book CardDavClient::probe() {
     const Answer a = send("PROPFIND", {}, body, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
     if (a.status != 207)
         fail(a, QStringLiteral("to show the address book"));
-    const Multistatus m = parseMultistatus(a.body);
-    if (!m.ok || m.responses.isEmpty())
-        throw CardDavError(
-            CardDavError::Kind::Server,
-            QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+    const Multistatus m = readMultistatus(a.body, m_book.host(), true);
     const DavResponse& r = m.responses.first();
     if (!r.addressBook)
         throw CardDavError(CardDavError::Kind::Address,
@@ -278,11 +289,7 @@ CardDavClient::Listing CardDavClient::changesSince(const QString& token) {
                            a.status);
     if (a.status != 207)
         fail(a, QStringLiteral("the list of changes"));
-    const Multistatus m = parseMultistatus(a.body);
-    if (!m.ok)
-        throw CardDavError(
-            CardDavError::Kind::Server,
-            QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+    const Multistatus m = readMultistatus(a.body, m_book.host());
     Listing l;
     l.token = m.syncToken;
     const QString self = trimmedPath(request({}).url().path());
@@ -303,11 +310,7 @@ CardDavClient::Listing CardDavClient::everything() {
     const Answer a = send("PROPFIND", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
     if (a.status != 207)
         fail(a, QStringLiteral("the list of cards"));
-    const Multistatus m = parseMultistatus(a.body);
-    if (!m.ok)
-        throw CardDavError(
-            CardDavError::Kind::Server,
-            QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+    const Multistatus m = readMultistatus(a.body, m_book.host());
     Listing l;
     const QString self = trimmedPath(request({}).url().path());
     for (const DavResponse& r : m.responses)
@@ -329,11 +332,7 @@ QList<CardDavClient::Card> CardDavClient::multiget(const QStringList& hrefs) {
         const Answer a = send("REPORT", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
         if (a.status != 207)
             fail(a, QStringLiteral("the cards"));
-        const Multistatus m = parseMultistatus(a.body);
-        if (!m.ok)
-            throw CardDavError(
-                CardDavError::Kind::Server,
-                QStringLiteral("The address book server %1 gave an answer Zindo cannot read.").arg(m_book.host()));
+        const Multistatus m = readMultistatus(a.body, m_book.host());
         for (const DavResponse& r : m.responses)
             if (r.propStatus / 100 == 2 && !r.addressData.isEmpty())
                 cards.append({r.href, r.etag, r.addressData});

@@ -103,6 +103,7 @@ private slots:
     void personOnScreenWaits();
     void problemsAreTold_data();
     void problemsAreTold();
+    void cardsOnlyAtTheBooksAddress();
     void untrustedCertificateStops();
     void killedSyncLosesNothing();
 
@@ -349,6 +350,21 @@ void TestAddressBookSync::problemsAreTold_data() {
                                   << "There is no address book at http://127.0.0.1:";
     QTest::newRow("plain http elsewhere") << "http"
                                           << "Zindo syncs over https only";
+}
+
+// A card the server names at another scheme, host or port is never asked for (the password would go with it).
+void TestAddressBookSync::cardsOnlyAtTheBooksAddress() {
+    CardDavClient client(QUrl(QStringLiteral("http://127.0.0.1:9/book/")), QStringLiteral("ann"), QStringLiteral("pw"),
+                         2000);
+    for (const char* href : {"http://example.com/book/a.vcf", "https://127.0.0.1:9/book/a.vcf",
+                             "http://127.0.0.1:10/book/a.vcf", "//example.com/book/a.vcf"}) {
+        try {
+            client.remove(QString::fromLatin1(href), QStringLiteral("\"1\""));
+            QFAIL(href);
+        } catch (const CardDavError& e) {
+            QVERIFY2(e.words().contains("another address"), qPrintable(e.words()));
+        }
+    }
 }
 
 void TestAddressBookSync::problemsAreTold() {
