@@ -44,8 +44,12 @@ void frmEdit::connectSync() {
     });
     connect(&runner, &SyncRunner::finished, this, [this, waitingFor](const SyncReport& r) {
         *waitingFor = r.waiting > 0 ? ui->IDtxt->text().trimmed().toLongLong() : 0;
-        if (r.loginRefused)
-            SyncPassword::forget(m_syncRunner->account().book.toString(), m_syncRunner->account().user);
+        if (r.loginRefused) {
+            // A refused password is not tried again every few minutes: the next sync waits for the user's.
+            const SyncAccount refused = m_syncRunner->account();
+            SyncPassword::forget(SyncSettings::url(m_app.settings), refused.user);
+            m_syncRunner->setAccount({refused.book, refused.user, QString()});
+        }
         // The person on screen and the group stay as they are: people who came show with all people again.
         // One short line: the whole story is in the window (Options, Address book server).
         ui->hlp->setText(r.ok() ? QStringLiteral("Last sync %1: %2.")

@@ -79,6 +79,9 @@ bool SyncRunner::syncNow() {
         } catch (const DataError& e) {
             report.error = e.message();
             report.at = QDateTime::currentDateTime();
+        } catch (const std::exception& e) {
+            report.error = QStringLiteral("The sync could not use the data file: %1.").arg(QString::fromUtf8(e.what()));
+            report.at = QDateTime::currentDateTime();
         }
         m_ending = report; // read once the thread has finished
     });
