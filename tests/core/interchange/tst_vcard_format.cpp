@@ -111,6 +111,8 @@ private slots:
     void readsPublishedCards_data();
     void readsPublishedCards();
     void identityAndReferral();
+    void emptyStructuredNameTakesTheFormatted_data();
+    void emptyStructuredNameTakesTheFormatted();
     void brokenCards_data();
     void brokenCards();
     void writesCards_data();
@@ -238,6 +240,22 @@ void TestVCardFormat::identityAndReferral() {
     QCOMPARE(v3.people.size(), size_t(1));
     QCOMPARE(v3.people[0].uid, QStringLiteral("urn:uuid:a"));
     QCOMPARE(v3.people[0].referrerUid, QStringLiteral("urn:uuid:b"));
+}
+
+void TestVCardFormat::emptyStructuredNameTakesTheFormatted_data() {
+    QTest::addColumn<QByteArray>("name"); // the N line, if any
+    QTest::newRow("no N") << QByteArray();
+    QTest::newRow("an empty N") << QByteArray("N:;;;;\r\n");
+}
+
+// A card whose structured name is missing or empty (as phones write them) takes its name from FN.
+void TestVCardFormat::emptyStructuredNameTakesTheFormatted() {
+    QFETCH(QByteArray, name);
+    const VCardFile::Read read =
+        VCardFile::readBytes("BEGIN:VCARD\r\nVERSION:3.0\r\n" + name + "FN:John Smith\r\nEND:VCARD\r\n");
+    QCOMPARE(read.people.size(), size_t(1));
+    QCOMPARE(read.people[0].text(Col::LAST_NAME), QStringLiteral("Smith"));
+    QCOMPARE(read.people[0].text(Col::FIRST_NAME), QStringLiteral("John"));
 }
 
 void TestVCardFormat::brokenCards_data() {

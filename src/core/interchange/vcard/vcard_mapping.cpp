@@ -216,9 +216,9 @@ ExchangePerson VCardMapping::read(const VCard& card) {
         if (!joined(c, QStringLiteral(", ")).isEmpty())
             extra(QStringLiteral("Department: ") + joined(c, QStringLiteral(", ")));
     }
-    if (!card.first(QStringLiteral("N"))) {
-        // No structured name (2.1 and 4.0 allow that): the formatted one, its last word the last name, unless it
-        // only names the company.
+    if (person.text(Col::LAST_NAME).isEmpty() && person.text(Col::FIRST_NAME).isEmpty()) {
+        // No structured name, or an empty one (2.1 and 4.0 allow both): the formatted one, its last word the last name,
+        // unless it only names the company.
         const VCardProperty* fn = card.first(QStringLiteral("FN"));
         const QString name = fn ? unescape(fn->value).simplified() : QString();
         if (!name.isEmpty() && name != person.text(Col::COMPANY)) {
