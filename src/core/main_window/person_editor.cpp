@@ -206,6 +206,12 @@ qint64 PersonEditor::restore() {
 }
 
 bool PersonEditor::PutBackRemoved(qint64 binId) {
+    // The last removal (or merge) goes back as Paste back puts it: a merge is taken back whole, never only the
+    // person merged away.
+    if (binId == m_binId && !m_putBack && !m_marker.isEmpty()) {
+        RedoPerson();
+        return m_putBack;
+    }
     if (!Update())
         return false;
     qint64 id = 0;
@@ -217,10 +223,6 @@ bool PersonEditor::PutBackRemoved(qint64 binId) {
     }
     if (!id)
         return false;
-    if (binId == m_binId && !m_putBack) {
-        m_putBack = true;
-        m_view.showPasteBack(m_caption, false);
-    }
     m_nav.reZINDOall();
     m_nav.CalcRec();
     m_data1.recordset()->FindFirstId(id);

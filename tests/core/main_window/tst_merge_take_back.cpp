@@ -16,6 +16,7 @@ class TestMergeTakeBack : public QObject {
     Q_OBJECT
 private slots:
     void pasteBackTakesTheMergeBack();
+    void binPutBackTakesTheMergeBack();
     void changesSinceTheMergeStay();
     void aRemovalAfterTheMergeIsWhatComesBack();
 };
@@ -84,6 +85,26 @@ void TestMergeTakeBack::pasteBackTakesTheMergeBack() {
     QCOMPARE(r.number("SELECT count(*) FROM RemovedPerson"), 0);
     // The referred-by list names the one put back.
     QVERIFY(r.data2.list()->rowOf(back) >= 0);
+}
+
+// The person merged away put back from the bin of removed people: the merge is taken back as Paste back takes it,
+// the links it moved and the fields it filled included, and Paste back has nothing left to put back.
+void TestMergeTakeBack::binPutBackTakesTheMergeBack() {
+    Rules r;
+    Twice t;
+    QVERIFY2(t.make(r), r.error.constData());
+    t.merge(r);
+    const qint64 binId = r.number("SELECT BinID FROM RemovedPerson");
+    QVERIFY(r.editor.PutBackRemoved(binId));
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    const qint64 back = r.currentId();
+    QVERIFY(back > t.sam);
+    QCOMPARE(r.number("SELECT CITY IS NULL" + of(t.kept)), 1);
+    QCOMPARE(r.number("SELECT REFERRED" + of(t.pat)), back);
+    QCOMPARE(r.number("SELECT REFERRED" + of(t.sam)), back);
+    QCOMPARE(r.number("SELECT REFERRED" + of(t.rex)), back);
+    QCOMPARE(r.number("SELECT count(*) FROM RemovedPerson"), 0);
+    QVERIFY(!r.view.undoAvailable);
 }
 
 // What the user changed after the merge stays: a filled field typed over, a moved link set to someone else.
