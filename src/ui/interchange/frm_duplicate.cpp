@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/interchange/frm_duplicate.h"
 
+#include "ui/app/side_by_side.h"
+
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,20 +24,12 @@ frmDuplicate::frmDuplicate(const ExchangePerson& incoming, const PersonRecord& e
     setObjectName(QStringLiteral("frmDuplicate"));
     setWindowTitle(QStringLiteral("Already in Zindo?"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("This person of the file (%1) looks like one already in Zindo.")
-                                     .arg(ExchangeStore::where(incoming)),
-                                 this));
-    auto* grid = new QGridLayout;
-    auto bold = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
-    grid->addWidget(bold(QStringLiteral("In Zindo")), 0, 1);
-    grid->addWidget(bold(QStringLiteral("In the file")), 0, 2);
-    int row = 1;
+    auto* intro = new QLabel(QStringLiteral("This person of the file (%1) looks like one already in Zindo.")
+                                 .arg(ExchangeStore::where(incoming)),
+                             this);
+    intro->setTextFormat(Qt::PlainText); // the name as the file gives it, never markup
+    layout->addWidget(intro);
+    auto* grid = new SideBySide(QStringLiteral("In Zindo"), QStringLiteral("In the file"), this);
     for (int c = int(Col::PREFIX); c <= int(Col::NOTES); ++c) {
         const Col col = Col(c);
         if (!columnInfo(col).text)
@@ -45,20 +38,9 @@ frmDuplicate::frmDuplicate(const ExchangePerson& incoming, const PersonRecord& e
         if (mine.isEmpty() && theirs.isEmpty())
             continue;
         const QString w = ExchangeStore::columnWords(col);
-        grid->addWidget(new QLabel(w.left(1).toUpper() + w.mid(1) + QLatin1Char(':'), this), row, 0);
-        auto* a = new QLabel(mine.left(120), this);
-        auto* b = new QLabel(theirs.left(120), this);
-        if (mine != theirs && (incoming.given & columnBit(col))) {
-            QFont f = b->font();
-            f.setBold(true);
-            b->setFont(f);
-        }
-        grid->addWidget(a, row, 1);
-        grid->addWidget(b, row, 2);
-        ++row;
+        grid->addRow(w.left(1).toUpper() + w.mid(1), mine.left(120), theirs.left(120),
+                     mine != theirs && (incoming.given & columnBit(col)));
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     m_all = new QCheckBox(QStringLiteral("The s&ame for all"), this);
     m_all->setObjectName(QStringLiteral("DupSameForAll"));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sync/frm_conflict.h"
 
+#include "ui/app/side_by_side.h"
+
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,30 +19,9 @@ frmConflict::frmConflict(const QString& person, const QList<SyncConflict>& field
                              this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    auto* grid = new QGridLayout;
-    auto bold = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
-    grid->addWidget(bold(QStringLiteral("Mine (this roster)")), 0, 1);
-    grid->addWidget(bold(QStringLiteral("Theirs (the server)")), 0, 2);
-    int row = 1;
-    for (const SyncConflict& c : fields) {
-        grid->addWidget(new QLabel(SyncFields::label(c.field) + QLatin1Char(':'), this), row, 0);
-        for (int side = 0; side < 2; ++side) {
-            auto* v = new QLabel(side == 0 ? c.mine : c.theirs, this);
-            v->setTextFormat(Qt::PlainText);
-            v->setWordWrap(true);
-            v->setFrameShape(QFrame::StyledPanel);
-            v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            v->setMinimumWidth(180);
-            grid->addWidget(v, row, 1 + side);
-        }
-        ++row;
-    }
+    auto* grid = new SideBySide(QStringLiteral("Mine (this roster)"), QStringLiteral("Theirs (the server)"), this);
+    for (const SyncConflict& c : fields)
+        grid->addRow(SyncFields::label(c.field), c.mine, c.theirs);
     layout->addLayout(grid);
     m_all = new QCheckBox(QStringLiteral("The &same for all"), this);
     m_all->setObjectName(QStringLiteral("ConflictSameForAll"));

@@ -5,12 +5,14 @@
 #include "../main_window/desk.h"
 
 #include "core/db/person_statements.h"
+#include "ui/interchange/frm_duplicate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -60,6 +62,7 @@ private slots:
     void spreadsheetThroughTheWindows();
     void ownFilesRefused();
     void longValuesAskedBeforeTheProgress();
+    void valuesShownAsTheyAre();
 };
 
 void TestExchangeMenu::vcardOutAndInAgain() {
@@ -183,6 +186,23 @@ void TestExchangeMenu::longValuesAskedBeforeTheProgress() {
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
     QVERIFY(!progressThen);
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Lee' AND length(ZIP) = 10"), 1);
+}
+
+// The duplicate question shows a file's values as they are: markup in a value is text, never rendered.
+void TestExchangeMenu::valuesShownAsTheyAre() {
+    ExchangePerson incoming;
+    incoming.set(Col::LAST_NAME, QStringLiteral("<b>Lee</b>"));
+    incoming.set(Col::FIRST_NAME, QStringLiteral("<img src=\"/etc/passwd\">"));
+    PersonRecord existing;
+    existing[Col::LAST_NAME] = QStringLiteral("Lee");
+    frmDuplicate question(incoming, existing);
+    int shown = 0;
+    for (const QLabel* l : question.findChildren<QLabel*>())
+        if (l->text().contains(QLatin1Char('<'))) {
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+            ++shown;
+        }
+    QCOMPARE(shown, 3); // the two values, and the name in the question
 }
 
 QTEST_MAIN(TestExchangeMenu)
