@@ -7,10 +7,16 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 namespace DuplicateRules {
 
+QString nameForm(const QString& name) {
+    return name.simplified().toCaseFolded();
+}
+
 QString nameKey(const QString& first, const QString& last) {
-    const QString f = first.simplified().toCaseFolded(), l = last.simplified().toCaseFolded();
+    const QString f = nameForm(first), l = nameForm(last);
     if (f.isEmpty() && l.isEmpty())
         return {};
     return f + QChar(0x1F) + l;
@@ -95,6 +101,38 @@ std::optional<qint64> Index::match(const PersonRecord& incoming) const {
 const PersonRecord* Index::person(qint64 id) const {
     const auto it = m_people.find(id);
     return it == m_people.end() ? nullptr : &it->second;
+}
+
+void Index::forget(qint64 id, const QString& key) {
+    const auto it = m_byName.find(key);
+    if (it == m_byName.end())
+        return;
+    std::erase(*it, id);
+    if (it->empty())
+        m_byName.erase(it);
+}
+
+void Index::put(qint64 id, const PersonRecord& values, ColumnMask columns) {
+    auto [it, added] = m_people.try_emplace(id);
+    PersonRecord& p = it->second;
+    const QString before = added ? QString() : nameKey(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME));
+    if (added)
+        p[Col::ID] = id;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const Col col = static_cast<Col>(c);
+        if (col != Col::ID && col != Col::REFERRED && (columns & columnBit(col)))
+            p[col] = values[col];
+    }
+    const QString key = nameKey(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME));
+    if (!added && key == before)
+        return;
+    if (!before.isEmpty())
+        forget(id, before);
+    if (key.isEmpty())
+        return;
+    // In ID order, as match() takes the first.
+    std::vector<qint64>& ids = m_byName[key];
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
 }
 
 } // namespace DuplicateRules

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/db/person_record.h"
+#include "core/db/person_statements.h"
 
 class DataConnection;
 
@@ -17,6 +18,9 @@ class DataConnection;
 // the same digits of a telephone number (any of the three on either side).
 namespace DuplicateRules {
 
+// A name as compared: blanks simplified, letter case ignored.
+QString nameForm(const QString& name);
+// First and last name as compared (nameForm), empty when both are empty.
 QString nameKey(const QString& first, const QString& last);
 // The digits of a telephone number, whatever its punctuation.
 QString phoneDigits(const QString& phone);
@@ -28,17 +32,22 @@ bool sameInformation(const PersonRecord& a, const PersonRecord& b);
 // ignored ("José  de la Cruz" and "jose DELA cruz"). Empty when either name has nothing left.
 QString foldedNameKey(const QString& first, const QString& last);
 
-// The people of table Data by name, read once, to find a match for each person of a file.
+// The people of table Data by name, read once, to find a match for each person of a file; an import keeps it
+// current with put(), so a person the file holds twice is found the second time.
 class Index {
 public:
     // Reads every person of the file. Throws DataError.
     explicit Index(DataConnection& conn);
     // The ID of the first person (in ID order) who matches, nullopt when nobody does.
     std::optional<qint64> match(const PersonRecord& incoming) const;
-    // The person as read.
+    // The person as read, or as last put.
     const PersonRecord* person(qint64 id) const;
+    // The person with this ID as stored now: added, or its text columns in the mask written over those known.
+    void put(qint64 id, const PersonRecord& values, ColumnMask columns);
 
 private:
+    void forget(qint64 id, const QString& key);
+
     std::unordered_map<qint64, PersonRecord> m_people;
     QHash<QString, std::vector<qint64>> m_byName;
 };

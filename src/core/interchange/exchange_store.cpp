@@ -23,11 +23,6 @@ namespace {
 constexpr ColumnMask kTextColumns = kAllColumns & ~columnBit(Col::ID) & ~columnBit(Col::REFERRED);
 constexpr int kReportEvery = 512;
 
-// A referrer's name as it is compared: blanks simplified, letter case ignored.
-QString nameForm(const QString& name) {
-    return name.simplified().toCaseFolded();
-}
-
 // The names a person answers to: "First Last", "Last, First", "Last First", and the company for one without a
 // name.
 QStringList namesOf(const QString& first, const QString& last, const QString& company) {
@@ -40,7 +35,7 @@ QStringList namesOf(const QString& first, const QString& last, const QString& co
     else if (!company.simplified().isEmpty())
         names << company.simplified();
     for (QString& n : names)
-        n = nameForm(n);
+        n = DuplicateRules::nameForm(n);
     return names;
 }
 
@@ -253,6 +248,9 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 give(id, PersonUids::newUid());
             if (!p.uid.isEmpty())
                 byUid.insert(p.uid, id);
+            // A later person of the file may be this one again.
+            if (duplicates)
+                duplicates->put(id, p.record, columns);
             ids[i] = id;
         }
         current = nullptr;
@@ -293,7 +291,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                     result.unmatched << p.referrerUid;
                 }
             } else if (!p.referrerName.trimmed().isEmpty()) {
-                const QString n = nameForm(p.referrerName);
+                const QString n = DuplicateRules::nameForm(p.referrerName);
                 const QSet<qint64> found = named.value(n);
                 if (found.size() == 1)
                     referrer = *found.begin();

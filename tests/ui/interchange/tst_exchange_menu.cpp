@@ -60,6 +60,7 @@ class TestExchangeMenu : public QObject {
 private slots:
     void vcardOutAndInAgain();
     void spreadsheetThroughTheWindows();
+    void sameCardThriceAskedOnce();
     void ownFilesRefused();
     void longValuesAskedBeforeTheProgress();
     void valuesShownAsTheyAre();
@@ -148,6 +149,31 @@ void TestExchangeMenu::spreadsheetThroughTheWindows() {
     QCOMPARE(d.stored("SELECT count(*) FROM Data p JOIN Data r ON r.ID = p.REFERRED WHERE p.LAST_NAME = 'Bell' AND "
                       "r.LAST_NAME = 'Lee'"),
              1);
+}
+
+// A vCard file that holds one person three times: the second is asked about as the first's double, and "the same
+// for all" answers for the third.
+void TestExchangeMenu::sameCardThriceAskedOnce() {
+    Desk d;
+    QVERIFY(d.open());
+    QTemporaryDir dir;
+    const QString vcf = dir.filePath("cards.vcf");
+    QByteArray cards;
+    for (const char* city : {"Austin", "Boston", "Chicago"})
+        cards += QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nADR;TYPE=WORK:;;;") + city +
+                 ";;;\r\nTEL;TYPE=WORK:(555) 123-4567\r\nEND:VCARD\r\n";
+    QVERIFY(writeBytes(vcf, cards));
+    ModalUser user;
+    user.onDuplicate = [&](QDialog* w) {
+        w->findChild<QCheckBox*>("DupSameForAll")->setChecked(true);
+        click(w, "DupKeepBoth");
+    };
+    d.dialogs.expectInput("Import vCard file", vcf);
+    d.w->findChild<QAction*>("mvcfimport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(user.seen, QStringList{"frmDuplicate"});
+    QCOMPARE(d.dialogs.messages.last(), QString("3 people were added, 0 updated and 0 skipped."));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Lee'"), 3);
 }
 
 void TestExchangeMenu::ownFilesRefused() {

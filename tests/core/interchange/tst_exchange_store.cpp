@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The storing of people from another address book or a spreadsheet, whatever the file: a person the file holds
+// twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike.
+#include "core/db/data_connection.h"
+#include "core/db/person_statements.h"
+#include "core/interchange/exchange_store.h"
+#include "core/interchange/table/column_mapping.h"
+#include "core/interchange/table/table_file.h"
+#include "core/interchange/vcard/vcard_file.h"
+#include "support/temp_data_file.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QTest>
+
+namespace {
+struct Someone {
+    const char *first, *last, *city, *mail, *uid;
+};
+// Ann Lee, Bob Ames, Ann Lee again (her e-mail in other letters, another city), and another Ann Lee (another
+// e-mail: another person).
+constexpr Someone kFile[] = {{"Ann", "Lee", "Austin", "ann@example.com", "urn:uuid:a1"},
+                             {"Bob", "Ames", "", "bob@example.com", "urn:uuid:b1"},
+                             {" ann", "LEE ", "Boston", "ANN@example.com", "urn:uuid:a2"},
+                             {"Ann", "Lee", "Chicago", "other@example.com", "urn:uuid:a3"}};
+
+std::vector<ExchangePerson> fromVCards() {
+    QByteArray bytes;
+    for (const Someone& s : kFile)
+        bytes += QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nN:") + s.last + ';' + s.first + ";;;\r\nFN:" + s.first +
+                 ' ' + s.last + "\r\nADR;TYPE=work:;;;" + s.city + ";;;\r\nEMAIL:" + s.mail + "\r\nUID:" + s.uid +
+                 "\r\nEND:VCARD\r\n";
+    return VCardFile::readBytes(bytes).people;
+}
+
+std::vector<ExchangePerson> fromSpreadsheet() {
+    QByteArray bytes = "First Name,Last Name,City,E-mail Address\r\n";
+    for (const Someone& s : kFile)
+        bytes += QByteArray(s.first) + ',' + s.last + ',' + s.city + ',' + s.mail + "\r\n";
+    const TableFile::Source source = TableFile::Source::of(bytes);
+    return ColumnMapping::people(source.records(), source.header(), ColumnMapping::guess(source.header()));
+}
+} // namespace
+
+class TestExchangeStore : public QObject {
+    Q_OBJECT
+private slots:
+    void twiceInTheFile_data();
+    void twiceInTheFile();
+};
+
+void TestExchangeStore::twiceInTheFile_data() {
+    QTest::addColumn<bool>("vcard");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("people");
+    QTest::addColumn<QString>("city"); // the first Ann Lee's, after the import
+    for (const bool vcard : {true, false}) {
+        const char* kind = vcard ? "vCard" : "spreadsheet";
+        QTest::addRow("%s, skip", kind) << vcard << int(ExchangeStore::Answer::Skip) << 3 << "Austin";
+        QTest::addRow("%s, update", kind) << vcard << int(ExchangeStore::Answer::Update) << 3 << "Boston";
+        QTest::addRow("%s, keep both", kind) << vcard << int(ExchangeStore::Answer::KeepBoth) << 4 << "Austin";
+    }
+}
+
+void TestExchangeStore::twiceInTheFile() {
+    QFETCH(bool, vcard);
+    QFETCH(int, answer);
+    QFETCH(int, people);
+    QFETCH(QString, city);
+    TempDataFile file;
+    QVERIFY2(file.ok(), file.error());
+    std::vector<ExchangePerson> list = vcard ? fromVCards() : fromSpreadsheet();
+    QCOMPARE(list.size(), std::size(kFile));
+    const int secondAnn = list[2].line;
+    ExchangeStore store(file.conn());
+    QStringList asked;
+    store.askDuplicate = [&](const ExchangePerson& in, const PersonRecord& there) {
+        asked << QStringLiteral("line %1 / %2").arg(in.line).arg(there.text(Col::CITY));
+        return ExchangeStore::Answer(answer);
+    };
+    const ExchangeStore::Result r = store.store(list, ExchangeStore::LongValues::Refuse);
+    // The second Ann Lee is asked about, beside the first as the file gave her; the other Ann Lee is nobody's double.
+    QCOMPARE(asked, QStringList{QStringLiteral("line %1 / Austin").arg(secondAnn)});
+    QCOMPARE(file.people(), people);
+    QCOMPARE(r.skipped, answer == int(ExchangeStore::Answer::Skip) ? 1 : 0);
+    QCOMPARE(r.updated, answer == int(ExchangeStore::Answer::Update) ? 1 : 0);
+    const qint64 first = file.conn().db().execAndGet("SELECT min(ID) FROM Data").getInt64();
+    QCOMPARE(PersonStatements(file.conn()).read(first)->text(Col::CITY), city);
+}
+
+QTEST_GUILESS_MAIN(TestExchangeStore)
+#include "tst_exchange_store.moc"
