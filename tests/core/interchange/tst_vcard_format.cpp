@@ -100,6 +100,21 @@ const char kEscapes[] = "begin:vcard\r\n"
                         "related;type=friend:urn:uuid:00000000-0000-0000-0000-000000000002\r\n"
                         "end:vcard\r\n";
 
+// The cards as read, every property with its place, one line each.
+QStringList dump(const QList<VCard>& cards) {
+    QStringList out;
+    for (const VCard& c : cards) {
+        out << QStringLiteral("card %1 %2").arg(c.line).arg(c.version);
+        for (const VCardProperty& p : c.properties) {
+            QStringList params;
+            for (const auto& [n, v] : p.params)
+                params << n + '=' + v;
+            out << QStringLiteral("%1 %2.%3;%4:%5").arg(p.line).arg(p.group, p.name, params.join(';'), p.value);
+        }
+    }
+    return out;
+}
+
 QString crlf(const char* s) {
     return QString::fromUtf8(s).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
@@ -118,6 +133,8 @@ private slots:
     void writesCards_data();
     void writesCards();
     void foldsLongLinesAndReadsThemBack();
+    void piecesReadAsTheWhole_data();
+    void piecesReadAsTheWhole();
 };
 
 void TestVCardFormat::readsPublishedCards_data() {
@@ -369,6 +386,67 @@ void TestVCardFormat::foldsLongLinesAndReadsThemBack() {
     const VCardFile::Read read = VCardFile::readBytes(out.bytes());
     QCOMPARE(read.people.size(), size_t(1));
     QCOMPARE(read.people[0].text(Col::NOTES), note);
+}
+
+void TestVCardFormat::piecesReadAsTheWhole_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("nested"); // a card inside another, where a cut may fall
+    QByteArray cards;
+    for (int i = 0; i < 6; ++i)
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann " + QByteArray::number(i) +
+                 "\r\nitem1.TEL;type=WORK:555\r\nNOTE:a long\r\n  line\r\nEND:VCARD\r\n";
+    QTest::newRow("cards") << cards << false;
+    // UTF-8 at the start, code page 1252 at the end: the whole file is read as code page 1252.
+    QTest::newRow("a mark, a broken line, code page 1252 at the end")
+        << "\xEF\xBB\xBF" + cards + "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ren\xC3\xA9\r\ngarbage\r\nEND:VCARD\r\n" + cards +
+               "BEGIN:VCARD\nVERSION:2.1\nN:M\xFCller\nEND:VCARD\n"
+        << false;
+    QTest::newRow("other line ends, a card not ended")
+        << "BEGIN:VCARD\nN:A\nEND:VCARD\n\nBEGIN:VCARD\rN:B\rEND:VCARD\rBEGIN:VCARD\nN:C\nEND:VCARD\n" + cards +
+               "BEGIN:VCARD\r\nN:D\r\n"
+        << false;
+    // A quoted-printable value that goes on over the next line takes END:VCARD into it.
+    QTest::newRow("a value running over END:VCARD") << "BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE:" + QByteArray(600, 'x') +
+                                                           "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\nEND:"
+                                                           "VCARD\r\nBEGIN:VCARD\r\nN:E\r\nEND:VCARD\r\nEND:VCARD\r\n" +
+                                                           cards
+                                                    << true;
+    QTest::newRow("two cards nested in one")
+        << "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nNOTE:" + QByteArray(600, 'x') +
+               "\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Agent;Bob\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Agent;Cy\r\nEND:VCARD\r\n"
+               "END:VCARD\r\n" +
+               cards
+        << true;
+}
+
+// The pieces of a file read one after another give what the whole gives; where a cut falls inside a card, the
+// piece before it says so.
+void TestVCardFormat::piecesReadAsTheWhole() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, nested);
+    const VCardReader::Result whole = VCardReader::read(file);
+    size_t most = 0;
+    bool cutInCard = false;
+    for (int count = 1; count <= 6; ++count) {
+        const std::vector<VCardReader::Piece> pieces = VCardReader::pieces(file, count);
+        QVERIFY(pieces.size() >= 1 && pieces.size() <= size_t(count));
+        most = std::max(most, pieces.size());
+        QStringList cards, problems;
+        bool inCard = false;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const VCardReader::Result r = VCardReader::read(pieces[k]);
+            cards << dump(r.cards);
+            problems << r.problems;
+            inCard = inCard || (r.inCard && k + 1 < pieces.size());
+        }
+        cutInCard = cutInCard || inCard;
+        if (inCard)
+            continue; // read whole instead
+        QCOMPARE(cards, dump(whole.cards));
+        QCOMPARE(problems, whole.problems);
+    }
+    QVERIFY(most > 2);
+    QCOMPARE(cutInCard, nested);
 }
 
 QTEST_GUILESS_MAIN(TestVCardFormat)

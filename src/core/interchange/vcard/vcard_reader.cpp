@@ -13,10 +13,9 @@ struct Line {
 };
 
 // The physical lines (CR LF, LF or CR) with their numbers.
-QList<Line> physicalLines(QByteArrayView bytes) {
+QList<Line> physicalLines(QByteArrayView bytes, int number) {
     QList<Line> lines;
     lines.reserve(bytes.size() / 24);
-    int number = 1;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
@@ -144,7 +143,60 @@ void parseHead(QByteArrayView head, VCardProperty& p, bool utf8File) {
 
 namespace VCardReader {
 
+QByteArrayView withoutMark(QByteArrayView bytes) {
+    return bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)) ? bytes.sliced(3) : bytes;
+}
+
 Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each) {
+    bytes = withoutMark(bytes);
+    return read(Piece{bytes, 1, CodePage::isValidUtf8(bytes)}, each);
+}
+
+std::vector<Piece> pieces(QByteArrayView bytes, int count) {
+    bytes = withoutMark(bytes);
+    const bool utf8 = CodePage::isValidUtf8(bytes);
+    std::vector<Piece> out;
+    qsizetype start = 0;
+    int startLine = 1, line = 1;
+    qsizetype i = 0;
+    auto isLine = [&](qsizetype at, QByteArrayView text) {
+        return bytes.size() - at >= text.size() &&
+               QLatin1StringView(bytes.sliced(at, text.size())).compare(QLatin1StringView(text), Qt::CaseInsensitive) ==
+                   0 &&
+               (bytes.size() - at == text.size() || bytes[at + text.size()] == '\r' || bytes[at + text.size()] == '\n');
+    };
+    for (int k = 1; k < count; ++k) {
+        const qsizetype goal = bytes.size() * k / count;
+        // Line by line from where the last piece began, counting them, to the first cut past the goal.
+        bool ended = false; // the line before was END:VCARD
+        qsizetype cut = -1;
+        while (i < bytes.size()) {
+            const bool begins = i >= goal && ended && isLine(i, "BEGIN:VCARD");
+            if (begins) {
+                cut = i;
+                break;
+            }
+            ended = isLine(i, "END:VCARD");
+            while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
+                ++i;
+            if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            if (i < bytes.size()) {
+                ++i;
+                ++line;
+            }
+        }
+        if (cut < 0)
+            break;
+        out.push_back({bytes.sliced(start, cut - start), startLine, utf8});
+        start = cut;
+        startLine = line;
+    }
+    out.push_back({bytes.sliced(start), startLine, utf8});
+    return out;
+}
+
+Result read(const Piece& piece, const std::function<void(VCard&&)>& each) {
     Result result;
     auto take = [&](VCard&& card) {
         if (each)
@@ -152,10 +204,9 @@ Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each) {
         else
             result.cards.append(std::move(card));
     };
-    if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
-        bytes = bytes.sliced(3);
-    const bool utf8File = CodePage::isValidUtf8(bytes);
-    const QList<Line> lines = physicalLines(bytes);
+    const QByteArrayView bytes = piece.bytes;
+    const bool utf8File = piece.utf8;
+    const QList<Line> lines = physicalLines(bytes, piece.firstLine);
 
     VCard card;
     int depth = 0;     // 1 inside a card, more inside a card nested in it
@@ -239,6 +290,7 @@ Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each) {
         card.properties.append(std::move(p));
     }
     if (depth > 0) {
+        result.inCard = true;
         result.problems << QStringLiteral("line %1: the card that begins here is not ended").arg(card.line);
         take(std::move(card)); // what it holds is read all the same
     }

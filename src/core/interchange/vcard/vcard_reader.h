@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QByteArrayView>
 #include <QList>
@@ -20,9 +22,24 @@ namespace VCardReader {
 struct Result {
     QList<VCard> cards;
     QStringList problems; // "line 12: ..." for what could not be read (a line without a colon, a card not ended)
+    bool inCard = false;  // the bytes end inside a card (which is read all the same, and named in problems)
 };
 // With each, every card is handed to it as soon as it is read (and cards stays empty): a large file then never
 // holds all of its cards at once.
 Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each = {});
+
+// A piece of a file read apart from the rest: its first line's number in the file, and the file's encoding (UTF-8
+// or not, as judged by the whole file), which a piece alone may not show.
+struct Piece {
+    QByteArrayView bytes;
+    int firstLine = 1;
+    bool utf8 = true;
+};
+Result read(const Piece& piece, const std::function<void(VCard&&)>& each = {});
+// The file (its byte-order mark left out) cut into at most count pieces of about the same size, to be read apart,
+// each cut at the start of a line "BEGIN:VCARD" that follows a line "END:VCARD". A cut is a guess: where it falls
+// inside a card (a card nested in another), the piece before it ends inside a card, and the file is to be read
+// whole instead. Read one after the other, the pieces give what the file gives read whole.
+std::vector<Piece> pieces(QByteArrayView bytes, int count);
 
 } // namespace VCardReader
