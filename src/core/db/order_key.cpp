@@ -7,7 +7,6 @@
 #include <SQLiteCpp/Column.h>
 
 #include <algorithm>
-#include <cstring>
 
 OrderKey OrderKey::ofColumn(sqlite3_stmt* statement, int column, CollationKeys& keys, QStringView decoded) {
     OrderKey key;
@@ -79,12 +78,8 @@ int compareKeys(const OrderKey& a, const OrderKey& b) {
             return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;
         return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
     case OrderKey::Text:
-    case OrderKey::Blob: {
-        const qsizetype n = std::min(a.bytes.size(), b.bytes.size());
-        if (const int r = n ? std::memcmp(a.bytes.constData(), b.bytes.constData(), static_cast<size_t>(n)) : 0)
-            return r;
-        return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
-    }
+    case OrderKey::Blob:
+        return compareKeyBytes(a.bytes, b.bytes);
     }
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "core/text/collation.h"
 
 #include <algorithm>
-#include <cstring>
 
 std::vector<qint64> keywordKeys(PeopleIndex& index, const QString& f, LikePattern::Letters letters) {
     index.catchUp();
@@ -111,10 +110,7 @@ std::vector<qint64> initialMatches(PeopleIndex& index, QChar letter) {
     std::vector<qint64> ids;
     if (range.from.isEmpty())
         return ids;
-    const auto before = [](const QByteArray& a, const QByteArray& b) {
-        const int r = std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
-        return r != 0 ? r < 0 : a.size() < b.size();
-    };
+    const auto before = [](const QByteArray& a, const QByteArray& b) { return compareKeyBytes(a, b) < 0; };
     const std::vector<PeopleIndex::Person>& people = index.people();
     for (size_t i = 0; i < people.size(); ++i) {
         const PeopleIndex::Person& p = people[i];

@@ -6,9 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -127,13 +125,8 @@ QByteArray Collation::keyOfUtf8(const char* bytes, int size) const {
 }
 
 int Collation::compare(QStringView a, QStringView b) const {
-    if (!m_icu) {
-        const QByteArray ka = key(a), kb = key(b);
-        const qsizetype n = std::min(ka.size(), kb.size());
-        if (const int r = n ? std::memcmp(ka.constData(), kb.constData(), static_cast<size_t>(n)) : 0)
-            return r < 0 ? -1 : 1;
-        return ka.size() < kb.size() ? -1 : ka.size() > kb.size() ? 1 : 0;
-    }
+    if (!m_icu)
+        return compareKeyBytes(key(a), key(b));
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r =
         m_icu->collator->compare(reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),

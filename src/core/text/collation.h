@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <QByteArray>
@@ -57,6 +59,15 @@ private:
     struct Icu;
     std::unique_ptr<Icu> m_icu;
 };
+
+// The order of two keys: their bytes unsigned, then the shorter first; -1, 0 or 1. Every comparison of keys made
+// by a Collation (or of a blob's bytes, which SQLite orders the same way) is this one.
+inline int compareKeyBytes(const QByteArray& a, const QByteArray& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    if (const int r = n ? std::memcmp(a.constData(), b.constData(), static_cast<size_t>(n)) : 0)
+        return r < 0 ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
 // The keys of a whole list made at once: a text met before takes the key made for it then. Names repeat (a list of
 // people holds far fewer last and first names than people), so a list read whole makes each key once.
