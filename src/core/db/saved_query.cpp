@@ -3,6 +3,7 @@
 
 #include "core/db/data_connection.h"
 #include "core/db/order_key.h"
+#include "core/db/raw_statement.h"
 #include "core/db/schema.h"
 #include "core/text/collation.h"
 
@@ -31,19 +32,11 @@ struct ParameterScope {
 
 // The IDs in the person order of a language: the last names' keys made once each, then one sort.
 std::vector<qint64> keysInOrder(DataConnection& conn, const QString& name, const Collation& collation) {
-    sqlite3* db = conn.db().getHandle();
-    sqlite3_stmt* q = nullptr;
-    const QByteArray sql = (QStringLiteral("SELECT ID, LAST_NAME FROM ") + name).toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) != SQLITE_OK)
-        throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+    RawStatement q(conn.db().getHandle(), (QStringLiteral("SELECT ID, LAST_NAME FROM ") + name).toUtf8());
     std::vector<KeyedId> rows;
     CollationKeys made(collation);
-    int rc;
-    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-        rows.push_back({OrderKey::ofColumn(q, 1, made), sqlite3_column_int64(q, 0)});
-    sqlite3_finalize(q);
-    if (rc != SQLITE_DONE)
-        throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+    while (q.step())
+        rows.push_back({OrderKey::ofColumn(q.get(), 1, made), sqlite3_column_int64(q.get(), 0)});
     sortByKeyThenId(rows);
     std::vector<qint64> keys;
     keys.reserve(rows.size());

@@ -4,6 +4,7 @@
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/pattern_match.h"
+#include "core/db/raw_statement.h"
 #include "core/text/collation.h"
 #include "core/text/folding.h"
 
@@ -19,30 +20,6 @@ namespace {
 // The ID and the nine searched columns, in the order of Searched::Column.
 constexpr const char* kColumns =
     "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY, CITY, STATE, ZIP, PHONE, TITLE, NOTES FROM Data";
-
-// A statement of our own on the connection's handle, finalised however we leave.
-struct Query {
-    sqlite3* db;
-    sqlite3_stmt* stmt = nullptr;
-    Query(sqlite3* handle, const QByteArray& sql) : db(handle) {
-        check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr));
-    }
-    ~Query() { sqlite3_finalize(stmt); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    bool step() {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            check(rc);
-        return false;
-    }
-    void check(int rc) const {
-        if (rc != SQLITE_OK)
-            throw DataError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
-    }
-};
 
 constexpr char16_t kSeparator = PeopleIndex::kSeparator;
 } // namespace
@@ -89,10 +66,10 @@ void PeopleIndex::readAll() {
     m_changes = m_conn->rowChanges();
     m_collationGeneration = Collation::generation();
     m_collation = &Collation::current();
-    Query q(m_conn->db().getHandle(), kColumns);
+    RawStatement q(m_conn->db().getHandle(), kColumns);
     CollationKeys keys(*m_collation);
     while (q.step())
-        append(q.stmt, keys);
+        append(q.get(), keys);
     m_read = true;
     ++m_fullReads;
     ++m_generation;
@@ -102,14 +79,14 @@ void PeopleIndex::readAgain(const std::vector<qint64>& ids) {
     std::vector<qint64> once = ids;
     std::sort(once.begin(), once.end());
     once.erase(std::unique(once.begin(), once.end()), once.end());
-    Query q(m_conn->db().getHandle(), QByteArray(kColumns) + " WHERE ID = ?");
+    RawStatement q(m_conn->db().getHandle(), QByteArray(kColumns) + " WHERE ID = ?");
     CollationKeys keys(*m_collation);
     for (qint64 id : once) {
         remove(id);
-        sqlite3_reset(q.stmt);
-        sqlite3_bind_int64(q.stmt, 1, id);
+        q.reset();
+        sqlite3_bind_int64(q.get(), 1, id);
         if (q.step())
-            append(q.stmt, keys);
+            append(q.get(), keys);
     }
     ++m_generation;
     compact();
