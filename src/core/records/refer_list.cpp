@@ -2,16 +2,17 @@
 #include "core/records/refer_list.h"
 
 #include "core/db/data_connection.h"
-#include "core/db/schema.h"
+#include "core/db/raw_statement.h"
 #include "core/text/collation.h"
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 
 // A row of the list, with the order keys of its last and first name (Collation: the user's language, or the
 // file's own NOCASE order), so that a changed person is put back exactly where the list's order puts it.
@@ -27,38 +28,46 @@ struct ReferList::Entry {
 namespace {
 using Entry = ReferList::Entry;
 
-// The saved query's rows, the ID and the name, read from table Data with the query's own name, and the two sort
-// columns beside them: the order is made here, so neither the query's sort nor a join of it with the table is paid
-// for (they take three times as long as the rows themselves).
-const std::string kReferRows = std::string("SELECT ID, ") + kReferName + ", LAST_NAME, FIRST_NAME FROM Data";
+// The saved query's rows read from table Data: the ID and the three columns its name is made of, the first two of
+// them its sort columns. The name and the order are made here, so neither the query's sort, nor a join of it with
+// the table, nor the name's concatenation in SQL is paid for (they take longer than the rows themselves).
+const QByteArray kReferRows = "SELECT ID, LAST_NAME, FIRST_NAME, COMPANY FROM Data";
 
-QByteArray orderKey(CollationKeys& keys, const SQLite::Column& c, bool* isNull) {
-    *isNull = c.isNull();
+QByteArray orderKey(CollationKeys& keys, sqlite3_stmt* row, int column, bool* isNull) {
+    *isNull = sqlite3_column_type(row, column) == SQLITE_NULL;
     if (*isNull)
         return {};
-    return keys.keyOfUtf8(c.getText(), c.getBytes());
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return keys.keyOfUtf8(text, sqlite3_column_bytes(row, column));
 }
 
-Entry entryFrom(SQLite::Statement& q, int first, CollationKeys& keys) {
+// An entry from the row the statement stands on. The name is the query's own: "Last, First  Company", a missing
+// part empty, its bytes decoded as SQLite hands the joined text.
+// name is the caller's buffer, kept from row to row.
+Entry entryFrom(sqlite3_stmt* row, CollationKeys& keys, std::string& name) {
     Entry e;
-    e.id = q.getColumn(first).getInt64();
-    const SQLite::Column name = q.getColumn(first + 1);
-    const char* text = name.getText();
-    e.name = QString::fromUtf8(text, name.getBytes());
-    e.last = orderKey(keys, q.getColumn(first + 2), &e.lastNull);
-    e.first = orderKey(keys, q.getColumn(first + 3), &e.firstNull);
+    e.id = sqlite3_column_int64(row, 0);
+    name.clear();
+    for (int column = 1; column <= 3; ++column) {
+        if (column == 2)
+            name += ", ";
+        else if (column == 3)
+            name += "  ";
+        // The text first, then its size (SQLite's own rule for reading both); a null adds nothing.
+        if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column)))
+            name.append(text, static_cast<size_t>(sqlite3_column_bytes(row, column)));
+    }
+    e.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    e.last = orderKey(keys, row, 1, &e.lastNull);
+    e.first = orderKey(keys, row, 2, &e.firstNull);
     return e;
 }
 
-// The order of one column: null first, then the keys' bytes, unsigned, shorter first on a tie.
+// The order of one column: null first, then the keys.
 int compareColumn(bool nullA, const QByteArray& a, bool nullB, const QByteArray& b) {
     if (nullA || nullB)
         return int(nullB) - int(nullA);
-    const qsizetype n = std::min(a.size(), b.size());
-    const int c = n ? std::memcmp(a.constData(), b.constData(), static_cast<size_t>(n)) : 0;
-    if (c != 0)
-        return c;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return compareKeyBytes(a, b);
 }
 
 bool before(const Entry& a, const Entry& b) {
@@ -67,6 +76,48 @@ bool before(const Entry& a, const Entry& b) {
     if (const int c = compareColumn(a.firstNull, a.first, b.firstNull, b.first))
         return c < 0;
     return a.id < b.id;
+}
+
+// The entries in the list's order. Names repeat (a list holds far fewer distinct last and first names than people),
+// so the distinct keys are put in order once and each entry is sorted by the places of its two keys, whole numbers
+// compared without touching the keys again.
+void sortEntries(std::vector<Entry>& rows) {
+    // Each distinct key's place among all of them, from 1 (0 stands for null).
+    QHash<QByteArray, quint32> place;
+    for (const Entry& e : rows) {
+        if (!e.lastNull)
+            place.insert(e.last, 0);
+        if (!e.firstNull)
+            place.insert(e.first, 0);
+    }
+    std::vector<QByteArray> keys;
+    keys.reserve(static_cast<size_t>(place.size()));
+    for (auto it = place.cbegin(); it != place.cend(); ++it)
+        keys.push_back(it.key());
+    std::sort(keys.begin(), keys.end(),
+              [](const QByteArray& a, const QByteArray& b) { return compareKeyBytes(a, b) < 0; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        place[keys[i]] = static_cast<quint32>(i + 1);
+
+    struct Sortable {
+        quint32 last, first;
+        qint64 id;
+        size_t row;
+    };
+    std::vector<Sortable> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Entry& e = rows[i];
+        order.push_back({e.lastNull ? 0 : place.value(e.last), e.firstNull ? 0 : place.value(e.first), e.id, i});
+    }
+    std::sort(order.begin(), order.end(), [](const Sortable& a, const Sortable& b) {
+        return std::tie(a.last, a.first, a.id) < std::tie(b.last, b.first, b.id);
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(rows.size());
+    for (const Sortable& s : order)
+        sorted.push_back(std::move(rows[s.row]));
+    rows.swap(sorted);
 }
 } // namespace
 
@@ -78,14 +129,15 @@ void ReferList::reload(DataConnection& conn) {
     std::vector<Entry> rows;
     const Collation& collation = Collation::current();
     try {
-        SQLite::Statement q(conn.db(), kReferRows);
+        RawStatement q(conn.db().getHandle(), kReferRows);
         CollationKeys keys(collation);
-        while (q.executeStep())
-            rows.push_back(entryFrom(q, 0, keys));
+        std::string name;
+        while (q.step())
+            rows.push_back(entryFrom(q.get(), keys, name));
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
     }
-    std::sort(rows.begin(), rows.end(), before);
+    sortEntries(rows);
     beginResetModel();
     m_collation = &collation;
     m_rows.swap(rows);
@@ -107,11 +159,12 @@ int ReferList::rowOfEntry(qint64 id) const {
 void ReferList::personChanged(DataConnection& conn, qint64 id) {
     std::optional<Entry> fresh;
     try {
-        SQLite::Statement q(conn.db(), kReferRows + " WHERE ID = ?");
-        q.bind(1, static_cast<int64_t>(id));
-        if (q.executeStep()) {
+        RawStatement q(conn.db().getHandle(), kReferRows + " WHERE ID = ?");
+        sqlite3_bind_int64(q.get(), 1, id);
+        if (q.step()) {
             CollationKeys keys(m_collation ? *m_collation : Collation::current());
-            fresh = entryFrom(q, 0, keys);
+            std::string name;
+            fresh = entryFrom(q.get(), keys, name);
         }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
