@@ -106,9 +106,9 @@ void frmflags::load() {
     // window closes.
     if (!QFileInfo(m_app.settings.DataFolder).isDir())
         m_app.settings.DataFolder = m_app.programFolder;
-    fillDrives();
-    showFolder(m_app.settings.DataFolder);
-    fillBackups();
+    // The volumes, the folder tree and the backups are filled when the window is shown: the start loads it
+    // hidden, and listing the folders (with their watches and icons) would hold up the main window for nothing.
+    m_listsStale = true;
     m_loaded = true;
 }
 
@@ -149,6 +149,11 @@ QString frmflags::drive() const {
 
 void frmflags::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (m_listsStale) {
+        m_listsStale = false;
+        fillDrives();
+        showFolder(m_app.settings.DataFolder);
+    }
     ui->Command1->setEnabled(false);
     // A start, a restore or the user's own hand may have changed them since the window was loaded.
     fillBackups();

@@ -23,8 +23,8 @@ public:
     frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon, QWidget* parent = nullptr);
     ~frmflags() override;
 
-    // The load step, each time the window is loaded: centred, the option and the data folder shown. A data
-    // folder that does not exist gives way to the program folder.
+    // The load step, each time the window is loaded: centred, the option set, and the data folder shown in the
+    // lists once the window is shown. A data folder that does not exist gives way to the program folder.
     void load();
     bool loaded() const { return m_loaded; }
     // Applies the folder in Fpath as the data folder (see changeDataFolder).
@@ -60,5 +60,6 @@ private:
     AppContext& m_app;
     QFileSystemModel* m_folders = nullptr;
     bool m_loaded = false;
-    bool m_setting = false; // the program is setting Drive1 or Dir1
+    bool m_listsStale = false; // loaded since the lists were last filled
+    bool m_setting = false;    // the program is setting Drive1 or Dir1
 };
