@@ -146,6 +146,8 @@ BENCHMARK(BM_LaunchToMainWindow)->Arg(1000)->Arg(16000)->Arg(32767)->Unit(benchm
 
 // The program itself, started on a program folder holding the generated people, until it is idle.
 static void BM_IdleMemory(benchmark::State& state) {
+    // The minimal program is this one, which needs the application to know its own path.
+    ensureApplication();
     const QString source = genPeopleDataFile(static_cast<int>(state.range(0)));
     double ours = 0, minimal = 0;
     for (auto _ : state) {
