@@ -29,7 +29,8 @@ MergeRecord PersonMerge::merge(qint64 keep, qint64 remove) {
     SQLite::Database& db = m_conn.db();
     MergeRecord done;
     try {
-        SQLite::Transaction tx(db);
+        // Immediate: another connection's write (a sync's) is waited for here, not refused after the reads.
+        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         const std::optional<PersonRecord> kept = m_people.read(keep), removed = m_people.read(remove);
         if (keep == remove || !kept || !removed)
             throw DataError(QStringLiteral("These two people are no longer both there."));

@@ -108,8 +108,9 @@ bool PersonEditor::removeCurrent(const PersonRecord& shown, std::vector<qint64>&
     bool deleted = false;
     try {
         // The links and the person go together or not at all. On Data1's own connection, so that the row set and
-        // the referred-by list follow the delete as their own write (no full read of the list).
-        SQLite::Transaction tx(db);
+        // the referred-by list follow the delete as their own write (no full read of the list). Immediate, so a
+        // write of another connection's (a sync's) is waited for at the start, never refused half-way.
+        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         {
             // One pass over the people clears the links and names them for putting back.
             SQLite::Statement clear(db, "UPDATE Data SET REFERRED = 0 WHERE REFERRED = ? RETURNING ID");
@@ -160,8 +161,8 @@ qint64 PersonEditor::restore() {
     SQLite::Database& db = m_data1.connection()->db();
     qint64 id = 0;
     try {
-        // The person and the links to it come back together or not at all.
-        SQLite::Transaction tx(db);
+        // The person and the links to it come back together or not at all; another connection's write waited for.
+        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         rs->AddNew();
         for (int i = 1; i < kColumnCount; ++i) {
             const QVariant& v = m_deleted.values[i];

@@ -78,7 +78,8 @@ qint64 putBack(DataConnection& conn, qint64 binId) {
     SQLite::Database& db = conn.db();
     if (!hasBin(db))
         return 0;
-    SQLite::Transaction tx(db);
+    // Immediate: another connection's write (a sync's) is waited for here, not refused after the first read.
+    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement row(
         db, QStringLiteral("SELECT LINKS, %1 FROM RemovedPerson WHERE BinID = ?").arg(columnList()).toStdString());
     row.bind(1, static_cast<int64_t>(binId));
