@@ -91,6 +91,18 @@ const QSet<QString>& passedOver() {
     return names;
 }
 
+// Of those, the ones the mapping writes from the person's fields (or writes afresh: the version, the revision)
+// and the program that made the card, which a card written here no longer is.
+const QSet<QString>& fromFields() {
+    static const QSet<QString> names = {
+        QStringLiteral("VERSION"), QStringLiteral("PRODID"), QStringLiteral("REV"),   QStringLiteral("FN"),
+        QStringLiteral("N"),       QStringLiteral("UID"),    QStringLiteral("ORG"),   QStringLiteral("TITLE"),
+        QStringLiteral("ADR"),     QStringLiteral("TEL"),    QStringLiteral("EMAIL"), QStringLiteral("NOTE"),
+        QStringLiteral("AGENT"), // its card nested in this one is not read
+    };
+    return names;
+}
+
 QString noteLabel(const QString& name) {
     static const QHash<QString, QString> labels = {
         {QStringLiteral("NICKNAME"), QStringLiteral("Nickname")},
@@ -139,7 +151,8 @@ QString VCardMapping::formattedName(const PersonRecord& p) {
     return name.isEmpty() ? p.text(Col::COMPANY).trimmed() : name;
 }
 
-void VCardMapping::write(VCardWriter& out, const PersonRecord& p, const Identity& id, Version version) {
+void VCardMapping::write(VCardWriter& out, const PersonRecord& p, const Identity& id, Version version,
+                         const std::function<void(VCardWriter&)>& more) {
     using VCardText::escape;
     const bool v4 = version == Version::V4;
     auto t = [&](Col c) { return escape(p.text(c)); };
@@ -181,10 +194,12 @@ void VCardMapping::write(VCardWriter& out, const PersonRecord& p, const Identity
             out.property(kReferralProperty, {}, id.referrerUid);
     }
     out.property(QStringLiteral("REV"), {}, revisionText(id.revision, v4));
+    if (more)
+        more(out);
     out.property(QStringLiteral("END"), {}, QStringLiteral("VCARD"));
 }
 
-ExchangePerson VCardMapping::read(const VCard& card) {
+ExchangePerson VCardMapping::read(const VCard& card, QList<Unmapped>* unmapped) {
     using VCardText::components;
     using VCardText::unescape;
     ExchangePerson person;
@@ -196,9 +211,16 @@ ExchangePerson VCardMapping::read(const VCard& card) {
     }
     QStringList notes;  // the card's own notes
     QStringList extras; // what has no field of its own, one line each
-    auto extra = [&](const QString& line) {
+    // A property of the card that has no field: whole, it went to the notes (or nowhere, with no line).
+    auto unmappedAs = [&](const VCardProperty* whole, const QString& line) {
+        if (unmapped)
+            unmapped->append({static_cast<int>(whole - card.properties.constData()), line});
+    };
+    auto extra = [&](const QString& line, const VCardProperty* whole = nullptr) {
         extras << line;
         ++person.valuesToNotes;
+        if (whole)
+            unmappedAs(whole, line);
     };
 
     if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
@@ -233,7 +255,7 @@ ExchangePerson VCardMapping::read(const VCard& card) {
         if (i == 0)
             person.set(Col::TITLE, v);
         else if (!v.isEmpty())
-            extra(QStringLiteral("Title: ") + v);
+            extra(QStringLiteral("Title: ") + v, titles[i]);
     }
 
     // The address of work, else the first; any other into the notes.
@@ -253,7 +275,7 @@ ExchangePerson VCardMapping::read(const VCard& card) {
             if (!at(6).isEmpty())
                 extra(QStringLiteral("Country: ") + at(6));
         } else if (!addressText(c).isEmpty()) {
-            extra(labelled(QStringLiteral("Address"), addresses[i], addressText(c)));
+            extra(labelled(QStringLiteral("Address"), addresses[i], addressText(c)), addresses[i]);
         }
     }
 
@@ -278,7 +300,7 @@ ExchangePerson VCardMapping::read(const VCard& card) {
         if (person.text(Col::PHONE).isEmpty() && !tel->hasType(QStringLiteral("FAX")))
             person.set(Col::PHONE, telValue(tel));
         else
-            extra(labelled(QStringLiteral("Telephone"), tel, telValue(tel)));
+            extra(labelled(QStringLiteral("Telephone"), tel, telValue(tel)), tel);
     }
     bool mailTaken = false;
     for (const VCardProperty* mail : byPreference(card.all(QStringLiteral("EMAIL")))) {
@@ -289,7 +311,7 @@ ExchangePerson VCardMapping::read(const VCard& card) {
             person.set(Col::E_MAIL, v);
             mailTaken = true;
         } else {
-            extra(labelled(QStringLiteral("E-mail"), mail, v));
+            extra(labelled(QStringLiteral("E-mail"), mail, v), mail);
         }
     }
     for (const VCardProperty* note : card.all(QStringLiteral("NOTE")))
@@ -301,13 +323,20 @@ ExchangePerson VCardMapping::read(const VCard& card) {
             if (person.referrerUid.isEmpty())
                 person.referrerUid = p.value.trimmed();
         } else if (p.name == QLatin1String("RELATED")) {
-            extra(labelled(QStringLiteral("Related"), &p, unescape(p.value).trimmed()));
+            extra(labelled(QStringLiteral("Related"), &p, unescape(p.value).trimmed()), &p);
         } else if (!passedOver().contains(p.name) && !p.name.startsWith(QLatin1String("X-"))) {
             const QString v = joined(components(p.value), QStringLiteral(", "));
             if (!v.isEmpty())
-                extra(labelled(noteLabel(p.name), &p, v));
+                extra(labelled(noteLabel(p.name), &p, v), &p);
+            else
+                unmappedAs(&p, {});
+        } else if (!fromFields().contains(p.name)) {
+            unmappedAs(&p, {});
         }
     }
+    if (unmapped)
+        std::sort(unmapped->begin(), unmapped->end(),
+                  [](const Unmapped& a, const Unmapped& b) { return a.property < b.property; });
     QString allNotes = notes.join(QStringLiteral("\r\n"));
     if (!extras.isEmpty())
         allNotes += (allNotes.isEmpty() ? QString() : QStringLiteral("\r\n")) + extras.join(QStringLiteral("\r\n"));

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include "core/db/person_record.h"
@@ -34,10 +37,20 @@ public:
         QString referrerUid; // empty when nobody referred the person
         QDateTime revision;  // REV: when the card was made
     };
-    // Writes the card of one person.
-    static void write(VCardWriter& out, const PersonRecord& person, const Identity& identity, Version version);
-    // The person a card describes.
-    static ExchangePerson read(const VCard& card);
+    // Writes the card of one person; more, when given, writes further properties before the card's end.
+    static void write(VCardWriter& out, const PersonRecord& person, const Identity& identity, Version version,
+                      const std::function<void(VCardWriter&)>& more = {});
+
+    // A property of a card that has no field of the person's: the mapping neither reads it into a field nor
+    // writes it from one (a mobile number once the telephones are taken, a birthday, a photo, a property of
+    // another program's).
+    struct Unmapped {
+        int property = 0; // its index in the card's properties
+        QString note;     // the line it gave the notes; empty for one the notes do not show (a photo)
+    };
+    // The person a card describes; unmapped, when given, receives the card's properties without a field, in the
+    // card's order.
+    static ExchangePerson read(const VCard& card, QList<Unmapped>* unmapped = nullptr);
     // The person's formatted name, as FN writes it: prefix, first, last and suffix; the company when they are
     // all empty.
     static QString formattedName(const PersonRecord& person);

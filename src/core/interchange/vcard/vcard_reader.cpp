@@ -147,9 +147,9 @@ QByteArrayView withoutMark(QByteArrayView bytes) {
     return bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)) ? bytes.sliced(3) : bytes;
 }
 
-Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each) {
+Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each, bool binary) {
     bytes = withoutMark(bytes);
-    return read(Piece{bytes, 1, CodePage::isValidUtf8(bytes)}, each);
+    return read(Piece{bytes, 1, CodePage::isValidUtf8(bytes)}, each, binary);
 }
 
 std::vector<Piece> pieces(QByteArrayView bytes, int count) {
@@ -196,7 +196,7 @@ std::vector<Piece> pieces(QByteArrayView bytes, int count) {
     return out;
 }
 
-Result read(const Piece& piece, const std::function<void(VCard&&)>& each) {
+Result read(const Piece& piece, const std::function<void(VCard&&)>& each, bool binary) {
     Result result;
     auto take = [&](VCard&& card) {
         if (each)
@@ -281,7 +281,8 @@ Result read(const Piece& piece, const std::function<void(VCard&&)>& each) {
                 value = raw;
             } else if (encoding == QLatin1String("BASE64") || encoding == QLatin1String("B") ||
                        p.hasType(QStringLiteral("BASE64"))) {
-                value = {}; // a picture or a sound: nothing the program keeps
+                if (!binary)
+                    value = {}; // a picture or a sound: nothing the program keeps
             }
         }
         p.value = decodeText(value, p.params.isEmpty() ? QString() : p.param(QStringLiteral("CHARSET")), utf8File);

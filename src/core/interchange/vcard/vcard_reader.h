@@ -25,8 +25,9 @@ struct Result {
     bool inCard = false;  // the bytes end inside a card (which is read all the same, and named in problems)
 };
 // With each, every card is handed to it as soon as it is read (and cards stays empty): a large file then never
-// holds all of its cards at once.
-Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each = {});
+// holds all of its cards at once. With binary, a binary value is kept as written (base64) rather than left empty,
+// for a card whose properties are written back as they came.
+Result read(QByteArrayView bytes, const std::function<void(VCard&&)>& each = {}, bool binary = false);
 
 // A piece of a file read apart from the rest: its first line's number in the file, and the file's encoding (UTF-8
 // or not, as judged by the whole file), which a piece alone may not show.
@@ -35,7 +36,7 @@ struct Piece {
     int firstLine = 1;
     bool utf8 = true;
 };
-Result read(const Piece& piece, const std::function<void(VCard&&)>& each = {});
+Result read(const Piece& piece, const std::function<void(VCard&&)>& each = {}, bool binary = false);
 // The file (its byte-order mark left out) cut into at most count pieces of about the same size, to be read apart,
 // each cut at the start of a line "BEGIN:VCARD" that follows a line "END:VCARD". A cut is a guess: where it falls
 // inside a card (a card nested in another), the piece before it ends inside a card, and the file is to be read
