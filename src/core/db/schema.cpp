@@ -54,6 +54,7 @@ QStringList schemaStatements() {
         QString::fromLatin1(kRemovedPersonTable),
         QString::fromLatin1(kSyncStateTable),
         QString::fromLatin1(kSyncBookTable),
+        QString::fromLatin1(kSyncKeptTable),
     };
 }
 
@@ -68,6 +69,8 @@ QString ownTableContents(const QString& name) {
         return QStringLiteral("what the last sync with the address book server left");
     if (name.compare(QStringLiteral("SyncBook"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("the address book server's mark of the last sync");
+    if (name.compare(QStringLiteral("SyncKept"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("what the address book server's cards hold that the people have no field for");
     return name;
 }
 

@@ -71,6 +71,11 @@ inline constexpr const char* kRemovedPersonTable =
 inline constexpr const char* kSyncStateTable =
     "CREATE TABLE IF NOT EXISTS SyncState (UID TEXT PRIMARY KEY NOT NULL, HREF TEXT NOT NULL, ETAG TEXT, "
     "DIGEST TEXT, REFERRER TEXT, FIELDS TEXT)";
+// What a synced card on the server holds that the roster has no field for (a birthday, a photo, a mobile number
+// once the telephones are taken), by UID, to be written back with the card: PROPS, a JSON object with the card's
+// version and its properties, each with the line it gave the notes.
+inline constexpr const char* kSyncKeptTable =
+    "CREATE TABLE IF NOT EXISTS SyncKept (UID TEXT PRIMARY KEY NOT NULL, PROPS TEXT NOT NULL)";
 // The address book the state belongs to (its URL) and the server's sync token as of the last finished sync.
 inline constexpr const char* kSyncBookTable =
     "CREATE TABLE IF NOT EXISTS SyncBook (URL TEXT PRIMARY KEY NOT NULL, TOKEN TEXT)";

@@ -11,6 +11,7 @@
 #include "core/removed/removed_people.h"
 #include "core/sync/carddav_client.h"
 #include "core/sync/conflict_decider.h"
+#include "core/sync/kept_properties.h"
 #include "core/sync/sync_plan.h"
 
 #include <SQLiteCpp/Database.h>
@@ -20,6 +21,8 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <optional>
@@ -40,6 +43,7 @@ struct RemoteCard {
     QString href;
     QString etag;
     SyncFields fields;
+    KeptProperties kept; // what of the card has no field
 };
 
 struct LocalPerson {
@@ -70,14 +74,16 @@ ColumnMask travellingColumns() {
     return m | columnBit(Col::REFERRED);
 }
 
-// The state rows written after the server took them, a few at a time in one short transaction.
+// The state rows of the people, with what their cards hold that has no field, written in short transactions.
 class StateWriter {
 public:
     explicit StateWriter(SQLite::Database& db)
-        : m_db(db), m_put(db, "INSERT INTO SyncState (UID, HREF, ETAG, DIGEST, REFERRER, FIELDS) VALUES (?1, ?2, ?3, "
-                              "?4, ?5, ?6) ON CONFLICT (UID) DO UPDATE SET HREF = ?2, ETAG = ?3, DIGEST = ?4, "
-                              "REFERRER = ?5, FIELDS = ?6"),
-          m_drop(db, "DELETE FROM SyncState WHERE UID = ?") {}
+        : m_put(db, "INSERT INTO SyncState (UID, HREF, ETAG, DIGEST, REFERRER, FIELDS) VALUES (?1, ?2, ?3, ?4, ?5, "
+                    "?6) ON CONFLICT (UID) DO UPDATE SET HREF = ?2, ETAG = ?3, DIGEST = ?4, REFERRER = ?5, "
+                    "FIELDS = ?6"),
+          m_drop(db, "DELETE FROM SyncState WHERE UID = ?"),
+          m_keep(db, "INSERT INTO SyncKept (UID, PROPS) VALUES (?1, ?2) ON CONFLICT (UID) DO UPDATE SET PROPS = ?2"),
+          m_forget(db, "DELETE FROM SyncKept WHERE UID = ?") {}
     void put(const QString& uid, const QString& href, const QString& etag, const SyncFields& fields) {
         m_put.reset();
         m_put.bind(1, text(uid));
@@ -88,17 +94,46 @@ public:
         m_put.bind(6, fields.toJson().toStdString());
         m_put.exec();
     }
+    void keep(const QString& uid, const KeptProperties& kept) {
+        if (kept.isEmpty()) {
+            run(m_forget, uid);
+            return;
+        }
+        m_keep.reset();
+        m_keep.bind(1, text(uid));
+        m_keep.bind(2, kept.toJson().toStdString());
+        m_keep.exec();
+    }
     void drop(const QString& uid) {
-        m_drop.reset();
-        m_drop.bind(1, text(uid));
-        m_drop.exec();
+        run(m_drop, uid);
+        run(m_forget, uid);
     }
 
 private:
-    SQLite::Database& m_db;
+    static void run(SQLite::Statement& q, const QString& uid) {
+        q.reset();
+        q.bind(1, text(uid));
+        q.exec();
+    }
     SQLite::Statement m_put;
     SQLite::Statement m_drop;
+    SQLite::Statement m_keep;
+    SQLite::Statement m_forget;
 };
+
+// One column of the rows of a table of the state for some UIDs, read in one query (the UIDs bound as one JSON
+// array, as SQLite's json_each reads it).
+QHash<QString, QByteArray> columnFor(SQLite::Database& db, const char* sql, const QStringList& uids) {
+    QHash<QString, QByteArray> found;
+    if (uids.isEmpty())
+        return found;
+    SQLite::Statement q(db, sql);
+    q.bind(1, QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact).toStdString());
+    found.reserve(uids.size());
+    while (q.executeStep())
+        found.insert(qtext(q, 0), QByteArray(q.getColumn(1).getText("")));
+    return found;
+}
 
 // A transaction opened and committed by hand (several in turn); one left open by an exception is rolled back, or
 // committed where what it holds is already true on the server.
@@ -114,10 +149,13 @@ public:
             // Already ending on an error: the first one is what the user is told.
         }
     }
+    // Immediate: a write that must wait for another connection's waits here, with the busy timeout, never
+    // half-way through.
     void begin() {
-        m_db.exec("BEGIN");
+        m_db.exec("BEGIN IMMEDIATE");
         m_open = true;
     }
+    bool open() const { return m_open; }
     void commit() {
         m_db.exec("COMMIT");
         m_open = false;
@@ -135,8 +173,8 @@ QString hexName(const QString& uid) {
 } // namespace
 
 AddressBookSync::AddressBookSync(DataConnection& conn, SyncAccount account, ConflictDecider* decider,
-                                 std::function<bool(qint64)> held)
-    : m_conn(conn), m_account(std::move(account)), m_decider(decider), m_held(std::move(held)) {}
+                                 std::function<qint64()> onScreen)
+    : m_conn(conn), m_account(std::move(account)), m_decider(decider), m_onScreen(std::move(onScreen)) {}
 
 AddressBookSync::~AddressBookSync() = default;
 
@@ -174,6 +212,7 @@ void AddressBookSync::sync(SyncReport& report) {
     SQLite::Database& db = m_conn.db();
     db.exec(kSyncStateTable);
     db.exec(kSyncBookTable);
+    db.exec(kSyncKeptTable);
     PersonUids uids(m_conn);
     PersonStatements people(m_conn);
 
@@ -195,6 +234,7 @@ void AddressBookSync::sync(SyncReport& report) {
         if (!known) {
             SQLite::Transaction t(db);
             db.exec("DELETE FROM SyncState");
+            db.exec("DELETE FROM SyncKept");
             db.exec("DELETE FROM SyncBook");
             SQLite::Statement add(db, "INSERT INTO SyncBook (URL, TOKEN) VALUES (?, NULL)");
             add.bind(1, text(url));
@@ -247,12 +287,15 @@ void AddressBookSync::sync(SyncReport& report) {
                 removedThere.insert(it.key());
     QHash<QString, RemoteCard> remote;
     for (const CardDavClient::Card& c : client.multiget(fetch)) {
-        const VCardReader::Result read = VCardReader::read(c.data);
+        // With its binary values (a photo): what has no field is kept to be written back.
+        const VCardReader::Result read = VCardReader::read(c.data, {}, true);
         if (read.cards.isEmpty())
             continue;
-        const ExchangePerson p = VCardMapping::read(read.cards.first());
+        QList<VCardMapping::Unmapped> unmapped;
+        const ExchangePerson p = VCardMapping::read(read.cards.first(), &unmapped);
         const QString uid = p.uid.isEmpty() ? c.href : p.uid;
-        remote.insert(uid, {c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted()});
+        remote.insert(uid, {c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted(),
+                            KeptProperties::of(read.cards.first(), unmapped)});
         removedThere.remove(uid);
     }
 
@@ -313,21 +356,29 @@ void AddressBookSync::sync(SyncReport& report) {
         }
     }
 
-    // 3. The decisions, person by person.
-    auto baseOf = [&](const QString& uid) -> std::optional<SyncFields> {
-        SQLite::Statement q(db, "SELECT FIELDS FROM SyncState WHERE UID = ?");
-        q.bind(1, text(uid));
-        if (!q.executeStep())
-            return std::nullopt;
-        return SyncFields::fromJson(QByteArray(q.getColumn(0).getText("")));
+    // 3. The decisions, person by person: first who changed on either side, then their last synced fields, read
+    // at once.
+    auto unchanged = [&](const QString& uid) {
+        const auto st = state.constFind(uid);
+        const auto loc = local.constFind(uid);
+        return st != state.constEnd() && loc != local.constEnd() && !remote.contains(uid) &&
+               !removedThere.contains(uid) && loc->digest == st->digest;
     };
     QSet<QString> keys;
     for (auto it = state.cbegin(); it != state.cend(); ++it)
-        keys.insert(it.key());
+        if (!unchanged(it.key()))
+            keys.insert(it.key());
     for (auto it = local.cbegin(); it != local.cend(); ++it)
-        keys.insert(it.key());
+        if (!unchanged(it.key()))
+            keys.insert(it.key());
     for (auto it = remote.cbegin(); it != remote.cend(); ++it)
         keys.insert(it.key());
+    QStringList withState;
+    for (const QString& uid : keys)
+        if (state.contains(uid))
+            withState << uid;
+    const QHash<QString, QByteArray> bases =
+        columnFor(db, "SELECT UID, FIELDS FROM SyncState WHERE UID IN (SELECT value FROM json_each(?))", withState);
     std::vector<Item> items;
     bool leftForLater = false;
     for (const QString& uid : keys) {
@@ -336,11 +387,11 @@ void AddressBookSync::sync(SyncReport& report) {
         const auto rem = remote.constFind(uid);
         const bool hasState = st != state.constEnd();
         const bool gone = removedThere.contains(uid);
-        if (hasState && loc != local.constEnd() && rem == remote.constEnd() && !gone && loc->digest == st->digest)
-            continue; // nothing changed on either side
         Item item;
         item.uid = uid;
-        const std::optional<SyncFields> base = hasState ? baseOf(uid) : std::nullopt;
+        std::optional<SyncFields> base;
+        if (hasState)
+            base = SyncFields::fromJson(bases.value(uid));
         if (loc != local.constEnd())
             item.local = loc->fields;
         if (rem != remote.constEnd())
@@ -365,10 +416,11 @@ void AddressBookSync::sync(SyncReport& report) {
         return QStringLiteral("(someone not in the roster)");
     };
     // The person on screen is not changed under the user's hands: what would change them waits, unasked.
+    const qint64 onScreen = m_onScreen ? m_onScreen() : 0;
     for (Item& item : items) {
         const bool changesHere = item.d.take || item.d.kind == Kind::RemoveHere || item.d.kind == Kind::Conflict;
         const auto loc = local.constFind(item.uid);
-        if (changesHere && loc != local.constEnd() && m_held && m_held(loc->id)) {
+        if (changesHere && loc != local.constEnd() && onScreen != 0 && loc->id == onScreen) {
             ++report.waiting;
             leftForLater = true;
             item.uid.clear();
@@ -466,6 +518,8 @@ void AddressBookSync::sync(SyncReport& report) {
                 const QString href = rem != remote.constEnd() ? rem->href : st->href;
                 const QString etag = rem != remote.constEnd() ? rem->etag : st->etag;
                 states.put(item.uid, href, etag, item.d.result);
+                if (rem != remote.constEnd())
+                    states.keep(item.uid, rem->kept);
             }
             if (++inBatch >= 500) {
                 t.commit();
@@ -484,7 +538,7 @@ void AddressBookSync::sync(SyncReport& report) {
         }
         waiting.reset();
         for (const auto& [id, to] : links) {
-            if (m_held && m_held(id)) {
+            if (onScreen != 0 && id == onScreen) {
                 ++report.waiting;
                 continue;
             }
@@ -495,72 +549,118 @@ void AddressBookSync::sync(SyncReport& report) {
         t.commit();
     }
 
-    // 5. The server takes the roster's changes, each only over the version read.
-    int total = 0;
-    for (const Item& item : items)
-        if (!item.uid.isEmpty() && (item.d.send || item.d.kind == Kind::DeleteThere))
-            ++total;
-    int done = 0;
+    // 5. The server takes the roster's changes, each only over the version read, several at once. Their state
+    // follows in short transactions: none is held open while the server works, so a save in the window never
+    // waits long for the sync.
+    std::vector<const Item*> outgoing;
+    QStringList keptInFile; // whose cards were not read this time: what they keep is in the file
+    for (const Item& item : items) {
+        if (item.uid.isEmpty() || !(item.d.send || item.d.kind == Kind::DeleteThere))
+            continue;
+        outgoing.push_back(&item);
+        if (item.d.kind != Kind::DeleteThere && !remote.contains(item.uid) && state.contains(item.uid))
+            keptInFile << item.uid;
+    }
+    const QHash<QString, QByteArray> keptThere =
+        columnFor(db, "SELECT UID, PROPS FROM SyncKept WHERE UID IN (SELECT value FROM json_each(?))", keptInFile);
     {
         StateWriter states(db);
-        QElapsedTimer sinceCommit;
-        sinceCommit.start();
-        int inBatch = 0;
-        OpenTransaction t(db, true);
-        t.begin();
-        auto commitNow = [&] {
-            t.commit();
-            t.begin();
-            inBatch = 0;
-            sinceCommit.restart();
+        struct Answered {
+            const Item* item;
+            QString href;
+            QString etag;
+            KeptProperties kept;
         };
+        std::vector<Answered> answered;
+        QElapsedTimer sinceWritten;
+        sinceWritten.start();
+        auto writeStates = [&] {
+            if (answered.empty())
+                return;
+            OpenTransaction t(db, false);
+            t.begin();
+            for (const Answered& a : answered) {
+                if (a.item->d.kind == Kind::DeleteThere) {
+                    states.drop(a.item->uid);
+                } else {
+                    states.put(a.item->uid, a.href, a.etag, a.item->d.result);
+                    states.keep(a.item->uid, a.kept);
+                }
+            }
+            t.commit();
+            answered.clear();
+            sinceWritten.restart();
+        };
+        std::vector<KeptProperties> goingBack(outgoing.size()); // what each card written keeps, by its tag
+        std::size_t next = 0;
+        int done = 0;
         VCardWriter card;
-        for (const Item& item : items) {
-            if (item.uid.isEmpty() || !(item.d.send || item.d.kind == Kind::DeleteThere))
-                continue;
+        auto nextWrite = [&](CardDavClient::Write& w) {
+            if (next >= outgoing.size())
+                return false;
+            const Item& item = *outgoing[next];
+            w.tag = static_cast<int>(next++);
             const auto st = state.constFind(item.uid);
             const auto rem = remote.constFind(item.uid);
-            const bool hasState = st != state.constEnd();
-            try {
-                if (item.d.kind == Kind::DeleteThere) {
-                    client.remove(st->href, st->etag);
-                    states.drop(item.uid);
-                    ++report.removedThere;
-                } else {
-                    QString href, etag;
-                    if (rem != remote.constEnd()) {
-                        href = rem->href;
-                        etag = rem->etag;
-                    } else if (hasState) {
-                        href = st->href;
-                        etag = item.d.newThere ? QString() : st->etag;
-                    } else {
-                        href = client.hrefFor(cardName(item.uid));
-                    }
-                    card.clear();
-                    VCardMapping::write(
-                        card, item.d.result.toRecord(),
-                        {item.uid, item.d.result[SyncFields::kReferrer], QDateTime::currentDateTimeUtc()},
-                        VCardMapping::Version::V4);
-                    const QString newEtag = client.put(href, card.bytes(), etag);
-                    states.put(item.uid, href, newEtag, item.d.result);
-                    ++report.sent;
-                    if (item.d.kept)
-                        report.kept << QStringLiteral("%1 was removed on the server but changed here: kept.")
-                                           .arg(VCardMapping::formattedName(item.d.result.toRecord()));
-                }
-            } catch (const CardDavError& e) {
-                if (e.kind() != CardDavError::Kind::Changed)
-                    throw;
-                leftForLater = true; // changed there meanwhile: the next sync reads it first
+            if (item.d.kind == Kind::DeleteThere) {
+                w.remove = true;
+                w.href = st->href;
+                w.etag = st->etag;
+                return true;
             }
-            ++done;
-            if (++inBatch >= 200 || sinceCommit.elapsed() > 1000)
-                commitNow();
+            if (rem != remote.constEnd()) {
+                w.href = rem->href;
+                w.etag = rem->etag;
+            } else if (st != state.constEnd()) {
+                w.href = st->href;
+                w.etag = item.d.newThere ? QString() : st->etag;
+            } else {
+                w.href = client.hrefFor(cardName(item.uid));
+            }
+            const KeptProperties kept =
+                rem != remote.constEnd() ? rem->kept : KeptProperties::fromJson(keptThere.value(item.uid));
+            KeptProperties& back = goingBack[static_cast<std::size_t>(w.tag)];
+            PersonRecord r = item.d.result.toRecord();
+            const QString note = kept.noteFor(r.text(Col::NOTES), &back);
+            r[Col::NOTES] = note.isEmpty() ? QVariant() : QVariant(note);
+            card.clear();
+            VCardMapping::write(card, r,
+                                {item.uid, item.d.result[SyncFields::kReferrer], QDateTime::currentDateTimeUtc()},
+                                back.version, [&back](VCardWriter& out) { back.write(out); });
+            w.card = card.bytes();
+            return true;
+        };
+        auto takeAnswer = [&](const CardDavClient::Write& w, const CardDavClient::Written& result) {
+            const Item& item = *outgoing[static_cast<std::size_t>(w.tag)];
+            if (result.changed) {
+                leftForLater = true; // changed there meanwhile: the next sync reads it first
+            } else if (w.remove) {
+                ++report.removedThere;
+                answered.push_back({&item, {}, {}, {}});
+            } else {
+                ++report.sent;
+                if (item.d.kept)
+                    report.kept << QStringLiteral("%1 was removed on the server but changed here: kept.")
+                                       .arg(VCardMapping::formattedName(item.d.result.toRecord()));
+                answered.push_back({&item, w.href, result.etag, std::move(goingBack[static_cast<std::size_t>(w.tag)])});
+            }
+            if (answered.size() >= 200 || sinceWritten.elapsed() > 500)
+                writeStates();
             if (m_progress)
-                m_progress(done, total);
+                m_progress(++done, static_cast<int>(outgoing.size()));
+        };
+        try {
+            client.writeAll(nextWrite, takeAnswer);
+        } catch (...) {
+            // What the server took is true there: its state is kept before the sync stops.
+            try {
+                writeStates();
+            } catch (const std::exception&) {
+                // Already ending on an error: the first one is what the user is told.
+            }
+            throw;
         }
-        t.commit();
+        writeStates();
     }
 
     // 6. The token last, and only when nothing waits: what waits must be listed again.

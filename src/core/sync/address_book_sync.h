@@ -18,19 +18,22 @@ struct SyncAccount {
 };
 
 // One sync of the roster with an address book on a CardDAV server, both ways, through its own connection to the
-// data file (so it can run on a worker thread). The state of the last sync lives in tables SyncState and SyncBook
-// of the data file; comparing it with table Data shows what changed here since, whoever changed it, and the
+// data file (so it can run on a worker thread). The state of the last sync lives in tables SyncState, SyncKept and
+// SyncBook of the data file; comparing it with table Data shows what changed here since, whoever changed it, and the
 // server's sync token (or the cards' ETags) what changed there.
 //
 // In four steps, so a kill at any moment loses nothing: the server is read (no write anywhere); the roster takes
 // what came from the server, each person with its state in the same transaction; the server takes what changed
-// here, each card written only over the version read (If-Match) or only where none is (If-None-Match), its state
-// written soon after; the sync token is kept last, and only when nothing was left for later.
+// here, each card written only over the version read (If-Match) or only where none is (If-None-Match), several
+// at once, its state written soon after in a short transaction (none is held open while the server works, so a
+// save in the window waits for the sync's writes a moment at most); the sync token is kept last, and only when
+// nothing was left for later.
 class AddressBookSync {
 public:
-    // held(id): whether the person is on screen, so a change from the server to them waits for a later sync.
+    // onScreen(): the ID of the person on screen (0 for none), so a change from the server to them waits for a
+    // later sync; asked once a sync, when the changes are known.
     AddressBookSync(DataConnection& conn, SyncAccount account, ConflictDecider* decider,
-                    std::function<bool(qint64)> held = {});
+                    std::function<qint64()> onScreen = {});
     ~AddressBookSync();
 
     // Runs the sync; a failure is in the report's error, in the user's words (never with the password).
@@ -48,6 +51,6 @@ private:
     DataConnection& m_conn;
     SyncAccount m_account;
     ConflictDecider* m_decider;
-    std::function<bool(qint64)> m_held;
+    std::function<qint64()> m_onScreen;
     std::function<void(int, int)> m_progress;
 };

@@ -9,9 +9,13 @@
 #include <QSslError>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr char kDav[] = "DAV:";
 constexpr char kCardDav[] = "urn:ietf:params:xml:ns:carddav";
+constexpr char kSslProblem[] = "zindoSslProblem"; // a reply's property: what its certificate check said
 
 bool isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -183,29 +187,32 @@ QNetworkRequest CardDavClient::request(const QString& href) const {
     return r;
 }
 
-CardDavClient::Answer CardDavClient::send(const QByteArray& verb, const QString& href, const QByteArray& body,
-                                          const QList<QPair<QByteArray, QByteArray>>& headers) {
+QNetworkReply* CardDavClient::start(const QByteArray& verb, const QString& href, const QByteArray& body,
+                                    const Headers& headers) {
     QNetworkRequest r = request(href);
     for (const auto& [name, value] : headers)
         r.setRawHeader(name, value);
     QNetworkReply* reply = m_net->sendCustomRequest(r, verb, body);
-    QList<QSslError> sslErrors;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [&](const QList<QSslError>& errors) { sslErrors = errors; }); // never ignored
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Never ignored: kept to be told.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
+        if (!errors.isEmpty())
+            reply->setProperty(kSslProblem, errors.first().errorString());
+    });
+    return reply;
+}
+
+CardDavClient::Answer CardDavClient::finish(QNetworkReply* reply) {
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> done(reply, [](QNetworkReply* r) { r->deleteLater(); });
     Answer a;
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     a.body = reply->readAll();
     a.etag = reply->rawHeader("ETag");
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
-    reply->deleteLater();
+    const QString sslProblem = reply->property(kSslProblem).toString();
     const QString host = m_book.host();
-    if (!sslErrors.isEmpty() || error == QNetworkReply::SslHandshakeFailedError) {
-        const QString why = sslErrors.isEmpty() ? errorText : sslErrors.first().errorString();
+    if (!sslProblem.isEmpty() || error == QNetworkReply::SslHandshakeFailedError) {
+        const QString why = sslProblem.isEmpty() ? errorText : sslProblem;
         throw CardDavError(CardDavError::Kind::Certificate,
                            QStringLiteral("The certificate of %1 could not be trusted (%2), so Zindo did not sync "
                                           "with it.")
@@ -240,6 +247,17 @@ CardDavClient::Answer CardDavClient::send(const QByteArray& verb, const QString&
     return a;
 }
 
+CardDavClient::Answer CardDavClient::send(const QByteArray& verb, const QString& href, const QByteArray& body,
+                                          const Headers& headers) {
+    QNetworkReply* reply = start(verb, href, body, headers);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return finish(reply);
+}
+
 void CardDavClient::fail(const Answer& a, const QString& what) const {
     const QString host = m_book.host();
     if (a.status == 412)
@@ -262,7 +280,7 @@ void CardDavClient::fail(const Answer& a, const QString& what) const {
 
 CardDavClient::Book CardDavClient::probe() {
     const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:propfind xmlns:d=\"DAV:\"><d:prop>"
-                            "<d:resourcetype/><d:sync-token/><d:supported-report-set/></d:prop></d:propfind>";
+                            "<d:resourcetype/><d:supported-report-set/></d:prop></d:propfind>";
     const Answer a = send("PROPFIND", {}, body, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
     if (a.status != 207)
         fail(a, QStringLiteral("to show the address book"));
@@ -272,8 +290,7 @@ CardDavClient::Book CardDavClient::probe() {
         throw CardDavError(CardDavError::Kind::Address,
                            QStringLiteral("%1 is not an address book.").arg(m_book.toString(QUrl::RemoveUserInfo)));
     Book b;
-    b.syncCollection = r.syncReport && !r.syncToken.isEmpty();
-    b.token = r.syncToken;
+    b.syncCollection = r.syncReport;
     return b;
 }
 
@@ -340,23 +357,85 @@ QList<CardDavClient::Card> CardDavClient::multiget(const QStringList& hrefs) {
     return cards;
 }
 
-QString CardDavClient::put(const QString& href, const QByteArray& card, const QString& etag) {
-    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/vcard; charset=utf-8"}};
-    if (etag.isEmpty())
+namespace {
+QList<QPair<QByteArray, QByteArray>> writeHeaders(const CardDavClient::Write& w) {
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!w.remove)
+        headers.emplaceBack("Content-Type", "text/vcard; charset=utf-8");
+    if (!w.etag.isEmpty())
+        headers.emplaceBack("If-Match", w.etag.toUtf8());
+    else if (!w.remove)
         headers.emplaceBack("If-None-Match", "*");
-    else
-        headers.emplaceBack("If-Match", etag.toUtf8());
-    const Answer a = send("PUT", href, card, headers);
-    if (a.status / 100 != 2)
-        fail(a, QStringLiteral("a card"));
-    return QString::fromUtf8(a.etag);
+    return headers;
+}
+} // namespace
+
+CardDavClient::Written CardDavClient::written(const Write& w, const Answer& a) const {
+    if (w.remove ? (a.status / 100 == 2 || a.status == 404) : a.status / 100 == 2)
+        return {QString::fromUtf8(a.etag), false};
+    if (a.status == 412)
+        return {{}, true};
+    fail(a, w.remove ? QStringLiteral("the removal of a card") : QStringLiteral("a card"));
+}
+
+QString CardDavClient::put(const QString& href, const QByteArray& card, const QString& etag) {
+    const Write w{href, card, etag, false, 0};
+    const Written done = written(w, send("PUT", href, card, writeHeaders(w)));
+    if (done.changed)
+        fail({412, {}, {}}, QStringLiteral("a card"));
+    return done.etag;
 }
 
 void CardDavClient::remove(const QString& href, const QString& etag) {
-    QList<QPair<QByteArray, QByteArray>> headers;
-    if (!etag.isEmpty())
-        headers.emplaceBack("If-Match", etag.toUtf8());
-    const Answer a = send("DELETE", href, {}, headers);
-    if (a.status / 100 != 2 && a.status != 404)
-        fail(a, QStringLiteral("the removal of a card"));
+    const Write w{href, {}, etag, true, 0};
+    if (written(w, send("DELETE", href, {}, writeHeaders(w))).changed)
+        fail({412, {}, {}}, QStringLiteral("a card"));
+}
+
+void CardDavClient::writeAll(const std::function<bool(Write&)>& next,
+                             const std::function<void(const Write&, const Written&)>& answered, int parallel) {
+    struct Flying {
+        QNetworkReply* reply;
+        Write write;
+    };
+    std::vector<Flying> flying;
+    // On the way out by an error, the writes still under way are stopped.
+    struct Stop {
+        std::vector<Flying>& list;
+        ~Stop() {
+            for (Flying& f : list) {
+                f.reply->abort();
+                f.reply->deleteLater();
+            }
+        }
+    } stop{flying};
+    QEventLoop loop;
+    bool more = true;
+    for (;;) {
+        while (more && static_cast<int>(flying.size()) < std::max(parallel, 1)) {
+            Write w;
+            if (!(more = next(w)))
+                break;
+            QNetworkReply* reply = start(w.remove ? "DELETE" : "PUT", w.href, w.card, writeHeaders(w));
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            flying.push_back({reply, std::move(w)});
+        }
+        if (flying.empty())
+            return;
+        const auto ready = [&] {
+            return std::find_if(flying.begin(), flying.end(), [](const Flying& f) { return f.reply->isFinished(); });
+        };
+        auto done = ready();
+        if (done == flying.end()) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            done = ready();
+        }
+        // Each answer in the order it came; a loop woken with none ready (it cannot be) just waits again.
+        while (done != flying.end()) {
+            Flying f = std::move(*done);
+            flying.erase(done);
+            answered(f.write, written(f.write, finish(f.reply)));
+            done = ready();
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -38,9 +39,10 @@ private:
     int m_status;
 };
 
-// The requests of CardDAV (RFC 6352) and of the collection sync (RFC 6578) over Qt Network, one at a time and
-// waited for, so it belongs on a worker thread. https with the system's certificate check for every host; plain
-// http only to the loopback address. The password goes in each request's Authorization header only.
+// The requests of CardDAV (RFC 6352) and of the collection sync (RFC 6578) over Qt Network, each waited for (the
+// writes of many cards several at once), so it belongs on a worker thread. https with the system's certificate
+// check for every host; plain http only to the loopback address. The password goes in each request's
+// Authorization header only.
 class CardDavClient {
 public:
     // The book's URL (a collection, ending in "/" or given one). Throws CardDavError (Address) for one Zindo
@@ -55,9 +57,9 @@ public:
 
     struct Book {
         bool syncCollection = false; // the server offers the collection sync
-        QString token;               // its sync token now, when it does
     };
-    // The book's properties (a PROPFIND of depth 0): also tells a wrong address or login early.
+    // The book's properties (a PROPFIND of depth 0): also tells a wrong address or login early. Its sync token is
+    // not asked for: a server may read every card to give it, and the collection sync gives it anyway.
     Book probe();
 
     struct Entry {
@@ -89,6 +91,26 @@ public:
     // Removes a card only when it is still that version; a card already gone is no error.
     void remove(const QString& href, const QString& etag);
 
+    // One write of writeAll(): a card put (as put() does) or removed (as remove() does).
+    struct Write {
+        QString href;
+        QByteArray card; // the vCard put; empty for a removal
+        QString etag;    // the version written over or removed; empty for a new card
+        bool remove = false;
+        int tag = 0; // the caller's own
+    };
+    struct Written {
+        QString etag;         // the new ETag of a card put (empty when the server gives none)
+        bool changed = false; // not written: the card changed on the server since it was read
+    };
+    // Many writes, up to parallel at once on the connections Qt Network keeps to the server, so the server is
+    // never idle waiting for the next one: next(w) gives each (false when none is left); answered(w, written)
+    // runs for each as its answer comes, in that order. Any other failure throws CardDavError, once the writes
+    // still under way are stopped (a write stopped half-way may or may not have reached the server: the next
+    // sync meets the card by its UID).
+    void writeAll(const std::function<bool(Write&)>& next,
+                  const std::function<void(const Write&, const Written&)>& answered, int parallel = 6);
+
     // The href of a new card named name in the book.
     QString hrefFor(const QString& name) const;
     const QUrl& book() const { return m_book; }
@@ -99,10 +121,16 @@ private:
         QByteArray body;
         QByteArray etag;
     };
-    Answer send(const QByteArray& verb, const QString& href, const QByteArray& body,
-                const QList<QPair<QByteArray, QByteArray>>& headers);
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    Answer send(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers);
+    // A request on its way, and its answer once finished (the reply then deleted); the errors every request
+    // shares (certificate, no answer, login) thrown.
+    QNetworkReply* start(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers);
+    Answer finish(QNetworkReply* reply);
     QNetworkRequest request(const QString& href) const;
     [[noreturn]] void fail(const Answer& a, const QString& what) const;
+    // What the answer to a write says; a refusal other than a changed card throws.
+    Written written(const Write& w, const Answer& a) const;
 
     QUrl m_book;
     QByteArray m_authorization;

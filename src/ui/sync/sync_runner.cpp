@@ -69,11 +69,13 @@ bool SyncRunner::syncNow() {
             // The window's connection may be writing: wait for it rather than fail.
             conn.db().setBusyTimeout(10000);
             WindowDecider decider(gui, window);
-            AddressBookSync sync(conn, account, &decider, [gui, onScreen](qint64 id) {
+            // Asked of the window's thread once a sync, when the changes are known.
+            AddressBookSync sync(conn, account, &decider, [gui, onScreen] {
                 qint64 current = 0;
-                QMetaObject::invokeMethod(
-                    gui, [&] { current = onScreen ? onScreen() : 0; }, Qt::BlockingQueuedConnection);
-                return current == id;
+                if (onScreen)
+                    QMetaObject::invokeMethod(
+                        gui, [&] { current = onScreen(); }, Qt::BlockingQueuedConnection);
+                return current;
             });
             report = sync.run();
         } catch (const DataError& e) {

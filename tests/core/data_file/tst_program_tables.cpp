@@ -90,7 +90,7 @@ void TestProgramTables::newFileHasThem() {
     const QString data = dir.filePath("roster.mdb");
     createEmptyDataFile(data);
     SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
-    for (const char* table : {"PersonUID", "SyncState", "SyncBook"}) {
+    for (const char* table : {"PersonUID", "SyncState", "SyncBook", "SyncKept"}) {
         SQLite::Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
         q.bind(1, table);
         QVERIFY(q.executeStep());

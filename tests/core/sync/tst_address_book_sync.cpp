@@ -5,6 +5,7 @@
 #include "core/db/person_statements.h"
 #include "core/interchange/person_uids.h"
 #include "core/interchange/vcard/vcard_mapping.h"
+#include "core/interchange/vcard/vcard_reader.h"
 #include "core/interchange/vcard/vcard_writer.h"
 #include "core/removed/removed_people.h"
 #include "core/sync/address_book_sync.h"
@@ -79,6 +80,39 @@ QStringList people(DataConnection& conn) {
     return out;
 }
 
+QString notesOf(DataConnection& conn, const QString& last) {
+    SQLite::Statement q(conn.db(), "SELECT NOTES FROM Data WHERE LAST_NAME = ?");
+    q.bind(1, last.toStdString());
+    return q.executeStep() ? QString::fromUtf8(q.getColumn(0).getText("")) : QStringLiteral("(nobody)");
+}
+
+// A card as the server gives it back, one line a property (GROUP.NAME;PARAMS:value, parameters as read),
+// sorted (a server may order them its own way); the revision and the program that wrote it left out.
+QStringList cardOnServer(CardDavClient& client, const QString& href) {
+    const QList<CardDavClient::Card> cards = client.multiget({href});
+    if (cards.size() != 1)
+        return {QStringLiteral("(no card)")};
+    const VCardReader::Result read = VCardReader::read(cards[0].data, {}, true);
+    if (read.cards.size() != 1)
+        return {QStringLiteral("(no card)")};
+    QStringList lines;
+    for (const VCardProperty& p : read.cards[0].properties) {
+        if (p.name == "REV" || p.name == "PRODID")
+            continue;
+        QString line = p.group.isEmpty() ? p.name : p.group + '.' + p.name;
+        for (const auto& [name, value] : p.params)
+            line += ';' + name + '=' + value;
+        lines << line + ':' + p.value;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList sorted(QStringList lines) {
+    lines.sort();
+    return lines;
+}
+
 qint64 idOf(DataConnection& conn, const QString& last) {
     SQLite::Statement q(conn.db(), "SELECT ID FROM Data WHERE LAST_NAME = ?");
     q.bind(1, last.toStdString());
@@ -100,6 +134,9 @@ private slots:
     void referralTravels();
     void referralMadeWhenReferrerArrives();
     void otherProgramsChangesAreNoticed();
+    void propertiesWithoutFieldTravelBack();
+    void notesDecideWhatGoesBack_data();
+    void notesDecideWhatGoesBack();
     void personOnScreenWaits();
     void problemsAreTold_data();
     void problemsAreTold();
@@ -108,8 +145,9 @@ private slots:
     void killedSyncLosesNothing();
 
 private:
-    SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<bool(qint64)> held = {}) {
-        AddressBookSync s(file.conn(), {QUrl(m_book), m_server.user(), m_server.password()}, decider, std::move(held));
+    SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
+        AddressBookSync s(file.conn(), {QUrl(m_book), m_server.user(), m_server.password()}, decider,
+                          std::move(onScreen));
         return s.run();
     }
     PrivateRadicale m_server;
@@ -311,31 +349,172 @@ void TestAddressBookSync::otherProgramsChangesAreNoticed() {
     QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee 555-0404", "Dee Ray"}));
 }
 
+namespace {
+// A card as a phone writes it: a mobile number, a second e-mail, a birthday, a photo, a web address with its
+// label and a property of the phone's own, none of which has a field in the roster.
+const QByteArray kPhoneCard =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "PRODID:-//Some Phone//EN\r\n"
+    "N:Lee;Ann;;;\r\n"
+    "FN:Ann Lee\r\n"
+    "TEL;TYPE=WORK,VOICE:555-0101\r\n"
+    "TEL;TYPE=HOME,VOICE:555-0102\r\n"
+    "TEL;TYPE=CELL:555-0199\r\n"
+    "EMAIL;TYPE=INTERNET:ann@example.com\r\n"
+    "EMAIL;TYPE=INTERNET,HOME:ann@home.example\r\n"
+    "BDAY:1980-04-02\r\n"
+    "NOTE:Met at the fair\r\n"
+    "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUG\r\n"
+    " CQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/wAALCAABAAEBAREA/8QAFAAB\r\n"
+    "X-PHONE-RINGTONE:bells\r\n"
+    "item1.URL:https://ann.example/blog\r\n"
+    "item1.X-ABLABEL:blog\r\n"
+    "UID:urn:uuid:0a0a0a0a-0000-4000-8000-0000000000aa\r\n"
+    "END:VCARD\r\n";
+const QString kPhoneNotes = "Met at the fair\r\n"
+                            "Telephone (cell): 555-0199\r\n"
+                            "E-mail (home): ann@home.example\r\n"
+                            "Birthday: 1980-04-02\r\n"
+                            "Web: https://ann.example/blog";
+const QString kPhoto = "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUG"
+                       "CQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/wAALCAABAAEBAREA/8QAFAAB";
+} // namespace
+
+// What a card holds that the roster has no field for is shown in the notes once, and goes back with the card
+// when the person is sent, so every other desk and phone keeps it; round trips add nothing.
+void TestAddressBookSync::propertiesWithoutFieldTravelBack() {
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    const QString href = client.hrefFor("ann.vcf");
+    client.put(href, kPhoneCard, {});
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(notesOf(m_a->conn(), "Lee"), kPhoneNotes);
+
+    // A field changed here: the card goes back, the phone's properties with it, its note without their lines.
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::TITLE, "Broker");
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    const QStringList golden{
+        "VERSION:3.0",
+        "FN:Ann Lee",
+        "N:Lee;Ann;;;",
+        "TITLE:Broker",
+        "TEL;TYPE=WORK,VOICE:555-0101",
+        "TEL;TYPE=HOME,VOICE:555-0102",
+        "EMAIL;TYPE=INTERNET:ann@example.com",
+        "NOTE:Met at the fair",
+        "UID:urn:uuid:0a0a0a0a-0000-4000-8000-0000000000aa",
+        "TEL;TYPE=CELL:555-0199",
+        "EMAIL;TYPE=INTERNET,HOME:ann@home.example",
+        "BDAY:1980-04-02",
+        kPhoto,
+        "X-PHONE-RINGTONE:bells",
+        "item1.URL:https://ann.example/blog",
+        "item1.X-ABLABEL:blog",
+    };
+    QCOMPARE(cardOnServer(client, href), sorted(golden));
+
+    // Another desk takes the card as the first did, and a change there comes back without a line twice.
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(notesOf(m_b->conn(), "Lee"), kPhoneNotes);
+    set(m_b->conn(), idOf(m_b->conn(), "Lee"), Col::PHONE, "555-0303");
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("1 sent, 0 received"));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(people(m_a->conn()), QStringList{"Ann Lee 555-0303 ann@example.com"});
+    QCOMPARE(notesOf(m_a->conn(), "Lee"), kPhoneNotes);
+    QStringList after = golden;
+    after.replaceInStrings("TEL;TYPE=WORK,VOICE:555-0101", "TEL;TYPE=WORK,VOICE:555-0303");
+    QCOMPARE(cardOnServer(client, href), sorted(after));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+void TestAddressBookSync::notesDecideWhatGoesBack_data() {
+    QTest::addColumn<QString>("notes");       // as the user leaves them
+    QTest::addColumn<QString>("note");        // the card's NOTE then
+    QTest::addColumn<QStringList>("dropped"); // the phone's properties no longer on the card
+    QTest::addColumn<QString>("readBack");    // the notes another desk reads; empty: as the user left them
+    QTest::newRow("a line removed") << "Met at the fair\r\nTelephone (cell): 555-0199\r\nE-mail (home): "
+                                       "ann@home.example\r\nWeb: https://ann.example/blog"
+                                    << "NOTE:Met at the fair" << QStringList{"BDAY:1980-04-02"} << "";
+    QTest::newRow("a line changed") << "Met at the fair\r\nTelephone (cell): 555-0198\r\nE-mail (home): "
+                                       "ann@home.example\r\nBirthday: 1980-04-02\r\nWeb: https://ann.example/blog"
+                                    << "NOTE:Met at the fair\\nTelephone (cell): 555-0198"
+                                    << QStringList{"TEL;TYPE=CELL:555-0199"} << "";
+    // The lines of the properties come after the card's own note, wherever the user left them.
+    QTest::newRow("text added after them")
+        << kPhoneNotes + "\r\nCall after six"
+        << "NOTE:Met at the fair\\nCall after six" << QStringList{}
+        << QString(kPhoneNotes).replace("Met at the fair", "Met at the fair\r\nCall after six");
+    QTest::newRow("all cleared") << ""
+                                 << ""
+                                 << QStringList{"TEL;TYPE=CELL:555-0199", "EMAIL;TYPE=INTERNET,HOME:ann@home.example",
+                                                "BDAY:1980-04-02", "item1.URL:https://ann.example/blog"}
+                                 << "";
+}
+
+// The notes say what stands: a line the user removed or changed takes its property off the card.
+void TestAddressBookSync::notesDecideWhatGoesBack() {
+    QFETCH(QString, notes);
+    QFETCH(QString, note);
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, readBack);
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    const QString href = client.hrefFor("ann.vcf");
+    client.put(href, kPhoneCard, {});
+    QVERIFY(sync(*m_a).ok());
+    const QStringList before = cardOnServer(client, href);
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::NOTES, notes);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    const QStringList card = cardOnServer(client, href);
+    for (const QString& line : before) {
+        if (line.startsWith("NOTE:") || line.startsWith("VERSION:") || line.startsWith("N:") ||
+            line.startsWith("FN:") || line.startsWith("TEL;TYPE=W") || line.startsWith("TEL;TYPE=HO") ||
+            line.startsWith("EMAIL;TYPE=INTERNET:") || line.startsWith("UID:"))
+            continue;
+        QVERIFY2(card.contains(line) != dropped.contains(line), qPrintable(line + "\n" + card.join('\n')));
+    }
+    const QStringList notesOnCard = card.filter(QRegularExpression("^NOTE:"));
+    QCOMPARE(notesOnCard, note.isEmpty() ? QStringList() : QStringList{note});
+    // Read back, the notes hold what the user left, nothing twice; and nothing moves at the next sync.
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(notesOf(m_b->conn(), "Lee"), readBack.isEmpty() ? notes : readBack);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
 void TestAddressBookSync::personOnScreenWaits() {
     add(m_a->conn(), "Ann", "Lee", "555-0101");
+    add(m_a->conn(), "Bob", "Moe", "555-0111");
+    add(m_a->conn(), "Cy", "Nox", "555-0121");
     QVERIFY(sync(*m_a).ok());
     QVERIFY(sync(*m_b).ok());
-    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::PHONE, "555-0202");
+    for (const char* last : {"Lee", "Moe", "Nox"})
+        set(m_a->conn(), idOf(m_a->conn(), last), Col::PHONE, "555-0202");
     QVERIFY(sync(*m_a).ok());
     const qint64 onScreen = idOf(m_b->conn(), "Lee");
-    const SyncReport held = sync(*m_b, nullptr, [&](qint64 id) { return id == onScreen; });
+    int asked = 0; // the window's thread is asked once a sync, however many people changed
+    const SyncReport held = sync(*m_b, nullptr, [&] {
+        ++asked;
+        return onScreen;
+    });
+    QCOMPARE(asked, 1);
     QCOMPARE(held.waiting, 1);
-    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0101"});
+    QCOMPARE(held.received, 2);
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee 555-0101", "Bob Moe 555-0202", "Cy Nox 555-0202"}));
     // Once the user has moved on, the change arrives.
     QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
-    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0202"});
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee 555-0202", "Bob Moe 555-0202", "Cy Nox 555-0202"}));
     // A conflict about the person on screen is not even asked while they are there.
     set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::PHONE, "555-0303");
     QVERIFY(sync(*m_a).ok());
     set(m_b->conn(), onScreen, Col::PHONE, "555-0404");
     ScriptedDecider decider;
-    const SyncReport asked = sync(*m_b, &decider, [&](qint64 id) { return id == onScreen; });
-    QCOMPARE(asked.waiting, 1);
+    const SyncReport conflict = sync(*m_b, &decider, [&] { return onScreen; });
+    QCOMPARE(conflict.waiting, 1);
     QVERIFY2(decider.asked.isEmpty(), qPrintable(decider.asked.join('\n')));
-    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0404"});
+    QCOMPARE(people(m_b->conn()).first(), QStringLiteral("Ann Lee 555-0404"));
     decider.answers.push_back({ConflictDecider::Choice::Theirs, false});
     QCOMPARE(sync(*m_b, &decider).summary(), QStringLiteral("0 sent, 1 received"));
-    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0303"});
+    QCOMPARE(people(m_b->conn()).first(), QStringLiteral("Ann Lee 555-0303"));
 }
 
 void TestAddressBookSync::problemsAreTold_data() {

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "core/interchange/vcard/vcard_mapping.h"
+
+class VCardWriter;
+
+// What a card on the address book server holds that the roster has no field for (a mobile number once the
+// telephones are taken, a birthday, a photo, another program's own properties), kept with the sync's state in
+// table SyncKept, so the card written back for the person still holds it for every other desk and phone.
+//
+// The notes show most of these as one line each ("Birthday: 1980-04-02"); a line that still stands in the notes
+// is taken out of the note written back, as its property says it, so nothing comes back twice. A line the user
+// removed or changed takes its property with it: the notes say what stands.
+struct KeptProperties {
+    struct Property {
+        QString name;   // with its group: "item1.TEL"
+        QString params; // as written back, beginning with ";" or empty
+        QString value;  // escaped as in the card
+        QString note;   // the line it gave the notes; empty when it gave none
+    };
+    VCardMapping::Version version = VCardMapping::Version::V4; // the card's, which it is written back in
+    QList<Property> properties;
+
+    bool isEmpty() const { return properties.isEmpty(); }
+    bool operator==(const KeptProperties&) const = default;
+
+    // Those of a card read with its binary values (VCardReader's binary), from what the mapping left unmapped.
+    static KeptProperties of(const VCard& card, const QList<VCardMapping::Unmapped>& unmapped);
+
+    // The note to write for the person's notes, and in *written the properties that go back with it (those
+    // whose line still stands, and those without one).
+    QString noteFor(const QString& notes, KeptProperties* written) const;
+    // Writes the properties into a card being written.
+    void write(VCardWriter& out) const;
+
+    // The text kept in the data file (JSON) and back; an empty or unreadable text gives none.
+    QByteArray toJson() const;
+    static KeptProperties fromJson(const QByteArray& json);
+};
