@@ -171,26 +171,7 @@ qint64 PersonEditor::restore() {
                 rs->setField(static_cast<Col>(i), v);
         }
         id = rs->Update();
-        {
-            // The person's own link: one who referred themselves refers the restored person, and a referrer who
-            // is no longer there names nobody, as the links to a removed person do.
-            SQLite::Statement own(db, "UPDATE Data SET REFERRED = CASE WHEN REFERRED = ?1 THEN ?2 ELSE 0 END "
-                                      "WHERE ID = ?2 AND REFERRED <> 0 AND (REFERRED = ?1 OR "
-                                      "NOT EXISTS (SELECT 1 FROM Data AS r WHERE r.ID = Data.REFERRED))");
-            own.bind(1, static_cast<int64_t>(m_deleted.id()));
-            own.bind(2, static_cast<int64_t>(id));
-            own.exec();
-        }
-        {
-            // Only the links nobody has set again since.
-            SQLite::Statement back(db, "UPDATE Data SET REFERRED = ? WHERE ID = ? AND REFERRED = 0");
-            for (qint64 link : m_links) {
-                back.bind(1, static_cast<int64_t>(id));
-                back.bind(2, static_cast<int64_t>(link));
-                back.exec();
-                back.reset();
-            }
-        }
+        RemovedPeople::relink(db, m_deleted.id(), id, m_links);
         if (m_merge)
             PersonMerge(*m_data1.connection()).takeBack(*m_merge, id);
         RemovedPeople::forget(db, m_binId);

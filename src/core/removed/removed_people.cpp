@@ -104,29 +104,34 @@ qint64 putBack(DataConnection& conn, qint64 binId) {
     row.reset();
     PersonStatements people(conn);
     const qint64 id = people.insert(columns, person);
+    std::vector<qint64> linked;
+    for (const QString& link : links)
+        linked.push_back(link.toLongLong());
+    relink(db, oldId, id, linked);
+    forget(db, binId);
+    tx.commit();
+    return id;
+}
+
+void relink(SQLite::Database& db, qint64 oldId, qint64 newId, const std::vector<qint64>& links) {
     {
         // Its own link: one who referred themselves refers the person put back, and a referrer who is no longer
-        // there names nobody.
+        // there names nobody, as the links to a removed person do.
         SQLite::Statement own(db, "UPDATE Data SET REFERRED = CASE WHEN REFERRED = ?1 THEN ?2 ELSE 0 END "
                                   "WHERE ID = ?2 AND REFERRED <> 0 AND (REFERRED = ?1 OR "
                                   "NOT EXISTS (SELECT 1 FROM Data AS r WHERE r.ID = Data.REFERRED))");
         own.bind(1, static_cast<int64_t>(oldId));
-        own.bind(2, static_cast<int64_t>(id));
+        own.bind(2, static_cast<int64_t>(newId));
         own.exec();
     }
-    {
-        // Only the links nobody has set again since.
-        SQLite::Statement back(db, "UPDATE Data SET REFERRED = ? WHERE ID = ? AND REFERRED = 0");
-        for (const QString& link : links) {
-            back.bind(1, static_cast<int64_t>(id));
-            back.bind(2, static_cast<int64_t>(link.toLongLong()));
-            back.exec();
-            back.reset();
-        }
+    // Only the links nobody has set again since.
+    SQLite::Statement back(db, "UPDATE Data SET REFERRED = ? WHERE ID = ? AND REFERRED = 0");
+    for (qint64 link : links) {
+        back.bind(1, static_cast<int64_t>(newId));
+        back.bind(2, static_cast<int64_t>(link));
+        back.exec();
+        back.reset();
     }
-    forget(db, binId);
-    tx.commit();
-    return id;
 }
 
 void forget(SQLite::Database& db, qint64 binId) {

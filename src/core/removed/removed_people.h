@@ -34,6 +34,10 @@ QList<Entry> list(SQLite::Database& db);
 // own link where that person is still there), and takes it out of the bin, all in one transaction. The new ID;
 // 0 when there is no such entry. Throws on a failed write (nothing is changed then).
 qint64 putBack(DataConnection& conn, qint64 binId);
+// The links of a person put back with the new ID newId (oldId when removed): its own referrer where that person
+// is still there (one who referred themselves refers the person put back), and the people of links, whose link
+// to it the removal cleared, where nobody has set theirs again since. Inside the caller's transaction.
+void relink(SQLite::Database& db, qint64 oldId, qint64 newId, const std::vector<qint64>& links);
 // Takes an entry out of the bin (its person was put back another way).
 void forget(SQLite::Database& db, qint64 binId);
 // Drops the entries removed more than days ago; how many went.
