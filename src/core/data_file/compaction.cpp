@@ -3,6 +3,7 @@
 
 #include "core/app/paths.h"
 #include "core/data_file/backups/backup_history.h"
+#include "core/data_file/files/copy_check.h"
 #include "core/data_file/files/damaged_copy.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/files/file_moves.h"
@@ -10,6 +11,7 @@
 #include "core/data_file/files/sole_use_claim.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
+#include "core/removed/removed_people.h"
 
 #include <cerrno>
 #include <cstring>
@@ -73,24 +75,13 @@ bool Compaction::dataToBackup() {
     if (errno != EXDEV || !copyReplace(m_paths.temp, m_paths.backup))
         return false;
     // A copy is not kept as a backup before it reads back whole.
-    if (!backupReadsWhole()) {
+    if (readCopy(m_paths.backup, m_people) != CopyReading::Whole) {
         QFile::remove(m_paths.backup);
         errno = EIO;
         return false;
     }
     m_dataStayed = true;
     return true;
-}
-
-bool Compaction::backupReadsWhole() {
-    try {
-        SQLite::Database copy(nativePath(m_paths.backup), SQLite::OPEN_READONLY, 5000);
-        SQLite::Statement check(copy, "PRAGMA quick_check");
-        return check.executeStep() && check.getColumn(0).getString() == "ok" &&
-               copy.execAndGet("SELECT count(*) FROM Data").getInt64() == m_people;
-    } catch (const SQLite::Exception&) {
-        return false;
-    }
 }
 
 // Emptied, or more than half of the people gone since the newest backup (and more than a few: an ordinary
@@ -141,6 +132,7 @@ Compaction::Result Compaction::damagedAfterFailedCompaction(std::optional<SQLite
 Compaction::Result Compaction::run(bool dataReplaced, bool checkShrink) {
     m_problem.clear();
     m_shrink = {};
+    m_binExpired = false;
     m_noRoom = false;
     if (!m_lock.held())
         return Result::Skipped; // another copy of the program has the data file open, or the folder is not locked
@@ -174,8 +166,7 @@ Compaction::Result Compaction::clearLeftovers(bool dataReplaced) {
         else
             QFile::remove(temp);
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(temp + QLatin1String(suffix));
+    removeCompanions(temp);
     keepNewestLeftoverOnly();
     if (somethingAt(temp))
         return stop(QStringLiteral("%1 could not be removed").arg(temp));
@@ -233,26 +224,34 @@ Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std:
 // they are, so a torn page of the data file that the start's count did not see comes out as a copy whose rows
 // are out of order or run off their page; that is damage of the data file.
 Compaction::Result Compaction::checkCopy(std::optional<SQLite::Database>& db, qint64 people) {
-    bool read = false, sound = false;
+    CopyReading reading = CopyReading::NotRead;
     try {
-        SQLite::Database copy(nativePath(m_paths.temp), SQLite::OPEN_READONLY, 5000);
-        SQLite::Statement check(copy, "PRAGMA quick_check");
-        sound = check.executeStep() && check.getColumn(0).getString() == "ok";
-        read = true;
-        sound = sound && copy.execAndGet("SELECT count(*) FROM Data").getInt64() == people;
+        SQLite::Database copy(nativePath(m_paths.temp), SQLite::OPEN_READWRITE, 5000);
+        expireBin(copy);
+        reading = readCopy(copy, people);
     } catch (const SQLite::Exception& e) {
-        read = isDamage(e.getErrorCode());
-        sound = false;
+        reading = isDamage(e.getErrorCode()) ? CopyReading::NotWhole : CopyReading::NotRead;
     }
-    if (sound)
+    if (reading == CopyReading::Whole)
         return Result::Done;
     QFile::remove(m_paths.temp);
-    if (read)
+    if (reading == CopyReading::NotWhole)
         return Result::FoundDamage; // a copy that reads but does not pass: what it was made from is damaged
     const Result r = damagedAfterFailedCompaction(db);
     if (r == Result::Stopped)
         stop(QStringLiteral("the compacted copy %1 did not read back").arg(m_paths.temp));
     return r;
+}
+
+// Removed people past their days leave the bin of the copy, before its check: the file that takes the data
+// file's name is the one proven sound, and the data file itself is not opened again. A bin that cannot be
+// written here waits for the preparation's own try, on the data file in its place.
+void Compaction::expireBin(SQLite::Database& copy) {
+    try {
+        RemovedPeople::dropOlderThan(copy, m_steps.removedDaysKept);
+        m_binExpired = true;
+    } catch (const std::exception&) {
+    }
 }
 
 // The old backup is not deleted first: the rename of the data file replaces it in one step.
@@ -307,7 +306,7 @@ Compaction::Result Compaction::rotate(std::optional<SQLite::Database>& db, std::
     syncFolders();
     after(PreparationStep::TempToData);
     // Only now, with the compacted copy in place, do the backups beyond the number kept go.
+    // Their removal is not made lasting: one that a crash undoes leaves a backup more, for the next start.
     trimBackups(m_paths.folder, m_steps.backupsKept);
-    syncFolder(m_paths.folder);
     return Result::Done;
 }

@@ -57,13 +57,16 @@ public:
     const QString& problem() const { return m_problem; }
     // The last run stopped for want of room on the disk.
     bool noRoom() const { return m_noRoom; }
+    // The last run dropped the removed people past their days (PreparationSteps::removedDaysKept) from the bin of
+    // the compacted copy, before its check; the copy is the data file now when the run was Done.
+    bool binExpired() const { return m_binExpired; }
 
 private:
     Result clearLeftovers(bool dataReplaced);
     Result compact(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim, bool checkShrink);
     bool shrunk(qint64 people);
-    bool backupReadsWhole();
     Result checkCopy(std::optional<SQLite::Database>& db, qint64 people);
+    void expireBin(SQLite::Database& copy);
     Result rotate(std::optional<SQLite::Database>& db, std::optional<SoleUseClaim>& claim);
     Result damagedAfterFailedCompaction(std::optional<SQLite::Database>& db);
     Result stop(const QString& why, int error = 0);
@@ -80,6 +83,7 @@ private:
     QString m_problem;
     bool m_noRoom = false;
     Shrink m_shrink;
-    qint64 m_people = 0;       // in the data file, as the compaction counted them
+    qint64 m_people = 0; // in the data file, as the compaction counted them
+    bool m_binExpired = false;
     bool m_dataStayed = false; // the rotation copied the compacted copy to the backup (see dataToBackup)
 };

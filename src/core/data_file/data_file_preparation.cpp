@@ -65,8 +65,9 @@ public:
         }
         if (block == Compaction::Result::FoundDamage || block == Compaction::Result::Stopped)
             tellNoBackup(block);
-        // Removed people past their days leave the bin.
-        if (m_lock.held())
+        // Removed people past their days leave the bin: where the compaction did not drop them from its copy, on
+        // the data file itself.
+        if (m_lock.held() && !(block == Compaction::Result::Done && m_compaction.binExpired()))
             RemovedPeople::dropOlderThan(m_paths.data, m_steps.removedDaysKept);
         // The bar passes every step of the sequence, also where the compaction stopped short of its own 50, 60
         // and 70 or was not run; a value already shown is not shown again.

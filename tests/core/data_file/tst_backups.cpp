@@ -70,6 +70,7 @@ private slots:
     void damagedBackupNamedNeverRestored();
     void restoreKeepsTheDataFileAside();
     void restoreRefusedWhileAnotherCopyRuns();
+    void restoreClearsALeftoverLog();
     void shrunkFileAsksOnce_data();
     void shrunkFileAsksOnce();
     void killedAtRandomLosesNobody_data();
@@ -184,6 +185,41 @@ void TestBackups::restoreRefusedWhileAnotherCopyRuns() {
     QVERIFY(!r.restored);
     QCOMPARE(peopleIn(data), 5);
     QVERIFY(keptAside(dir.path()).isEmpty());
+}
+
+// A run killed while it had the restore's copy open in WAL mode (or another tool) left rosttemp.mdb-wal: SQLite would
+// read that log into the next copy of that name. The restore clears it before it copies the backup.
+void TestBackups::restoreClearsALeftoverLog() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    const QString backup = dir.filePath("rostback-2026-12-01-090000.mdb");
+    const QString temp = dir.filePath("rosttemp.mdb");
+    QVERIFY(makePeopleFile(data, 5, "Now"));
+    QVERIFY(makePeopleFile(backup, 300, "Then"));
+    const QStringList then = dumpPeople(backup);
+    {
+        // A copy of the backup that lost most of its people in WAL mode, its log taken before it was merged.
+        QVERIFY(copyFile(backup, temp));
+        SQLite::Database db(nativePath(temp), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA wal_autocheckpoint = 0");
+        db.exec("DELETE FROM Data WHERE ID > 10");
+        QVERIFY(QFile::copy(temp + "-wal", dir.filePath("log")));
+    }
+    QFile::remove(temp + "-wal");
+    QFile::remove(temp + "-shm");
+    QVERIFY(QFile::rename(dir.filePath("log"), temp + "-wal"));
+
+    DataFileLock lock;
+    lock.acquire(dir.path());
+    const RestoreOutcome r = restoreBackup(dir.path(), backup, lock);
+    QVERIFY2(r.restored, qPrintable(r.problem));
+    QCOMPARE(dumpPeople(data), then);
+    QCOMPARE(peopleIn(r.keptAside), 5);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        QVERIFY2(!QFile::exists(temp + suffix), suffix);
+        QVERIFY2(!QFile::exists(data + suffix), suffix);
+    }
 }
 
 void TestBackups::shrunkFileAsksOnce_data() {

@@ -69,6 +69,7 @@ class TestPreparation : public QObject {
     Q_OBJECT
 private slots:
     void healthyStartRotatesBackup();
+    void overlongValueIsNoDamage();
     void firstStartCreatesFile();
     void leftoverTemp_data();
     void leftoverTemp();
@@ -115,6 +116,25 @@ void TestPreparation::healthyStartRotatesBackup() {
     QCOMPARE(peopleIn(data), 1000);
     QVERIFY(QFileInfo(data).size() < before.size());
     QVERIFY(integrityOk(data));
+}
+
+// A value longer than its field allows (written by a tool that ignores the fields' limits) is copied as it is: the
+// start compacts and rotates as usual, with no damage found, told or kept aside.
+void TestPreparation::overlongValueIsNoDamage() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    {
+        SQLite::Database db(nativePath(data), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA ignore_check_constraints = ON");
+        db.exec("UPDATE Data SET STATE = 'Far too long for a state' WHERE ID = 7");
+    }
+    const QStringList before = dumpPeople(data);
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.shown, QStringList{});
+    QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb"})));
+    QCOMPARE(dumpPeople(data), before);
 }
 
 void TestPreparation::firstStartCreatesFile() {

@@ -10,6 +10,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <stdexcept>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +85,8 @@ private slots:
     void moveTakesThem();
     void binKeptByStartUp_data();
     void binKeptByStartUp();
+    void binExpiredByStartUp_data();
+    void binExpiredByStartUp();
 };
 
 void TestProgramTables::newFileHasThem() {
@@ -179,6 +183,46 @@ void TestProgramTables::binKeptByStartUp() {
     QVERIFY2(s->dialogs.allDone(), qPrintable(s->dialogs.report()));
     QCOMPARE(removedPeople(data), before);
     QCOMPARE(removedPeople(dir.filePath("rostback.mdb")), before);
+}
+
+void TestProgramTables::binExpiredByStartUp_data() {
+    QTest::addColumn<bool>("rotationStopped");
+    QTest::newRow("compacted: the copy's bin") << false;
+    QTest::newRow("the rotation stopped after the copy: the data file's bin") << true;
+}
+
+// A start drops the removed people older than the days kept: from the compacted copy before its check, or, where
+// that copy does not take the data file's place, from the data file itself. The backup keeps the bin as it was.
+void TestProgramTables::binExpiredByStartUp() {
+    QFETCH(bool, rotationStopped);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    QVERIFY(addRemovedPeople(data));
+    {
+        SQLite::Database db(nativePath(data), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE RemovedPerson SET REMOVED = datetime('now', '-40 days') WHERE BinID % 3 = 0");
+    }
+    const QStringList before = removedPeople(data);
+    QStringList kept;
+    for (const QString& row : before)
+        if (row.section('|', 0, 0).toInt() % 3 != 0)
+            kept << row;
+    QCOMPARE(kept.size(), 2000);
+    const QString identity = fileIdentity(data);
+    std::function<void(PreparationStep)> afterStep;
+    if (rotationStopped)
+        afterStep = [](PreparationStep step) {
+            if (step == PreparationStep::Compacted)
+                throw std::runtime_error("the disk went away");
+        };
+    const auto s = startUp(dir.path(), afterStep);
+    QVERIFY(s->ok);
+    QCOMPARE(removedPeople(data), kept);
+    QVERIFY(integrityOk(data));
+    QCOMPARE(fileIdentity(data) == identity, rotationStopped);
+    if (!rotationStopped)
+        QCOMPARE(removedPeople(dir.filePath("rostback.mdb")), before);
 }
 
 QTEST_GUILESS_MAIN(TestProgramTables)

@@ -3,6 +3,7 @@
 
 #include "core/app/paths.h"
 #include "core/data_file/backups/backup_history.h"
+#include "core/data_file/files/copy_check.h"
 #include "core/data_file/files/damaged_copy.h"
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/files/file_moves.h"
@@ -11,9 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,18 +19,6 @@ namespace {
 bool somethingAt(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-// The copy reads back whole: its quick check passes and it holds the people the backup holds.
-bool readsWhole(const QString& copy, qint64 people) {
-    try {
-        SQLite::Database db(nativePath(copy), SQLite::OPEN_READONLY, 2000);
-        SQLite::Statement check(db, "PRAGMA quick_check");
-        return check.executeStep() && check.getColumn(0).getString() == "ok" &&
-               db.execAndGet("SELECT count(*) FROM Data").getInt64() == people;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 RestoreOutcome refused(const QString& why) {
@@ -68,12 +54,14 @@ RestoreOutcome restoreHeld(const QString& folder, const QString& backupPath) {
     const qint64 people = backupPeople(backupPath);
     if (people < 0)
         return refused(QStringLiteral("the backup %1 is damaged and does not read").arg(backupPath));
+    // What a killed run left under the copy's name goes first, a journal or log beside it too: SQLite would play
+    // that back into the copy as soon as it is opened.
     QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
+    removeCompanions(temp);
     if (!copyReplace(backupPath, temp))
         return refused(
             QStringLiteral("the backup could not be copied: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (!readsWhole(temp, people)) {
+    if (readCopy(temp, people) != CopyReading::Whole) {
         QFile::remove(temp);
         return refused(QStringLiteral("the copy of the backup %1 did not read back whole").arg(backupPath));
     }

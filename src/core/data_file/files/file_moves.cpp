@@ -78,6 +78,11 @@ bool renameReplace(const QString& from, const QString& to) {
     return std::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
+void removeCompanions(const QString& path) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 void syncFolder(const QString& folder) {
     syncPath(folder, O_RDONLY | O_DIRECTORY);
 }

@@ -10,6 +10,9 @@
 bool renameNoReplace(const QString& from, const QString& to);
 // Gives from the name to in one step, replacing what had that name: there is no moment without a file called to.
 bool renameReplace(const QString& from, const QString& to);
+// Removes what SQLite keeps beside the file at path (its journal, its log and the log's index), which it would play
+// back into the next file of that name. Only for a file whose changes nobody needs: the compaction's copy.
+void removeCompanions(const QString& path);
 // Makes the renames and removals in a folder durable (the folder's own entry list is written to disk).
 void syncFolder(const QString& folder);
 // Writes a file's contents to disk.
