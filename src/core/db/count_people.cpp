@@ -3,28 +3,36 @@
 
 #include "core/app/paths.h"
 #include "core/db/data_connection.h"
+#include "core/db/raw_statement.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
+#include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Exception.h>
 
-#include <QFile>
 #include <QString>
 
 namespace {
-qint32 countRows(SQLite::Database& db) {
-    // count(*) reads the smallest index's pages; count(ID) would read every row.
-    SQLite::Statement q(db, "SELECT count(*) FROM Data");
-    q.executeStep();
-    const qint64 n = q.getColumn(0).getInt64();
+qint32 clamped(qint64 n) {
     return static_cast<qint32>(std::min<qint64>(n, std::numeric_limits<qint32>::max()));
 }
+
+// count(*) reads the smallest index's pages; count(ID) would read every row.
+constexpr const char* kCount = "SELECT count(*) FROM Data";
+
+struct Closing {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
 } // namespace
 
 qint32 CountPeople(DataConnection& conn) {
     try {
-        return countRows(conn.db());
+        RawStatement q(conn.db().getHandle(), kCount);
+        q.step();
+        return clamped(sqlite3_column_int64(q.get(), 0));
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(conn.path()));
     }
@@ -32,12 +40,26 @@ qint32 CountPeople(DataConnection& conn) {
 
 qint32 CountPeople(const QString& dataFile) {
     try {
-        SQLite::Database db(nativePath(dataFile), SQLite::OPEN_READONLY, 5000);
+        // A connection of its own for this one count, used by this thread alone: SQLite's locks around each call
+        // are not needed.
+        sqlite3* handle = nullptr;
+        const int opened =
+            sqlite3_open_v2(nativePath(dataFile).c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const std::unique_ptr<sqlite3, Closing> db(handle);
+        if (opened != SQLITE_OK)
+            throw SQLite::Exception(handle, opened);
+        sqlite3_busy_timeout(handle, 5000);
+        // One read of the file for the schema and the count: a read begun before the statement is prepared is the
+        // one its schema is read in, and the count then needs no second look at the file's state. It ends with the
+        // connection.
         // The count reads each page of the smallest index once. With the default page cache each page read takes
         // a buffer of fresh memory, given back at the close; a cache of a few pages reads into the same few
         // buffers again.
-        db.exec("PRAGMA cache_size=-64");
-        return countRows(db);
+        for (const char* sql : {"BEGIN", "PRAGMA data_version", "PRAGMA cache_size=-64"})
+            RawStatement(handle, sql).step();
+        RawStatement q(handle, kCount);
+        q.step();
+        return clamped(sqlite3_column_int64(q.get(), 0));
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The people in %1 could not be counted").arg(dataFile));
     }

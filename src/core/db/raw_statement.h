@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/db/data_error.h"
-
 #include <sqlite3.h>
+#include <SQLiteCpp/Exception.h>
 
 #include <QByteArray>
-#include <QString>
 
 // A statement straight on a connection's handle, finalised however we leave, for the reads of every person at
-// once: its columns are read with SQLite's own calls, without an object made for each value. Throws DataError.
+// once: its columns are read with SQLite's own calls, without an object made for each value. Throws what SQLiteCpp's
+// statements throw (SQLite::Exception, with SQLite's code), which toDataError puts in the user's words.
 class RawStatement {
 public:
     RawStatement(sqlite3* handle, const QByteArray& sql) : m_db(handle) {
@@ -35,7 +34,7 @@ public:
 private:
     void check(int rc) const {
         if (rc != SQLITE_OK)
-            throw DataError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+            throw SQLite::Exception(m_db, rc);
     }
 
     sqlite3* m_db;

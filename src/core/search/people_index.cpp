@@ -43,11 +43,16 @@ void PeopleIndex::catchUp() {
             m_changes = m_conn->rowChanges();
             readAgain(*written);
         }
-    } catch (const DataError& e) {
+    } catch (const std::exception& e) {
         // The next search reads everything again, whatever this one got to.
         m_read = false;
-        throw DataError(QStringLiteral("The people could not be searched in %1: %2").arg(m_conn->path(), e.message()),
-                        e.sqliteCode());
+        const auto* ours = dynamic_cast<const DataError*>(&e);
+        const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e);
+        if (!ours && !sqlite)
+            throw;
+        throw DataError(QStringLiteral("The people could not be searched in %1: %2")
+                            .arg(m_conn->path(), ours ? ours->message() : QString::fromUtf8(e.what())),
+                        ours ? ours->sqliteCode() : sqlite->getErrorCode());
     }
 }
 
