@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <QStringList>
 
@@ -93,12 +94,27 @@ QVariant columnValue(const SQLite::Column& c, bool text) {
     return QString::fromUtf8(bytes, c.getBytes());
 }
 
+// SQLite counts a text's characters (the columns' checks) in place only when it was told the text ends with a zero;
+// told its size, it copies the text first to add one. A text without a zero inside is bound by its zero, copied
+// (for a value that does not live on) or not.
+void bindText(Statement& q, int index, const std::string& text, bool copy) {
+    const bool ended = std::memchr(text.data(), '\0', text.size()) == nullptr;
+    if (copy && ended)
+        q.bind(index, text.c_str());
+    else if (copy)
+        q.bind(index, text);
+    else if (ended)
+        q.bindNoCopy(index, text.c_str());
+    else
+        q.bindNoCopy(index, text);
+}
+
 void bindValue(Statement& q, int index, Col c, const QVariant& v) {
     if (columnInfo(c).text) {
         if (v.isNull())
             q.bind(index);
         else
-            q.bind(index, v.toString().toStdString());
+            bindText(q, index, v.toString().toStdString(), true);
         return;
     }
     bool ok = false;
@@ -296,7 +312,7 @@ qint64 PersonStatements::insertTextsUnstamped(ColumnMask columns, const std::arr
             if (!(columns & columnBit(static_cast<Col>(i))))
                 continue;
             if (dataColumns()[i].text)
-                q.bindNoCopy(index++, texts[i]);
+                bindText(q, index++, texts[i], false);
             else if (static_cast<Col>(i) == Col::REFERRED && referred)
                 q.bind(index++, static_cast<int64_t>(*referred));
             else

@@ -19,6 +19,8 @@ private slots:
     void binding_data();
     void binding();
     void readBack();
+    void zeroInsideKept_data();
+    void zeroInsideKept();
     void present_data();
     void present();
 };
@@ -124,6 +126,42 @@ void TestPersonStatements::readBack() {
     people.remove(8);
     QVERIFY(!people.read(8));
     QVERIFY(!people.update(8, columnBit(Col::CITY), changed));
+}
+
+void TestPersonStatements::zeroInsideKept_data() {
+    QTest::addColumn<int>("write"); // 0 insert, 1 update, 2 insertTexts
+    QTest::newRow("insert") << 0;
+    QTest::newRow("update") << 1;
+    QTest::newRow("insert of texts") << 2;
+}
+
+// A text is stored whole, also with a zero inside it (which ends a text where a program counts on one).
+void TestPersonStatements::zeroInsideKept() {
+    QFETCH(int, write);
+    TempDataFile file;
+    QVERIFY2(file.ok(), file.error());
+    PersonStatements people(file.conn());
+    PersonRecord row;
+    row[Col::NOTES] = QString::fromLatin1("a\0b", 3);
+    row[Col::CITY] = QStringLiteral("Austin");
+    const ColumnMask columns = columnBit(Col::NOTES) | columnBit(Col::CITY);
+    qint64 id = 0;
+    if (write == 0) {
+        id = people.insert(columns, row);
+    } else if (write == 1) {
+        id = addPerson(file.conn(), {{Col::LAST_NAME, "Lee"}});
+        QVERIFY(people.update(id, columns, row));
+    } else {
+        std::array<std::string, kColumnCount> texts;
+        texts[int(Col::NOTES)] = std::string("a\0b", 3);
+        texts[int(Col::CITY)] = "Austin";
+        id = people.insertTexts(columns, texts);
+    }
+    QCOMPARE(file.conn()
+                 .db()
+                 .execAndGet("SELECT hex(NOTES) || ' ' || CITY FROM Data WHERE ID = " + std::to_string(id))
+                 .getString(),
+             std::string("610062 Austin"));
 }
 
 void TestPersonStatements::present_data() {
