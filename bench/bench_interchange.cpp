@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The exchange with other address books and spreadsheets at 32,767 people with referral links: the vCard export
-// and import and the mapped spreadsheet import, each timed beside the comma-separated person file's own export or
-// import of the same people in the same run, with the ratio.
+// The exchange with other address books and spreadsheets at 1,000, 16,000 and 32,767 people with referral links:
+// the vCard export and import and the mapped spreadsheet import, each timed beside the comma-separated person
+// file's own export or import of the same people in the same run, with the ratio.
 #include "bench_measure.h"
 #include "bench_people.h"
 
@@ -18,12 +18,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-constexpr int kPeople = 32767;
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
@@ -44,33 +45,34 @@ struct NoQuestions : Dialogs {
     void beep() override {}
 };
 
-// The files of the same people, made once per run: the person file (the specified export), the vCard file and the
-// spreadsheet.
+// The files of the same people, made once per run for each number of people: the person file (the specified
+// export), the vCard file and the spreadsheet.
 struct Files {
     QString data, csv, vcf, sheet;
 };
-const Files& files() {
-    static const Files f = [] {
-        Files made;
-        made.data = benchDataFile(kPeople);
-        made.csv = folder().filePath("people.csv");
-        made.vcf = folder().filePath("people.vcf");
-        made.sheet = folder().filePath("sheet.csv");
-        PeopleExport::writeFile(made.data, "*", made.csv);
-        VCardFile::writeFile(made.data, "*", made.vcf, VCardMapping::Version::V4);
-        TableFile::writeFile(made.data, "*", made.sheet);
-        return made;
-    }();
-    return f;
+const Files& files(int people) {
+    static std::map<int, Files> made;
+    if (const auto it = made.find(people); it != made.end())
+        return it->second;
+    Files f;
+    const QString n = QString::number(people);
+    f.data = benchDataFile(people);
+    f.csv = folder().filePath("people" + n + ".csv");
+    f.vcf = folder().filePath("people" + n + ".vcf");
+    f.sheet = folder().filePath("sheet" + n + ".csv");
+    PeopleExport::writeFile(f.data, "*", f.csv);
+    VCardFile::writeFile(f.data, "*", f.vcf, VCardMapping::Version::V4);
+    TableFile::writeFile(f.data, "*", f.sheet);
+    return made[people] = f;
 }
 
 // The specified import of the same people into a fresh file, in seconds.
-double specifiedImport() {
+double specifiedImport(const Files& f) {
     const QString path = freshDataFile("reference.mdb");
     const auto start = std::chrono::steady_clock::now();
     DataConnection conn(path);
     NoQuestions dialogs;
-    PeopleImport(conn, dialogs).importFile(files().csv);
+    PeopleImport(conn, dialogs).importFile(f.csv);
     return secondsSince(start);
 }
 
@@ -79,11 +81,14 @@ void report(benchmark::State& state, double ours, double reference, int runs, in
     state.counters["ours_s"] = ours / runs;
     state.counters["specified_s"] = reference / runs;
     state.counters["ratio"] = ours / reference;
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        state.counters["load1"] = load; // the machine's, at the end
 }
 } // namespace
 
 static void BM_VCardExport(benchmark::State& state) {
-    const Files& f = files();
+    const Files& f = files(int(state.range(0)));
     double ours = 0, reference = 0;
     int runs = 0, people = 0;
     for (auto _ : state) {
@@ -99,10 +104,10 @@ static void BM_VCardExport(benchmark::State& state) {
     }
     report(state, ours, reference, runs, people);
 }
-BENCHMARK(BM_VCardExport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VCardExport)->Arg(1000)->Arg(16000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_VCardImport(benchmark::State& state) {
-    const Files& f = files();
+    const Files& f = files(int(state.range(0)));
     double ours = 0, reference = 0;
     int runs = 0, people = 0;
     for (auto _ : state) {
@@ -117,16 +122,16 @@ static void BM_VCardImport(benchmark::State& state) {
         }
         ours += secondsSince(start);
         state.PauseTiming();
-        reference += specifiedImport();
+        reference += specifiedImport(f);
         ++runs;
         state.ResumeTiming();
     }
     report(state, ours, reference, runs, people);
 }
-BENCHMARK(BM_VCardImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VCardImport)->Arg(1000)->Arg(16000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_MappedCsvImport(benchmark::State& state) {
-    const Files& f = files();
+    const Files& f = files(int(state.range(0)));
     double ours = 0, reference = 0;
     int runs = 0, people = 0;
     for (auto _ : state) {
@@ -144,10 +149,10 @@ static void BM_MappedCsvImport(benchmark::State& state) {
         }
         ours += secondsSince(start);
         state.PauseTiming();
-        reference += specifiedImport();
+        reference += specifiedImport(f);
         ++runs;
         state.ResumeTiming();
     }
     report(state, ours, reference, runs, people);
 }
-BENCHMARK(BM_MappedCsvImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MappedCsvImport)->Arg(1000)->Arg(16000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(5);
