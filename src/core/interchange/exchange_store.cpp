@@ -193,6 +193,13 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
 
         std::vector<qint64> ids(people.size(), 0); // 0: skipped
         QHash<QString, qint64> byUid;              // the UIDs of the file's people
+        // How many people of the file, from the one being stored on, have each UID: a referrer's UID that none of
+        // them has names the same person now as once everybody is stored.
+        QHash<QString, int> uidsAhead;
+        for (const ExchangePerson& p : people)
+            if (!p.uid.isEmpty())
+                ++uidsAhead[p.uid];
+        std::vector<char> linkedEarly(people.size(), 0);
         for (size_t i = 0; i < people.size(); ++i) {
             if (progress && i % kReportEvery == 0 && !progress(double(i) / double(people.size() * 2))) {
                 result = Result();
@@ -201,6 +208,8 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             }
             ExchangePerson& p = people[i];
             current = &p;
+            if (!p.uid.isEmpty())
+                --uidsAhead[p.uid];
             const ColumnMask columns = p.given & kTextColumns;
             result.valuesToNotes += p.valuesToNotes;
             std::optional<qint64> target;
@@ -236,9 +245,21 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 for (int c = 0; c < kColumnCount; ++c)
                     if (columns & columnBit(Col(c)))
                         toUtf8(p.record.values[c].toString(), texts[c]);
-                id = statements.insertTexts(columns, texts);
+                // A referrer known for good already is written with the person, which spares an update later.
+                std::optional<qint64> referrer;
+                if (!p.referrerUid.isEmpty() && p.referrerUid != p.uid && uidsAhead.value(p.referrerUid) == 0) {
+                    if (const auto it = byUid.find(p.referrerUid); it != byUid.end())
+                        referrer = *it;
+                    else if (const std::optional<qint64> before = personOf(p.referrerUid); before && exists(*before))
+                        referrer = before;
+                }
+                id = statements.insertTexts(columns | (referrer ? columnBit(Col::REFERRED) : 0), texts, referrer);
                 present.insert(id);
                 ++result.added;
+                if (referrer) {
+                    linkedEarly[i] = 1;
+                    ++result.linked;
+                }
             }
             // The file's UID goes with the person it now names; one kept as a second person would take it from
             // the first, so that one gets a UID of its own.
@@ -278,7 +299,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 return result;
             }
             const ExchangePerson& p = people[i];
-            if (!ids[i])
+            if (!ids[i] || linkedEarly[i])
                 continue;
             std::optional<qint64> referrer;
             if (!p.referrerUid.isEmpty()) {

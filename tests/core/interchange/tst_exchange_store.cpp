@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The storing of people from another address book or a spreadsheet, whatever the file: a person the file holds
-// twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike.
+// twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike; a referrer by UID
+// is whoever has that UID once everybody is stored.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/exchange_store.h"
 #include "core/interchange/table/column_mapping.h"
 #include "core/interchange/table/table_file.h"
 #include "core/interchange/vcard/vcard_file.h"
+#include "support/people_fixture.h"
 #include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
@@ -47,6 +49,7 @@ class TestExchangeStore : public QObject {
 private slots:
     void twiceInTheFile_data();
     void twiceInTheFile();
+    void referrerByUidAsFinallyStored();
 };
 
 void TestExchangeStore::twiceInTheFile_data() {
@@ -86,6 +89,39 @@ void TestExchangeStore::twiceInTheFile() {
     QCOMPARE(r.updated, answer == int(ExchangeStore::Answer::Update) ? 1 : 0);
     const qint64 first = file.conn().db().execAndGet("SELECT min(ID) FROM Data").getInt64();
     QCOMPARE(PersonStatements(file.conn()).read(first)->text(Col::CITY), city);
+}
+
+// A referrer named by UID links to whoever has that UID once everybody is stored: here the one a later card brings,
+// not the one in Zindo an earlier card with the same UID was skipped for.
+void TestExchangeStore::referrerByUidAsFinallyStored() {
+    TempDataFile file;
+    QVERIFY2(file.ok(), file.error());
+    addPerson(file.conn(), {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Lee"}, {Col::E_MAIL, "ann@example.com"}});
+    auto card = [](const char* last, const char* mail, const char* uid, const char* referrer) {
+        QByteArray c = QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nN:") + last + ";Al;;;\r\nEMAIL:" + mail + "\r\n";
+        if (*uid)
+            c += QByteArray("UID:") + uid + "\r\n";
+        if (*referrer)
+            c += QByteArray("RELATED;TYPE=x-zindo-referred-by:") + referrer + "\r\n";
+        return c + "END:VCARD\r\n";
+    };
+    QByteArray bytes =
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Lee;Ann;;;\r\nEMAIL:ann@example.com\r\nUID:urn:x\r\nEND:VCARD\r\n";
+    bytes += card("Bell", "cy@example.com", "", "urn:x");
+    bytes += card("Ames", "bob@example.com", "urn:x", "");
+    bytes += card("Cole", "di@example.com", "", "urn:x");
+    std::vector<ExchangePerson> list = VCardFile::readBytes(bytes).people;
+    ExchangeStore store(file.conn());
+    store.askDuplicate = [](const ExchangePerson&, const PersonRecord&) { return ExchangeStore::Answer::Skip; };
+    const ExchangeStore::Result r = store.store(list, ExchangeStore::LongValues::Refuse);
+    QCOMPARE(r.skipped, 1);
+    QCOMPARE(r.linked, 2);
+    QCOMPARE(file.conn()
+                 .db()
+                 .execAndGet("SELECT group_concat(link, ' ') FROM (SELECT p.LAST_NAME || '<' || r.LAST_NAME AS link "
+                             "FROM Data p JOIN Data r ON r.ID = p.REFERRED ORDER BY p.ID)")
+                 .getString(),
+             std::string("Bell<Ames Cole<Ames"));
 }
 
 QTEST_GUILESS_MAIN(TestExchangeStore)
