@@ -37,6 +37,17 @@ QString PersonUids::newUid() {
     return QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QString PersonUids::fromFile(const QString& uid) {
+    QString line;
+    line.reserve(uid.size());
+    for (QChar c : uid) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && c.category() != QChar::Other_Control &&
+            c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph)
+            line.append(c);
+    }
+    return line.trimmed();
+}
+
 std::unordered_map<qint64, QString> PersonUids::own() {
     std::unordered_map<qint64, QString> ids;
     try {

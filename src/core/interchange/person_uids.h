@@ -27,6 +27,10 @@ public:
 
     // A new identity: "urn:uuid:" and a random UUID.
     static QString newUid();
+    // A UID as a file gave it, made one line of printable characters: control characters (line breaks, NUL)
+    // dropped and blanks trimmed, so that a value from a file can never break a card the program writes, and the
+    // same file read twice gives the same identity.
+    static QString fromFile(const QString& uid);
 
     // Every person's own identity, by ID (one read of the table).
     std::unordered_map<qint64, QString> own();

@@ -7,6 +7,7 @@
 #include "core/interchange/exchange_store.h"
 #include "core/interchange/table/column_mapping.h"
 #include "core/interchange/table/table_file.h"
+#include "core/interchange/vcard/vcard_file.h"
 #include "interchange_fixture.h"
 #include "support/people_fixture.h"
 #include "support/temp_data_file.h"
@@ -62,6 +63,8 @@ private slots:
     void duplicatesAreAsked_data();
     void duplicatesAreAsked();
     void referrersByName();
+    void identitiesFromTheFileStayOneLine_data();
+    void identitiesFromTheFileStayOneLine();
 };
 
 void TestTableExchange::guessesCommonHeaders_data() {
@@ -348,6 +351,45 @@ void TestTableExchange::referrersByName() {
     QCOMPARE(referrerOf("Park"), std::string("Lee"));
     QCOMPARE(referrerOf("Dunn"), std::string("-"));
     QCOMPARE(referrerOf("Hart"), std::string("-"));
+}
+
+void TestTableExchange::identitiesFromTheFileStayOneLine_data() {
+    QTest::addColumn<QByteArray>("uidCell");
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("a card of its own") << QByteArray(
+                                              "\"u1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:Injected\r\n"
+                                              "N:Injected;;;;\r\nTEL:666\"")
+                                       << QStringLiteral(
+                                              "u1END:VCARDBEGIN:VCARDVERSION:4.0FN:InjectedN:Injected;;;;TEL:666");
+    QTest::newRow("bare line feeds and a tab") << QByteArray("\" u2\n\tx \"") << QStringLiteral("u2x");
+}
+
+// A UID is an identity, one line: whatever breaks a spreadsheet cell holds never reaches a card the program
+// writes, and the same file read again finds the same people.
+void TestTableExchange::identitiesFromTheFileStayOneLine() {
+    QFETCH(QByteArray, uidCell);
+    QFETCH(QString, uid);
+    TempDataFile file;
+    QVERIFY2(file.ok(), file.error());
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("in.csv"), "First Name,Last Name,UID,Referred by UID\r\nCsv,Person," + uidCell +
+                                                   "," + uidCell + "\r\nAnn,Lee,u9," + uidCell + "\r\n"));
+    QCOMPARE(importCsv(file.conn(), dir.filePath("in.csv")).added, 2);
+    const QMap<QString, QString> byUid = peopleByUid(file.conn());
+    QVERIFY2(byUid.contains(uid), qPrintable(byUid.keys().join(QLatin1Char('|'))));
+
+    QCOMPARE(VCardFile::writeFile(file.path(), "*", dir.filePath("out.vcf"), VCardMapping::Version::V4), 2);
+    QFile out(dir.filePath("out.vcf"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const VCardFile::Read back = VCardFile::readBytes(out.readAll());
+    QCOMPARE(back.people.size(), size_t(2));
+    for (const ExchangePerson& p : back.people)
+        QVERIFY2(p.text(Col::LAST_NAME) != QLatin1String("Injected"), "a card nobody typed");
+
+    const ExchangeStore::Result again = importCsv(file.conn(), dir.filePath("in.csv"));
+    QCOMPARE(again.added, 0);
+    QCOMPARE(again.updated, 2);
+    QCOMPARE(count(file.conn(), "Data"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTableExchange)

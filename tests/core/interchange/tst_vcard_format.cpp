@@ -133,6 +133,7 @@ private slots:
     void writesCards_data();
     void writesCards();
     void foldsLongLinesAndReadsThemBack();
+    void valuesNeverEndTheirLine();
     void piecesReadAsTheWhole_data();
     void piecesReadAsTheWhole();
 };
@@ -386,6 +387,24 @@ void TestVCardFormat::foldsLongLinesAndReadsThemBack() {
     const VCardFile::Read read = VCardFile::readBytes(out.bytes());
     QCOMPARE(read.people.size(), size_t(1));
     QCOMPARE(read.people[0].text(Col::NOTES), note);
+}
+
+// An identity another program put in the file with line breaks in it is written as one line all the same.
+void TestVCardFormat::valuesNeverEndTheirLine() {
+    PersonRecord p;
+    p[Col::FIRST_NAME] = "Ann";
+    p[Col::LAST_NAME] = "Lee";
+    VCardWriter out;
+    VCardMapping::write(out, p,
+                        {QStringLiteral("u\r\nEND:VCARD\r\nBEGIN:VCARD\nFN:Injected\rN:Injected;;;;"),
+                         QStringLiteral("r\nEND:VCARD"), QDateTime(QDate(2026, 12, 21), QTime(9, 30), Qt::UTC)},
+                        VCardMapping::Version::V4);
+    const QList<QByteArray> lines = out.bytes().split('\n');
+    QCOMPARE(lines.count("END:VCARD\r"), 1);
+    QVERIFY(lines.contains("UID:u\\nEND:VCARD\\nBEGIN:VCARD\\nFN:Injected\\nN:Injected;;;;\r"));
+    const VCardFile::Read read = VCardFile::readBytes(out.bytes());
+    QCOMPARE(read.people.size(), size_t(1));
+    QCOMPARE(read.people[0].text(Col::LAST_NAME), QStringLiteral("Lee"));
 }
 
 void TestVCardFormat::piecesReadAsTheWhole_data() {

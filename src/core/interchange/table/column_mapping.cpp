@@ -2,6 +2,7 @@
 #include "core/interchange/table/column_mapping.h"
 
 #include "core/interchange/exchange_store.h"
+#include "core/interchange/person_uids.h"
 
 #include <QHash>
 
@@ -173,11 +174,11 @@ std::vector<ExchangePerson> people(const QList<SeparatedText::Record>& records, 
                 break;
             case Kind::Uid:
                 if (p.uid.isEmpty())
-                    p.uid = v.trimmed();
+                    p.uid = PersonUids::fromFile(v);
                 break;
             case Kind::ReferrerUid:
                 if (p.referrerUid.isEmpty())
-                    p.referrerUid = v.trimmed();
+                    p.referrerUid = PersonUids::fromFile(v);
                 break;
             case Kind::ToNotes:
                 if (!v.trimmed().isEmpty())

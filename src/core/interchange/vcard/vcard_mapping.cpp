@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/interchange/vcard/vcard_mapping.h"
 
+#include "core/interchange/person_uids.h"
 #include "core/interchange/vcard/vcard_writer.h"
 
 #include <algorithm>
@@ -317,11 +318,11 @@ ExchangePerson VCardMapping::read(const VCard& card, QList<Unmapped>* unmapped) 
     for (const VCardProperty* note : card.all(QStringLiteral("NOTE")))
         notes << unescape(note->value);
     if (const VCardProperty* uid = card.first(QStringLiteral("UID")))
-        person.uid = uid->value.trimmed();
+        person.uid = PersonUids::fromFile(uid->value);
     for (const VCardProperty& p : card.properties) {
         if ((p.name == QLatin1String("RELATED") && p.hasType(kReferralType)) || p.name == kReferralProperty) {
             if (person.referrerUid.isEmpty())
-                person.referrerUid = p.value.trimmed();
+                person.referrerUid = PersonUids::fromFile(p.value);
         } else if (p.name == QLatin1String("RELATED")) {
             extra(labelled(QStringLiteral("Related"), &p, unescape(p.value).trimmed()), &p);
         } else if (!passedOver().contains(p.name) && !p.name.startsWith(QLatin1String("X-"))) {
