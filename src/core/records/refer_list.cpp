@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -33,20 +34,64 @@ using Entry = ReferList::Entry;
 // the table, nor the name's concatenation in SQL is paid for (they take longer than the rows themselves).
 const QByteArray kReferRows = "SELECT ID, LAST_NAME, FIRST_NAME, COMPANY FROM Data";
 
-QByteArray orderKey(CollationKeys& keys, sqlite3_stmt* row, int column, bool* isNull) {
-    *isNull = sqlite3_column_type(row, column) == SQLITE_NULL;
-    if (*isNull)
-        return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return keys.keyOfUtf8(text, sqlite3_column_bytes(row, column));
-}
+// The keys of the last and first names of a list read whole. Names repeat (a list holds far fewer distinct last
+// and first names than people): each distinct text's key is made once, and once all are read the distinct keys are
+// put in order once, so that the people are sorted by the places of their two keys, whole numbers.
+class NameKeys {
+public:
+    explicit NameKeys(const Collation& collation) : m_collation(collation) {}
+
+    // The key of the column's text, and where it stands among the distinct texts (0: null).
+    quint32 of(sqlite3_stmt* row, int column, QByteArray* key) {
+        if (sqlite3_column_type(row, column) == SQLITE_NULL)
+            return 0;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        const int size = sqlite3_column_bytes(row, column);
+        const auto known = m_distinct.constFind(QByteArray::fromRawData(text, size));
+        if (known != m_distinct.constEnd()) {
+            *key = m_keys[known.value() - 1];
+            return known.value();
+        }
+        m_keys.push_back(m_collation.keyOfUtf8(text, size));
+        const auto made = static_cast<quint32>(m_keys.size());
+        m_distinct.insert(QByteArray(text, size), made);
+        *key = m_keys.back();
+        return made;
+    }
+
+    // For each distinct text (by what of() gave), its key's place in the order, from 1; texts of equal keys (the
+    // same name in other letter case, say) share a place.
+    std::vector<quint32> places() const {
+        std::vector<quint32> byKey(m_keys.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        std::sort(byKey.begin(), byKey.end(),
+                  [this](quint32 a, quint32 b) { return compareKeyBytes(m_keys[a], m_keys[b]) < 0; });
+        std::vector<quint32> place(m_keys.size() + 1, 0);
+        quint32 at = 0;
+        for (size_t i = 0; i < byKey.size(); ++i) {
+            if (i == 0 || compareKeyBytes(m_keys[byKey[i - 1]], m_keys[byKey[i]]) != 0)
+                ++at;
+            place[byKey[i] + 1] = at;
+        }
+        return place;
+    }
+
+private:
+    const Collation& m_collation;
+    std::vector<QByteArray> m_keys;        // made in the order the texts were met
+    QHash<QByteArray, quint32> m_distinct; // text -> 1 + its key in m_keys
+};
 
 // An entry from the row the statement stands on. The name is the query's own: "Last, First  Company", a missing
-// part empty, its bytes decoded as SQLite hands the joined text.
-// name is the caller's buffer, kept from row to row.
-Entry entryFrom(sqlite3_stmt* row, CollationKeys& keys, std::string& name) {
+// part empty, its bytes decoded as SQLite hands the joined text. name is the caller's buffer, kept from row to row;
+// the texts' places among the distinct names go to lastText and firstText.
+Entry entryFrom(sqlite3_stmt* row, NameKeys& keys, std::string& name, quint32* lastText, quint32* firstText) {
     Entry e;
     e.id = sqlite3_column_int64(row, 0);
+    *lastText = keys.of(row, 1, &e.last);
+    *firstText = keys.of(row, 2, &e.first);
+    e.lastNull = *lastText == 0;
+    e.firstNull = *firstText == 0;
     name.clear();
     for (int column = 1; column <= 3; ++column) {
         if (column == 2)
@@ -58,8 +103,6 @@ Entry entryFrom(sqlite3_stmt* row, CollationKeys& keys, std::string& name) {
             name.append(text, static_cast<size_t>(sqlite3_column_bytes(row, column)));
     }
     e.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    e.last = orderKey(keys, row, 1, &e.lastNull);
-    e.first = orderKey(keys, row, 2, &e.firstNull);
     return e;
 }
 
@@ -78,46 +121,32 @@ bool before(const Entry& a, const Entry& b) {
     return a.id < b.id;
 }
 
-// The entries in the list's order. Names repeat (a list holds far fewer distinct last and first names than people),
-// so the distinct keys are put in order once and each entry is sorted by the places of its two keys, whole numbers
-// compared without touching the keys again.
-void sortEntries(std::vector<Entry>& rows) {
-    // Each distinct key's place among all of them, from 1 (0 stands for null).
-    QHash<QByteArray, quint32> place;
-    for (const Entry& e : rows) {
-        if (!e.lastNull)
-            place.insert(e.last, 0);
-        if (!e.firstNull)
-            place.insert(e.first, 0);
-    }
-    std::vector<QByteArray> keys;
-    keys.reserve(static_cast<size_t>(place.size()));
-    for (auto it = place.cbegin(); it != place.cend(); ++it)
-        keys.push_back(it.key());
-    std::sort(keys.begin(), keys.end(),
-              [](const QByteArray& a, const QByteArray& b) { return compareKeyBytes(a, b) < 0; });
-    for (size_t i = 0; i < keys.size(); ++i)
-        place[keys[i]] = static_cast<quint32>(i + 1);
+// A list read whole: its entries, and the texts of each one's names among the distinct ones.
+struct ReadRows {
+    std::vector<Entry> entries;
+    std::vector<std::pair<quint32, quint32>> texts; // last, first, in step with entries
+};
 
+// The entries in the list's order: by the places of their keys, then by ID.
+void sortEntries(ReadRows& rows, const NameKeys& keys) {
+    const std::vector<quint32> place = keys.places();
     struct Sortable {
         quint32 last, first;
         qint64 id;
         size_t row;
     };
     std::vector<Sortable> order;
-    order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Entry& e = rows[i];
-        order.push_back({e.lastNull ? 0 : place.value(e.last), e.firstNull ? 0 : place.value(e.first), e.id, i});
-    }
+    order.reserve(rows.entries.size());
+    for (size_t i = 0; i < rows.entries.size(); ++i)
+        order.push_back({place[rows.texts[i].first], place[rows.texts[i].second], rows.entries[i].id, i});
     std::sort(order.begin(), order.end(), [](const Sortable& a, const Sortable& b) {
         return std::tie(a.last, a.first, a.id) < std::tie(b.last, b.first, b.id);
     });
     std::vector<Entry> sorted;
-    sorted.reserve(rows.size());
+    sorted.reserve(rows.entries.size());
     for (const Sortable& s : order)
-        sorted.push_back(std::move(rows[s.row]));
-    rows.swap(sorted);
+        sorted.push_back(std::move(rows.entries[s.row]));
+    rows.entries.swap(sorted);
 }
 } // namespace
 
@@ -126,21 +155,24 @@ ReferList::ReferList(QObject* parent) : QAbstractListModel(parent) {}
 ReferList::~ReferList() = default;
 
 void ReferList::reload(DataConnection& conn) {
-    std::vector<Entry> rows;
+    ReadRows rows;
     const Collation& collation = Collation::current();
+    NameKeys keys(collation);
     try {
         RawStatement q(conn.db().getHandle(), kReferRows);
-        CollationKeys keys(collation);
         std::string name;
-        while (q.step())
-            rows.push_back(entryFrom(q.get(), keys, name));
+        quint32 last = 0, first = 0;
+        while (q.step()) {
+            rows.entries.push_back(entryFrom(q.get(), keys, name, &last, &first));
+            rows.texts.emplace_back(last, first);
+        }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
     }
-    sortEntries(rows);
+    sortEntries(rows, keys);
     beginResetModel();
     m_collation = &collation;
-    m_rows.swap(rows);
+    m_rows.swap(rows.entries);
     m_entryOfId.clear();
     m_entryOfId.reserve(static_cast<qsizetype>(m_rows.size()));
     for (const Entry& e : m_rows)
@@ -162,9 +194,10 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
         RawStatement q(conn.db().getHandle(), kReferRows + " WHERE ID = ?");
         sqlite3_bind_int64(q.get(), 1, id);
         if (q.step()) {
-            CollationKeys keys(m_collation ? *m_collation : Collation::current());
+            NameKeys keys(m_collation ? *m_collation : Collation::current());
             std::string name;
-            fresh = entryFrom(q.get(), keys, name);
+            quint32 last = 0, first = 0;
+            fresh = entryFrom(q.get(), keys, name, &last, &first);
         }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The referred-by list could not be read from %1").arg(conn.path()));
