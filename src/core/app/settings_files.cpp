@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -78,8 +80,31 @@ QString SettingsFiles::setPath() const {
     return joinPath(m_folder, QStringLiteral("zindo.set"));
 }
 
+namespace {
+// What a file is and how it stands: another file put in its place (a save through a new file renamed over it) or
+// a write into it changes it. Empty when there is no file.
+QByteArray fileState(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const long long parts[] = {static_cast<long long>(st.st_dev),
+                               static_cast<long long>(st.st_ino),
+                               static_cast<long long>(st.st_size),
+                               st.st_mtim.tv_sec,
+                               st.st_mtim.tv_nsec,
+                               st.st_ctim.tv_sec,
+                               st.st_ctim.tv_nsec};
+    return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+} // namespace
+
+bool SettingsFiles::iniChangedSinceLoad() const {
+    return m_iniRead.isEmpty() || fileState(iniPath()) != m_iniRead;
+}
+
 bool SettingsFiles::LoadSettings(AppSettings& s) {
     const QString path = iniPath();
+    m_iniRead.clear();
     if (!FileExists(path)) {
         s.ReturnName.clear();
         s.ReturnLine1.clear();
@@ -87,7 +112,8 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
         s.ReturnLine3.clear();
         s.PrintReturnAddress = TextOrNumber::fromNumber(0);
         s.DataFolder = m_folder;
-        SaveSettings(s);
+        if (SaveSettings(s))
+            m_iniRead = fileState(path);
         return true;
     }
     QFile file(path);
@@ -98,6 +124,8 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
         s.DataFolder = m_folder;
         return true;
     }
+    // Taken before the reading: a write that comes while it reads counts as a change.
+    const QByteArray state = fileState(path);
     const QStringList lines = settingsLines(readText(file.readAll(), &m_iniCp1252));
     file.close();
     if (lines.isEmpty()) {
@@ -130,6 +158,7 @@ bool SettingsFiles::LoadSettings(AppSettings& s) {
         else if (!lines[i].trimmed().isEmpty())
             s.MoreUnread << lines[i];
     }
+    m_iniRead = state;
     return true;
 }
 

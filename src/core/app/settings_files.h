@@ -3,6 +3,7 @@
 
 #include "core/app/app_settings.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
@@ -24,6 +25,9 @@ public:
     bool LoadSettings(AppSettings& settings);
     // Rewrites zindo.ini from the settings; false (after telling the user) when it could not be written.
     bool SaveSettings(const AppSettings& settings);
+    // Whether zindo.ini may have been written since LoadSettings() last read it through this object (by another
+    // copy of the program, say): true when it was never read or its file is another or changed since.
+    bool iniChangedSinceLoad() const;
     // Fills the placement from zindo.set when the file exists.
     void LoadWindowPlace(AppSettings& settings);
     // Rewrites zindo.set from the placement; false (after telling the user) when it could not be written.
@@ -36,6 +40,8 @@ private:
     Dialogs& m_dialogs;
     // zindo.ini was read in code page 1252 (it is not valid UTF-8): it is written back in it. A new file is UTF-8.
     bool m_iniCp1252 = false;
+    // What zindo.ini's file was when LoadSettings() read it (device, inode, size, times); empty when not read.
+    QByteArray m_iniRead;
     // The reasons a settings file could not be written that the user has been told this run.
     QSet<QString> m_toldReasons;
 };

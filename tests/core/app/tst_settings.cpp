@@ -36,6 +36,8 @@ private slots:
     void moreSettingsRoundTrip_data();
     void moreSettingsRoundTrip();
     void unreadLinesKept();
+    void changeSinceLoadSeen_data();
+    void changeSinceLoadSeen();
 };
 
 void TestSettings::loadsIniLayouts_data() {
@@ -382,6 +384,54 @@ void TestSettings::fileExists() {
     QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("link-folder")));
     QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("link-none")));
     QTEST(FileExists(name.isEmpty() ? QString() : dir.filePath(name)), "exists");
+}
+
+// Whether zindo.ini may have changed since it was read (a start reads it once unless another copy wrote it
+// meanwhile): another copy's save, a write into it and a file put in its place are each seen; reading alone is not.
+void TestSettings::changeSinceLoadSeen_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("read again") << "read" << false;
+    QTest::newRow("another copy saves") << "save" << true;
+    QTest::newRow("written into, same size") << "write" << true;
+    QTest::newRow("another file in its place") << "replace" << true;
+    QTest::newRow("removed") << "remove" << true;
+}
+
+void TestSettings::changeSinceLoadSeen() {
+    QFETCH(QString, change);
+    QFETCH(bool, seen);
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    const QString ini = dir.filePath("zindo.ini");
+    const QByteArray content = "Ann Lee\r\n 0 \r\n" + dir.path().toUtf8() + "\r\n\r\n\r\n\r\n";
+    QVERIFY(writeFile(ini, content));
+    SettingsFiles files(dir.path(), dialogs);
+    QVERIFY(files.iniChangedSinceLoad()); // not read yet
+    AppSettings s;
+    QVERIFY(files.LoadSettings(s));
+    QVERIFY(!files.iniChangedSinceLoad());
+    if (change == "read") {
+        AppSettings t;
+        QVERIFY(SettingsFiles(dir.path(), dialogs).LoadSettings(t));
+    } else if (change == "save") {
+        AppSettings moved = s;
+        moved.DataFolder = dir.filePath("elsewhere");
+        QVERIFY(SettingsFiles(dir.path(), dialogs).SaveSettings(moved));
+    } else if (change == "write") {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.write("Bob") == 3);
+    } else if (change == "replace") {
+        QVERIFY(writeFile(dir.filePath("other.ini"), content));
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QFile::rename(dir.filePath("other.ini"), ini));
+    } else if (change == "remove") {
+        QVERIFY(QFile::remove(ini));
+    }
+    QCOMPARE(files.iniChangedSinceLoad(), seen);
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -30,11 +30,13 @@ bool settleDataFolder(SettingsFiles& files, AppSettings& settings, DataFileLock&
                             CR + QStringLiteral("Start Zindo again when the move is done."));
             return false;
         }
-        // Read once the share is held: a move that ended before it named its new folder in the settings.
+        // Read again once the share is held, when the file changed since it was read: a move that ended before
+        // the share named its new folder in the settings. A start with no move meanwhile reads them once.
         Quiet quiet;
         SettingsFiles again(QFileInfo(files.iniPath()).path(), quiet);
         AppSettings now = settings;
-        if (!again.LoadSettings(now) || now.DataFolder == settings.DataFolder) {
+        const bool reread = turn > 0 || files.iniChangedSinceLoad();
+        if (!reread || !again.LoadSettings(now) || now.DataFolder == settings.DataFolder) {
             // A move from this folder that was cut short may have left its copies where it moved to.
             if (lock.use() == DataFileLock::Use::Shared) {
                 const QString left = removeLeftoversOfMove(settings.DataFolder);
