@@ -67,6 +67,21 @@ QString PrivateRadicale::start(bool tls) {
     if (!users.open(QIODevice::WriteOnly) || users.write((user() + ':' + password() + '\n').toUtf8()) < 0)
         return QStringLiteral("the password file could not be written");
     users.close();
+    // Radicale's own setting for it ([storage] _filesystem_fsync) is read from no file nor argument: it is given
+    // as the setting's default, before Radicale starts as its command would.
+    QString program = QStandardPaths::findExecutable(QStringLiteral("radicale"));
+    QStringList launch;
+    if (!m_fsync) {
+        // The interpreter Radicale's command names, which has Radicale's modules.
+        QFile script(program);
+        const QByteArray first = script.open(QIODevice::ReadOnly) ? script.readLine().trimmed() : QByteArray();
+        program = first.startsWith("#!") ? QString::fromLocal8Bit(first.mid(2)).trimmed()
+                                         : QStringLiteral("/usr/bin/python3");
+        launch = {QStringLiteral("-c"),
+                  QStringLiteral("import sys, radicale.config as c; "
+                                 "c.DEFAULT_CONFIG_SCHEMA['storage']['_filesystem_fsync']['value'] = 'False'; "
+                                 "from radicale.__main__ import run; sys.argv[0] = 'radicale'; run()")};
+    }
     // The port may be taken between the probe and the server's start: a few tries.
     for (int attempt = 0; attempt < 5; ++attempt) {
         // A server started again keeps its address where it can, as a real one would.
@@ -95,7 +110,7 @@ QString PrivateRadicale::start(bool tls) {
                          QStringLiteral("warning"),
                          QStringLiteral("--server-max-content-length"),
                          QStringLiteral("500000000")};
-        m_server.start(QStandardPaths::findExecutable(QStringLiteral("radicale")), args + tlsArgs);
+        m_server.start(program, launch + args + tlsArgs);
         if (!m_server.waitForStarted(5000))
             return QStringLiteral("radicale did not start: ") + m_server.errorString();
         QElapsedTimer t;
@@ -150,6 +165,10 @@ QString PrivateRadicale::makeBook(const QString& name, QString* error) {
     if (error)
         *error = QStringLiteral("MKCOL %1: status %2, %3; %4").arg(url).arg(status).arg(why, log());
     return {};
+}
+
+QString PrivateRadicale::bookFolder(const QString& name) const {
+    return m_dir.filePath(QStringLiteral("storage/collection-root/") + user() + QLatin1Char('/') + name);
 }
 
 QString PrivateRadicale::log() const {

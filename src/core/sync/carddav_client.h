@@ -104,12 +104,13 @@ public:
         bool changed = false; // not written: the card changed on the server since it was read
     };
     // Many writes, up to parallel at once on the connections Qt Network keeps to the server, so the server is
-    // never idle waiting for the next one: next(w) gives each (false when none is left); answered(w, written)
-    // runs for each as its answer comes, in that order. Any other failure throws CardDavError, once the writes
+    // never idle waiting for the next one (two are enough for that: a server that does one write at a time, as
+    // most lock their store, only spends more on more at once): next(w) gives each (false when none is left);
+    // answered(w, written) runs for each as its answer comes, in that order. Any other failure throws CardDavError, once the writes
     // still under way are stopped (a write stopped half-way may or may not have reached the server: the next
     // sync meets the card by its UID).
     void writeAll(const std::function<bool(Write&)>& next,
-                  const std::function<void(const Write&, const Written&)>& answered, int parallel = 6);
+                  const std::function<void(const Write&, const Written&)>& answered, int parallel = 2);
 
     // The href of a new card named name in the book.
     QString hrefFor(const QString& name) const;
