@@ -117,9 +117,9 @@ QByteArray cardOf(const PersonRecord& r, const QString& uid, const QString& refe
     return w.bytes();
 }
 
-// The cards of the file's people as the sync writes them; with keep, each person is given the card's UID and
-// stored as the card reads back (a value a card does not carry exactly, blanks around a name say, would make the
-// two sides differ where nobody changed anything).
+// The cards of the file's people as the sync writes them (a referrer by its UID); with keep, each person is given the
+// card's UID and stored as the card reads back (a value a card does not carry exactly, blanks around a name say, would
+// make the two sides differ where nobody changed anything).
 QList<std::pair<QString, QByteArray>> cardsOf(const QString& path, bool keep) {
     DataConnection conn(path);
     PersonUids uids(conn);
@@ -143,7 +143,7 @@ QList<std::pair<QString, QByteArray>> cardsOf(const QString& path, bool keep) {
         const PersonRecord r = *statements.read(id);
         const QString& uid = uidOf[id];
         QString referrer;
-        if (keep && !r[Col::REFERRED].isNull())
+        if (!r[Col::REFERRED].isNull())
             if (const auto it = uidOf.find(r[Col::REFERRED].toLongLong()); it != uidOf.end())
                 referrer = it->second;
         const QByteArray card = cardOf(r, uid, referrer);

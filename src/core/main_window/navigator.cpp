@@ -68,6 +68,19 @@ void Navigator::setEverybody(std::shared_ptr<RowSet> everybody) {
     m_state.GroupCount = m_state.TotalCount;
 }
 
+void Navigator::peopleArrived(const std::vector<qint64>& ids) {
+    if (ids.empty())
+        return;
+    RowSet* rs = m_data1.recordset();
+    const bool everybody = m_state.SearchPattern == QLatin1String("*");
+    if (everybody && rs)
+        rs->adopt(ids);
+    countEverybody();
+    if (everybody)
+        m_state.GroupCount = rs ? rs->RecordCount() : m_state.TotalCount;
+    NextPrevCheck();
+}
+
 void Navigator::countEverybody() {
     m_state.TotalCount = m_data1.peopleCount();
 }

@@ -49,6 +49,9 @@ public:
     void Discardo();
     // All people again, read afresh from the data file, the first of them current.
     void reZINDOall();
+    // People another connection added (the sync's arrivals) show as people added here do: in the list of all
+    // people and its count at once; a keyword group and the person on screen stay as they are.
+    void peopleArrived(const std::vector<qint64>& ids);
     // Stores the pending edit of the current person (update-record); false, after telling the user, when the data
     // file refused it. A new person typed into an empty table and stored here becomes the new person of this run.
     bool storeOrTell();

@@ -11,6 +11,8 @@
 #include <functional>
 #include <type_traits>
 
+#include <unordered_set>
+
 namespace {
 const PersonRecord& emptyRecord() {
     static const PersonRecord empty;
@@ -429,6 +431,13 @@ bool RowSet::findFirstId(qint64 id) {
 
 bool RowSet::NoMatch() const {
     return d->noMatch;
+}
+
+void RowSet::adopt(const std::vector<qint64>& ids) {
+    std::unordered_set<qint64> known(d->cursor.keys().begin(), d->cursor.keys().end());
+    for (qint64 id : ids)
+        if (known.insert(id).second)
+            d->cursor.append(id);
 }
 
 void RowSet::reload() {

@@ -103,6 +103,9 @@ public:
 
     // Runs the row source again; the first row becomes current.
     void reload();
+    // Rows another connection added (the sync's arrivals) join the end of the set, as new rows stored here do;
+    // the current row stays. Keys the set has already are not added twice.
+    void adopt(const std::vector<qint64>& ids);
 
 signals:
     // The current row changed (a move, a find, a delete, a reload, a stored or dropped new row, a dropped edit);

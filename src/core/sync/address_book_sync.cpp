@@ -486,6 +486,7 @@ void AddressBookSync::sync(SyncReport& report) {
                 r[Col::REFERRED] = referredId(item.d.result[SyncFields::kReferrer]);
                 if (!here || !people.update(loc->id, columns, r)) {
                     const qint64 id = people.insert(columns, r);
+                    report.added.push_back(id);
                     uids.give(id, item.uid);
                     idOfUid.insert(item.uid, id);
                     present.insert(id);

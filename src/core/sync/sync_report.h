@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // What one sync did, for the sync window and the status line.
 struct SyncReport {
     QDateTime at; // when it ended
@@ -13,9 +15,10 @@ struct SyncReport {
     int toDecide = 0; // conflicts left for a later sync
     int removedHere = 0;
     int removedThere = 0;
-    int waiting = 0;  // changes to the person on screen, left for the next sync
-    QStringList kept; // people removed on one side and changed on the other, kept: what the user is told
-    QString error;    // why it stopped, in the user's words; empty when it ran through
+    int waiting = 0;           // changes to the person on screen, left for the next sync
+    std::vector<qint64> added; // the IDs of the people the roster took in as new
+    QStringList kept;          // people removed on one side and changed on the other, kept: what the user is told
+    QString error;             // why it stopped, in the user's words; empty when it ran through
     bool loginRefused = false;
 
     bool ok() const { return error.isEmpty(); }

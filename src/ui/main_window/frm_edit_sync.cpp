@@ -50,7 +50,8 @@ void frmEdit::connectSync() {
             SyncPassword::forget(SyncSettings::url(m_app.settings), refused.user);
             m_syncRunner->setAccount({refused.book, refused.user, QString()});
         }
-        // The person on screen and the group stay as they are: people who came show with all people again.
+        // People who came show at once, as people added here do; the person on screen and the group stay.
+        guarded([this, &r] { m_nav->peopleArrived(r.added); });
         // One short line: the whole story is in the window (Options, Address book server).
         ui->hlp->setText(r.ok() ? QStringLiteral("Last sync %1: %2.")
                                       .arg(QLocale().toString(r.at.time(), QLocale::ShortFormat), r.summary())

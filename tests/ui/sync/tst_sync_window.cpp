@@ -25,6 +25,7 @@ private slots:
     void initTestCase();
     void syncNowFromTheWindow();
     void changeOnScreenComesWhenTheUserMovesOn();
+    void arrivalsShowAtOnce();
     void passwordAskedAtStart();
     void addressRefused_data();
     void addressRefused();
@@ -126,6 +127,55 @@ void TestSyncWindow::changeOnScreenComesWhenTheUserMovesOn() {
     d.click("Picture3");
     QCOMPARE(d.last(), QStringLiteral("Moe"));
     QTRY_VERIFY_WITH_TIMEOUT(d.stored("SELECT count(*) FROM Data WHERE PHONE = '555-0909'") == 1, 30000);
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+}
+
+// People another desk added show in the list of all people as soon as the sync took them in, counted, with the
+// person on screen left where the user is.
+void TestSyncWindow::arrivalsShowAtOnce() {
+    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PrivateRadicale server;
+    QVERIFY2(server.start().isEmpty(), "the server did not start");
+    QString error;
+    const QString book = server.makeBook("arrivals", &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        for (const char* last : {"Lee", "Moe"}) {
+            PersonRecord r;
+            r[Col::LAST_NAME] = QString::fromLatin1(last);
+            PersonStatements(c).insert(columnBit(Col::LAST_NAME), r);
+        }
+    }
+    QVERIFY(d.open());
+    d.w->findChild<QAction*>("msync")->trigger();
+    auto* window = d.w->findChild<frmSync*>("frmSync");
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book);
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), server.user());
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncPassword"), server.password());
+    auto* status = window->findChild<QLabel*>("SyncStatus");
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("2 sent"), qPrintable(status->text()), 30000);
+    TempDataFile other;
+    const SyncAccount account{QUrl(book), server.user(), server.password()};
+    QVERIFY(AddressBookSync(other.conn(), account, nullptr).run().ok());
+    {
+        PersonRecord r;
+        r[Col::LAST_NAME] = QStringLiteral("Nox");
+        PersonStatements(other.conn()).insert(columnBit(Col::LAST_NAME), r);
+    }
+    QVERIFY(AddressBookSync(other.conn(), account, nullptr).run().ok());
+    QCOMPARE(d.last(), QStringLiteral("Lee"));
+    QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("1 received"), qPrintable(status->text()), 30000);
+    QCOMPARE(d.last(), QStringLiteral("Lee"));
+    const QString position = d.w->findChild<QLabel*>("RecLook")->text();
+    QVERIFY2(position.contains("3"), qPrintable(position));
+    d.click("Picture3");
+    d.click("Picture3");
+    QCOMPARE(d.last(), QStringLiteral("Nox"));
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
 }
 
