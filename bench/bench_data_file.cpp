@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <unistd.h>
 
@@ -54,7 +56,9 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 
 // Each iteration times one whole preparation and, on another fresh copy of the same file, one bare VACUUM INTO
 // followed by the quick check of its copy (what the preparation must do before the copy may replace anything);
-// the iteration time is the preparation's, the counters give the references and both ratios.
+// the iteration time is the preparation's, the counters give the references and the ratios. Either copy is on
+// disk before it is used: the bare VACUUM INTO waits for the disk itself, the preparation has its copy written
+// while it checks it.
 static void BM_PrepareDataFile(benchmark::State& state) {
     const QString source = benchDataFile(static_cast<int>(state.range(0)));
     const bool backups = state.range(1) != 0;
@@ -62,6 +66,7 @@ static void BM_PrepareDataFile(benchmark::State& state) {
     const QString folder = dir.filePath(QStringLiteral("data"));
     SilentDialogs dialogs;
     double prepareMs = 0, vacuumMs = 0, checkMs = 0, backupCountMs = 0;
+    std::vector<double> paired; // each iteration's preparation against its own VACUUM INTO
     bool rotated = true;
     for (auto _ : state) {
         freshFolder(folder, source, backups);
@@ -99,6 +104,7 @@ static void BM_PrepareDataFile(benchmark::State& state) {
         }
 
         state.SetIterationTime(prep / 1000.0);
+        paired.push_back(prep / vac);
         prepareMs += prep;
         vacuumMs += vac;
         checkMs += check;
@@ -110,6 +116,11 @@ static void BM_PrepareDataFile(benchmark::State& state) {
     // The preparation against VACUUM INTO and the copy's check, and against VACUUM INTO alone.
     state.counters["ratio"] = prepareMs / (vacuumMs + checkMs);
     state.counters["ratio_to_vacuum"] = prepareMs / vacuumMs;
+    // The same, pair by pair: the median of the iterations' own ratios, which a slow moment of the machine that
+    // falls on some iterations does not move.
+    std::sort(paired.begin(), paired.end());
+    state.counters["ratio_to_vacuum_median"] =
+        paired.empty() ? 0 : (paired[(paired.size() - 1) / 2] + paired[paired.size() / 2]) / 2;
     state.counters["rotated"] = rotated ? 1 : 0;
     state.counters["people"] = static_cast<double>(CountPeople(source));
     state.counters["backups_before"] = backups ? 7 : 0;

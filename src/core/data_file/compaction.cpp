@@ -15,6 +15,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -199,6 +204,9 @@ Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std:
                             .arg(m_paths.temp, QString::fromLocal8Bit(std::strerror(error))),
                         error);
         }
+        // The copy is written to disk by checkCopy, while it is checked, rather than by VACUUM INTO, which would
+        // wait for the disk first.
+        db->exec("PRAGMA synchronous = OFF");
         SQLite::Statement vacuum(*db, "VACUUM INTO ?");
         vacuum.bind(1, nativePath(m_paths.temp));
         vacuum.exec();
@@ -224,13 +232,40 @@ Compaction::Result Compaction::compact(std::optional<SQLite::Database>& db, std:
 // they are, so a torn page of the data file that the start's count did not see comes out as a copy whose rows
 // are out of order or run off their page; that is damage of the data file.
 Compaction::Result Compaction::checkCopy(std::optional<SQLite::Database>& db, qint64 people) {
+    // The disk writes the copy while the check reads it from memory; it takes the data file's place only once
+    // both are done. The descriptor is opened before the check's connection and closed after it: closing a
+    // descriptor of a file gives up every lock this process holds on it.
+    const std::string temp = nativePath(m_paths.temp);
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        QFile::remove(m_paths.temp);
+        return stop(QStringLiteral("the compacted copy %1 could not be opened: %2")
+                        .arg(m_paths.temp, QString::fromLocal8Bit(std::strerror(error))),
+                    error);
+    }
+    auto writeOut = [fd] { return ::fsync(fd) == 0 ? 0 : errno; };
+    std::future<int> written;
+    try {
+        written = std::async(std::launch::async, writeOut);
+    } catch (const std::system_error&) {
+        written = std::async(std::launch::deferred, writeOut); // no thread to be had: written after the check
+    }
     CopyReading reading = CopyReading::NotRead;
     try {
-        SQLite::Database copy(nativePath(m_paths.temp), SQLite::OPEN_READWRITE, 5000);
+        SQLite::Database copy(temp, SQLite::OPEN_READWRITE, 5000);
         expireBin(copy);
         reading = readCopy(copy, people);
     } catch (const SQLite::Exception& e) {
         reading = isDamage(e.getErrorCode()) ? CopyReading::NotWhole : CopyReading::NotRead;
+    }
+    const int error = written.get();
+    ::close(fd);
+    if (error != 0 && reading == CopyReading::Whole) {
+        QFile::remove(m_paths.temp);
+        return stop(QStringLiteral("the compacted copy could not be written to disk: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(error))),
+                    error);
     }
     if (reading == CopyReading::Whole)
         return Result::Done;
