@@ -38,6 +38,14 @@ QString repairedWithLossText(const FileCheckOutcome& o, const QString& data, con
         text += CR + QStringLiteral("Of what was added to the file with another program, these could not be "
                                     "kept, or not in full: %1.")
                          .arg(o.notKept.join(QStringLiteral(", ")));
+    if (!o.ownRemade.isEmpty()) {
+        QStringList contents;
+        for (const QString& table : o.ownRemade)
+            contents << ownTableContents(table);
+        text += CR + QStringLiteral("Another program had changed the table in which Zindo keeps %1; it was made "
+                                    "again as Zindo makes it, with what fitted in it.")
+                         .arg(contents.join(QStringLiteral(", ")));
+    }
     if (!o.ownNotRead.isEmpty()) {
         QStringList contents;
         for (const QString& table : o.ownNotRead)

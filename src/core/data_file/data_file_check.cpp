@@ -54,12 +54,15 @@ Probe probe(const QString& path, bool thorough) {
                 return Probe::Busy;
             return Probe::Damaged;
         }
-        // A file that lacks part of the schema counts as damaged: the repair builds what is missing.
-        if (!testF(db, QStringLiteral("Data")) || !readSchemaShape(db).complete())
+        // A file that lacks part of the schema, or whose own tables another program made again in another
+        // shape, counts as damaged: the repair builds what is missing and makes those tables again.
+        if (!testF(db, QStringLiteral("Data")))
+            return Probe::Damaged;
+        const SchemaShape shape = readSchemaShape(db);
+        if (!shape.complete())
             return Probe::Damaged;
         // The program's own tables beside Data are read through as well where the file has them (an older file
         // may not).
-        const SchemaShape shape = readSchemaShape(db);
         for (const SchemaObject& o : schemaObjects())
             if (o.table && shape.has(o) && !testF(db, o.name))
                 return Probe::Damaged;
@@ -160,7 +163,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
     if (r.repaired && checkDataFile(F) == DataFileHealth::Good) {
         // Fewer people than the backup holds, or some of them from the backup, is always told.
         const bool told = r.lossy || r.cut > 0 || r.fromBackup > 0 || r.saved < r.backupPeople ||
-                          !r.notKept.isEmpty() || !r.ownNotRead.isEmpty();
+                          !r.notKept.isEmpty() || !r.ownNotRead.isEmpty() || !r.ownRemade.isEmpty();
         out.kind = told ? FileCheckOutcome::Kind::RepairedWithLoss : FileCheckOutcome::Kind::Repaired;
         out.unread = r.lossy;
         out.cut = r.cut;
@@ -171,6 +174,7 @@ bool repairFoundDamage(const QString& F, bool mayRepair, FileCheckOutcome* outco
         out.backupPeople = r.backupPeople;
         out.notKept = r.notKept;
         out.ownNotRead = r.ownNotRead;
+        out.ownRemade = r.ownRemade;
         return true;
     }
     // It cannot be repaired: its copy stays, and the file itself makes way as if it were missing.

@@ -55,6 +55,7 @@ struct FileCheckOutcome {
     qint64 backupPeople = -1;   // people in the automatic backup, when the repair looked at it
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
     QStringList ownNotRead;     // what the program's own tables hold that could not be read in full
+    QStringList ownRemade;      // the program's own tables another program had changed, made again in their shape
     QString detail;             // why a copy or a repair failed
 };
 

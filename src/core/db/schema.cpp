@@ -5,6 +5,8 @@
 #include "core/db/person_record.h"
 
 #include <cerrno>
+#include <map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -102,7 +104,7 @@ bool SchemaShape::has(const SchemaObject& o) const {
 }
 
 bool SchemaShape::complete() const {
-    if (!hasTable || !hasAllColumns())
+    if (!hasTable || !hasAllColumns() || !misshapen.empty())
         return false;
     for (const SchemaObject& o : schemaObjects())
         if (!o.table && !has(o))
@@ -110,16 +112,112 @@ bool SchemaShape::complete() const {
     return true;
 }
 
+namespace {
+// A table's shape as SQLite gives it: what it is (a table, a view...), its kind of storage and its columns, each
+// with its declared type, constraint, default and place in the primary key.
+struct ColumnShape {
+    QString name; // lower case
+    QString type; // upper case
+    QString defaultValue;
+    bool notNull = false;
+    int keyPlace = 0; // 0: not in the primary key
+};
+struct TableShape {
+    QString kind;
+    bool withoutRowid = false;
+    bool strict = false;
+    std::vector<ColumnShape> columns;
+    const ColumnShape* column(const QString& name) const {
+        for (const ColumnShape& c : columns)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+};
+
+TableShape readTableShape(SQLite::Database& db, const QString& name) {
+    TableShape shape;
+    SQLite::Statement list(db, "SELECT type, wr, strict FROM pragma_table_list(?) WHERE schema = 'main'");
+    list.bind(1, name.toStdString());
+    if (!list.executeStep())
+        return shape;
+    shape.kind = QString::fromStdString(list.getColumn(0).getString());
+    shape.withoutRowid = list.getColumn(1).getInt() != 0;
+    shape.strict = list.getColumn(2).getInt() != 0;
+    SQLite::Statement columns(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_xinfo(?) "
+                                  "ORDER BY cid");
+    columns.bind(1, name.toStdString());
+    while (columns.executeStep())
+        shape.columns.push_back({QString::fromStdString(columns.getColumn(0).getString()).toLower(),
+                                 QString::fromStdString(columns.getColumn(1).getString()).toUpper(),
+                                 QString::fromStdString(columns.getColumn(3).getString()),
+                                 columns.getColumn(2).getInt() != 0, columns.getColumn(4).getInt()});
+    return shape;
+}
+
+// The shape of each of the program's own tables as its statement makes it, read once from a database in memory.
+const std::map<QString, TableShape>& declaredShapes() {
+    static const std::map<QString, TableShape> shapes = [] {
+        std::map<QString, TableShape> out;
+        SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const SchemaObject& o : schemaObjects()) {
+            if (!o.table)
+                continue;
+            db.exec(o.statement.toStdString());
+            out[o.name.toLower()] = readTableShape(db, o.name);
+        }
+        return out;
+    }();
+    return shapes;
+}
+
+// The statement of table o as SQLite stores it: "CREATE TABLE name (...)", without IF NOT EXISTS.
+QString storedStatement(const SchemaObject& o) {
+    return QString(o.statement).replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+}
+
+// Whether the program's own table o, made by another statement than its own, still serves: a table with rowids,
+// every column of the statement as it makes it, the same primary key, and only columns of its own the program's
+// writes can leave empty.
+bool servesAsDeclared(SQLite::Database& db, const SchemaObject& o) {
+    const TableShape& want = declaredShapes().at(o.name.toLower());
+    TableShape have;
+    try {
+        have = readTableShape(db, o.name);
+    } catch (const SQLite::Exception&) {
+        return false; // its columns do not read (a view of a table that is gone)
+    }
+    if (have.kind != want.kind || have.withoutRowid != want.withoutRowid || have.strict != want.strict)
+        return false;
+    for (const ColumnShape& w : want.columns) {
+        const ColumnShape* h = have.column(w.name);
+        if (!h || h->type != w.type || h->notNull != w.notNull || h->defaultValue != w.defaultValue ||
+            h->keyPlace != w.keyPlace)
+            return false;
+    }
+    for (const ColumnShape& h : have.columns)
+        if (!want.column(h.name) && (h.keyPlace != 0 || (h.notNull && h.defaultValue.isEmpty())))
+            return false;
+    return true;
+}
+} // namespace
+
 SchemaShape readSchemaShape(SQLite::Database& db) {
     SchemaShape shape;
     SQLite::Statement info(db, "SELECT name FROM pragma_table_info('Data')");
     while (info.executeStep())
         shape.columns.insert(QString::fromStdString(info.getColumn(0).getString()).toLower());
-    SQLite::Statement objects(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('view', 'table') OR "
+    SQLite::Statement objects(db, "SELECT type, name, sql FROM sqlite_schema WHERE type IN ('view', 'table') OR "
                                   "tbl_name = 'Data' COLLATE NOCASE");
+    std::map<QString, std::pair<std::string, QString>> programTables; // by name: what the file has there
+    for (const SchemaObject& o : schemaObjects())
+        if (o.table)
+            programTables[o.name.toLower()];
     while (objects.executeStep()) {
         const std::string type = objects.getColumn(0).getString();
         const QString name = QString::fromStdString(objects.getColumn(1).getString()).toLower();
+        if (const auto own = programTables.find(name); own != programTables.end())
+            own->second = {type, QString::fromStdString(objects.getColumn(2).getString())};
         if (type == "table" && name == QLatin1String("data"))
             shape.hasTable = true;
         else if (type == "table")
@@ -128,6 +226,17 @@ SchemaShape readSchemaShape(SQLite::Database& db) {
             shape.indexes.insert(name);
         else if (type == "view")
             shape.views.insert(name);
+    }
+    // The program's own tables: as their statements make them (the text compared, which costs nothing), or else
+    // looked at column by column.
+    for (const SchemaObject& o : schemaObjects()) {
+        if (!o.table)
+            continue;
+        const auto& [type, sql] = programTables.at(o.name.toLower());
+        if (type.empty() || (type == "table" && sql == storedStatement(o)))
+            continue;
+        if (type != "table" || !servesAsDeclared(db, o))
+            shape.misshapen.insert(o.name.toLower());
     }
     return shape;
 }

@@ -38,10 +38,14 @@ struct SchemaShape {
     std::set<QString> indexes; // of table Data, lower case
     std::set<QString> views;   // lower case
     std::set<QString> tables;  // the program's and the user's beside Data, lower case
+    // The program's own tables beside Data that are there but not as the program makes them (another program
+    // made them again with other columns or another key, WITHOUT ROWID, or put a view in their place), lower
+    // case: the program's work on them fails until they are made again.
+    std::set<QString> misshapen;
     bool hasAllColumns() const;
     bool has(const SchemaObject& o) const;
-    // Table Data with every column, and every index and view of schemaObjects() (the tables beside it are made
-    // when missing).
+    // Table Data with every column, every index and view of schemaObjects(), and none of the program's own tables
+    // misshapen (they are made when missing).
     bool complete() const;
 };
 SchemaShape readSchemaShape(SQLite::Database& db);

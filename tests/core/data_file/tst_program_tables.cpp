@@ -3,7 +3,11 @@
 // salvage, compaction and backup keep them, the move takes them along, and a repair that cannot read them says so.
 #include "core/app/paths.h"
 #include "core/data_file/relocation/data_file_move.h"
+#include "core/db/data_connection.h"
+#include "core/db/person_record.h"
 #include "core/db/schema.h"
+#include "core/interchange/person_uids.h"
+#include "core/removed/removed_people.h"
 #include "data_file_fixtures.h"
 #include "start_up_fixtures.h"
 
@@ -74,6 +78,30 @@ QStringList removedPeople(const QString& path) {
     }
     return out;
 }
+
+bool runSql(const QString& path, const QString& script) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE);
+        db.exec(script.toStdString());
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
+QStringList rowsOf(const QString& path, const QString& select) {
+    QStringList out;
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, select.toStdString());
+        while (q.executeStep())
+            out << QString::fromStdString(q.getColumn(0).getString());
+    } catch (const std::exception& e) {
+        return {QStringLiteral("does not read: ") + QString::fromUtf8(e.what())};
+    }
+    return out;
+}
 } // namespace
 
 class TestProgramTables : public QObject {
@@ -87,6 +115,8 @@ private slots:
     void binKeptByStartUp();
     void binExpiredByStartUp_data();
     void binExpiredByStartUp();
+    void otherShapeMadeAgain_data();
+    void otherShapeMadeAgain();
 };
 
 void TestProgramTables::newFileHasThem() {
@@ -223,6 +253,119 @@ void TestProgramTables::binExpiredByStartUp() {
     QCOMPARE(fileIdentity(data) == identity, rotationStopped);
     if (!rotationStopped)
         QCOMPARE(removedPeople(dir.filePath("rostback.mdb")), before);
+}
+
+void TestProgramTables::otherShapeMadeAgain_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("change"); // what another program did with the sqlite3 tool
+    QTest::addColumn<QString>("select"); // the rows looked at, after the start
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("remade");
+    QTest::addColumn<bool>("someLost");
+    const QString uids = "SELECT UID || '=' || ID FROM PersonUID ORDER BY rowid";
+    const QString bin = "SELECT ifnull(LAST_NAME, '-') || '|' || REMOVED || '|' || LINKS FROM RemovedPerson ORDER BY "
+                        "BinID";
+    const QStringList bUids{"b=2", "a=1", "c=3"};
+    QTest::newRow("PersonUID without its key: rows kept in their order")
+        << "PersonUID"
+        << "DROP TABLE PersonUID; CREATE TABLE PersonUID (UID TEXT, ID INTEGER); INSERT INTO PersonUID VALUES "
+           "('b', 2), ('a', 1), ('c', 3)"
+        << uids << bUids << true << false;
+    QTest::newRow("PersonUID without its key, a UID twice: the second lost")
+        << "PersonUID"
+        << "DROP TABLE PersonUID; CREATE TABLE PersonUID (UID TEXT, ID INTEGER); INSERT INTO PersonUID VALUES "
+           "('b', 2), ('a', 1), ('b', 5), ('c', 3)"
+        << uids << bUids << true << true;
+    QTest::newRow("PersonUID WITHOUT ROWID")
+        << "PersonUID"
+        << "DROP TABLE PersonUID; CREATE TABLE PersonUID (UID TEXT PRIMARY KEY NOT NULL, ID INTEGER) WITHOUT ROWID; "
+           "INSERT INTO PersonUID VALUES ('b', 2), ('a', 1), ('c', 3)"
+        << uids << QStringList{"a=1", "b=2", "c=3"} << true << false;
+    QTest::newRow("PersonUID a view: the table made, nothing lost")
+        << "PersonUID"
+        << "DROP TABLE PersonUID; CREATE VIEW PersonUID AS SELECT 'u' || ID AS UID, ID FROM Data" << uids
+        << QStringList{} << true << false;
+    QTest::newRow("RemovedPerson of other columns: its rows do not fit")
+        << "RemovedPerson"
+        << "DROP TABLE RemovedPerson; CREATE TABLE RemovedPerson (x); INSERT INTO RemovedPerson VALUES ('Gone')" << bin
+        << QStringList{} << true << true;
+    QTest::newRow("RemovedPerson in another order, without its key: rows kept")
+        << "RemovedPerson"
+        << "DROP TABLE RemovedPerson; CREATE TABLE RemovedPerson (LAST_NAME TEXT, BinID INTEGER, REMOVED TEXT NOT "
+           "NULL, LINKS TEXT NOT NULL DEFAULT '', ID INTEGER, PREFIX TEXT, FIRST_NAME TEXT, SUFFIX TEXT, COMPANY "
+           "TEXT, ADDR TEXT, CITY TEXT, STATE TEXT, ZIP TEXT, PHONE TEXT, FAX_PHONE TEXT, HOME_PHONE TEXT, E_MAIL "
+           "TEXT, TITLE TEXT, REFERRED INTEGER, NOTES TEXT); INSERT INTO RemovedPerson (LAST_NAME, BinID, REMOVED, "
+           "LINKS) VALUES ('One', 1, '2026-12-01 10:00:00', '4 5'), ('Two', 2, '2026-12-02 10:00:00', '')"
+        << bin << QStringList{"One|2026-12-01 10:00:00|4 5", "Two|2026-12-02 10:00:00|"} << true << false;
+    QTest::newRow("PersonDates STRICT, of other types")
+        << "PersonDates"
+        << "DROP TABLE PersonDates; CREATE TABLE PersonDates (ID INTEGER PRIMARY KEY, ADDED INTEGER, CHANGED "
+           "INTEGER) STRICT; INSERT INTO PersonDates VALUES (1, 20261201, 20261202)"
+        << "SELECT ID || ' ' || ADDED || ' ' || CHANGED FROM PersonDates" << QStringList{"1 20261201 20261202"} << true
+        << false;
+    QTest::newRow("SyncBook with a column of the user's own: left as it is")
+        << "SyncBook"
+        << "DROP TABLE SyncBook; CREATE TABLE SyncBook (URL TEXT PRIMARY KEY NOT NULL, TOKEN TEXT, NOTE TEXT); "
+           "INSERT INTO SyncBook VALUES ('https://dav.example/book/', 't1', 'mine')"
+        << "SELECT URL || ' ' || TOKEN || ' ' || NOTE FROM SyncBook" << QStringList{"https://dav.example/book/ t1 mine"}
+        << false << false;
+    // Table Data without a column is salvaged into a new file: the program's tables come along the same way.
+    QTest::newRow("salvaged: PersonUID without its key")
+        << "PersonUID"
+        << "ALTER TABLE Data DROP COLUMN FAX_PHONE; DROP TABLE PersonUID; CREATE TABLE PersonUID (UID TEXT, ID "
+           "INTEGER); INSERT INTO PersonUID VALUES ('b', 2), ('a', 1), ('b', 5), ('c', 3)"
+        << uids << bUids << true << true;
+}
+
+// One of the program's own tables made again by another program in another shape (the sqlite3 tool): the start's
+// check finds it, keeps the file aside and makes the table again as the program makes it, with the rows that fit,
+// telling what did not; the program's work on it goes through again. A column of the user's own that the
+// program's writes can leave empty is no other shape.
+void TestProgramTables::otherShapeMadeAgain() {
+    QFETCH(QString, table);
+    QFETCH(QString, change);
+    QFETCH(QString, select);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, remade);
+    QFETCH(bool, someLost);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, 50));
+    QVERIFY(runSql(data, change));
+    const QStringList peopleBefore = rowsOf(data, "SELECT ID || ' ' || LAST_NAME FROM Data ORDER BY ID");
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QVERIFY2(s->dialogs.allDone(), qPrintable(s->dialogs.report()));
+    QCOMPARE(rowsOf(data, "SELECT ID || ' ' || LAST_NAME FROM Data ORDER BY ID"), peopleBefore);
+    QCOMPARE(rowsOf(data, select), rows);
+    const QString contents = ownTableContents(table);
+    const QStringList kept = QDir(dir.path()).entryList({"roster.damaged-*.mdb"}, QDir::Files);
+    if (!remade) {
+        QVERIFY2(s->dialogs.shown.isEmpty(), qPrintable(s->dialogs.shown.join('\n')));
+        QVERIFY(kept.isEmpty());
+        return;
+    }
+    QCOMPARE(s->dialogs.messages.size(), 1);
+    const QString told = s->dialogs.messages[0];
+    QVERIFY2(told.contains("Another program had changed the table in which Zindo keeps " + contents + ";"),
+             qPrintable(told));
+    QCOMPARE(told.contains("part of " + contents + " is lost"), someLost);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(told.contains(kept[0]), qPrintable(told));
+    // The table is as the program makes it, and its work on it goes through.
+    QCOMPARE(rowsOf(data, "SELECT sql FROM sqlite_schema WHERE name = '" + table + "'"),
+             QStringList{QString::fromLatin1(table == "PersonUID"       ? kPersonUidTable
+                                             : table == "RemovedPerson" ? kRemovedPersonTable
+                                                                        : kPersonDatesTable)
+                             .replace("IF NOT EXISTS ", "")});
+    DataConnection conn(data);
+    PersonRecord removed;
+    removed[Col::LAST_NAME] = QStringLiteral("Removed");
+    QVERIFY(RemovedPeople::keep(conn.db(), removed, {}) > 0);
+    PersonUids uids(conn);
+    uids.give(7, QStringLiteral("urn:uuid:given"));
+    QCOMPARE(uids.personOf(QStringLiteral("urn:uuid:given")), std::optional<qint64>(7));
 }
 
 QTEST_GUILESS_MAIN(TestProgramTables)

@@ -52,6 +52,8 @@ struct MendResult {
     Kind kind;
     RepairResult::Obstacle obstacle = RepairResult::Obstacle::None;
     QString detail;
+    QStringList remade;    // the program's own tables made again in their own shape
+    QStringList notFitted; // of those, the ones whose rows did not all fit
 };
 
 // The failure of a statement on db: damage sends the file on to the salvage; anything else stops the repair with
@@ -135,7 +137,8 @@ std::optional<MendResult> readTableAndIndexes(SQLite::Database& db, const QStrin
 // The second step, one transaction: the broken indexes taken out and made again, every missing object of the
 // program's schema made, every index rebuilt. None when the mend goes on; otherwise why it stops (the file as it
 // was).
-std::optional<MendResult> rebuildIndexes(SQLite::Database& db, const QString& path, const BrokenIndexes& broken) {
+std::optional<MendResult> rebuildIndexes(SQLite::Database& db, const QString& path, const BrokenIndexes& broken,
+                                         MendResult& mended) {
     try {
         SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         if (!broken.empty()) {
@@ -159,8 +162,15 @@ std::optional<MendResult> rebuildIndexes(SQLite::Database& db, const QString& pa
         }
         const SchemaShape shape = readSchemaShape(db);
         for (const SchemaObject& o : schemaObjects()) {
-            if (!shape.has(o))
+            if (o.table && shape.misshapen.count(o.name.toLower())) {
+                // Another program made it again in another shape: it is made as the program makes it, with the
+                // rows that fit.
+                if (!remakeProgramTable(db, o, path))
+                    mended.notFitted << o.name;
+                mended.remade << o.name;
+            } else if (!shape.has(o)) {
                 db.exec(o.statement.toStdString());
+            }
         }
         // Mends index entries that no longer match their rows.
         db.exec("REINDEX");
@@ -209,9 +219,13 @@ MendResult mendInPlace(const QString& path) {
     BrokenIndexes broken;
     if (const std::optional<MendResult> stop = readTableAndIndexes(db, path, broken))
         return *stop;
-    if (const std::optional<MendResult> stop = rebuildIndexes(db, path, broken))
+    MendResult mended;
+    if (const std::optional<MendResult> stop = rebuildIndexes(db, path, broken, mended))
         return *stop;
-    return compactAndCheck(db, path, !broken.empty());
+    MendResult checked = compactAndCheck(db, path, !broken.empty());
+    checked.remade = mended.remade;
+    checked.notFitted = mended.notFitted;
+    return checked;
 }
 
 RepairResult repairMended(const QString& path, const QString& backup) {
@@ -233,6 +247,8 @@ RepairResult repairMended(const QString& path, const QString& backup) {
             r.repaired = true;
             r.method = RepairResult::Method::InPlace;
             r.lost = 0;
+            r.ownRemade = mend.remade;
+            r.ownNotRead = mend.notFitted;
             return r;
         } catch (const SQLite::Exception&) {
             // Not readable after all: on to the salvage.
@@ -303,6 +319,7 @@ RepairResult repairMended(const QString& path, const QString& backup) {
     r.cut = s.cut;
     r.notKept = s.notKept;
     r.ownNotRead = s.ownNotRead;
+    r.ownRemade = s.ownRemade;
     return r;
 }
 

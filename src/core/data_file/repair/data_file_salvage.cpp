@@ -248,7 +248,7 @@ void Salvage::writeNewFile() {
         // What the user added to the file with another tool comes along, as far as it reads.
         m_result.notKept = copyUserObjects(*m_src, dst.db(), m_to);
         // And the program's own tables beside Data (when each person was added and changed).
-        m_result.ownNotRead = copyProgramTables(*m_src, dst.db(), m_to);
+        m_result.ownNotRead = copyProgramTables(*m_src, dst.db(), m_to, &m_result.ownRemade);
         tx.commit();
         m_people = nullptr;
         m_probe = nullptr;

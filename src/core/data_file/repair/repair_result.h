@@ -24,6 +24,7 @@ struct RepairResult {
     qint64 backupPeople = -1;   // people in the backup the salvage looked at; -1 when none was looked at
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
     QStringList ownNotRead;     // what the program's own tables hold that did not read in full (their contents)
+    QStringList ownRemade;      // the program's own tables another program had changed, made again in their shape
     QString detail;             // why it failed
     Obstacle obstacle = Obstacle::None;
 };
@@ -38,4 +39,5 @@ struct SalvageResult {
     std::set<qint64> missing;   // the IDs of the people the indexes know of that could not be read
     QStringList notKept;        // the user's own tables, views, triggers and indexes not kept (or not in full)
     QStringList ownNotRead;     // what the program's own tables hold that did not read in full (their contents)
+    QStringList ownRemade;      // the program's own tables of another shape, made in their own (rows by name)
 };

@@ -4,6 +4,7 @@
 #include "core/data_file/repair/repair_obstacles.h"
 #include "core/db/schema.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -40,27 +41,58 @@ void bindAs(SQLite::Statement& q, int at, const SQLite::Column& c) {
         q.bind(at);
 }
 
-// Copies the rows of table name that read; false when not all of them did.
-bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPath, const QString& name) {
+// Copies the rows of source (a table of from, as SQL text) that read into table name of to, by the columns both
+// have, in the order of their rowids where source has them. False when not all of them came: a row that did not
+// read or that the table refused, or a value in a column the table does not have.
+bool copyRows(SQLite::Database& from, const std::string& source, SQLite::Database& to, const QString& toPath,
+              const QString& name) {
     std::optional<SQLite::Statement> read;
-    try {
-        read.emplace(from, "SELECT * FROM " + quotedIdentifier(name));
-    } catch (const SQLite::Exception&) {
-        return false;
+    for (const char* order : {" ORDER BY rowid", ""}) {
+        try {
+            read.emplace(from, "SELECT * FROM " + source + order);
+            break;
+        } catch (const SQLite::Exception&) {
+            // A table without rowids is read in its own order; one that does not read at all keeps nothing.
+        }
     }
-    const int n = read->getColumnCount();
-    std::string insert = "INSERT INTO " + quotedIdentifier(name) + " VALUES (";
-    for (int i = 0; i < n; ++i)
-        insert += i ? ", ?" : "?";
-    SQLite::Statement write(to, insert + ")");
+    if (!read)
+        return false;
+    // The columns of the new table that take a value (not those it computes itself), by name.
+    std::map<QString, bool> takes;
+    SQLite::Statement columns(to, "SELECT name, hidden FROM pragma_table_xinfo(?)");
+    columns.bind(1, name.toStdString());
+    while (columns.executeStep())
+        takes[QString::fromStdString(columns.getColumn(0).getString()).toLower()] = columns.getColumn(1).getInt() == 0;
+    std::vector<int> copied, dropped; // the columns of source copied, and those the table has no place for
+    std::string names, values;
+    for (int i = 0; i < read->getColumnCount(); ++i) {
+        const QString column = QString::fromUtf8(read->getColumnName(i));
+        const auto found = takes.find(column.toLower());
+        if (found == takes.end()) {
+            dropped.push_back(i);
+        } else if (found->second) {
+            names += (copied.empty() ? "" : ", ") + quotedIdentifier(column);
+            values += copied.empty() ? "?" : ", ?";
+            copied.push_back(i);
+        }
+    }
+    std::optional<SQLite::Statement> write;
+    if (!copied.empty())
+        write.emplace(to, "INSERT INTO " + quotedIdentifier(name) + " (" + names + ") VALUES (" + values + ")");
     bool whole = true;
     try {
         while (read->executeStep()) {
-            write.reset();
-            for (int i = 0; i < n; ++i)
-                bindAs(write, i + 1, read->getColumn(i));
+            for (int i : dropped)
+                whole = whole && read->getColumn(i).isNull();
+            if (!write) {
+                whole = false;
+                continue;
+            }
+            write->tryReset(); // (reset() would throw again the failure of a row the table refused)
+            for (size_t at = 0; at < copied.size(); ++at)
+                bindAs(*write, static_cast<int>(at) + 1, read->getColumn(copied[at]));
             try {
-                write.exec();
+                write->exec();
             } catch (const SQLite::Exception& e) {
                 rethrowObstacle(e, to, toPath);
                 whole = false; // a row the new table refuses
@@ -71,6 +103,10 @@ bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPat
     }
     return whole;
 }
+
+bool copyRows(SQLite::Database& from, SQLite::Database& to, const QString& toPath, const QString& name) {
+    return copyRows(from, quotedIdentifier(name), to, toPath, name);
+}
 } // namespace
 
 bool isProgramObject(const QString& type, const QString& name) {
@@ -79,10 +115,11 @@ bool isProgramObject(const QString& type, const QString& name) {
     if (type == QStringLiteral("table") && name.compare(QStringLiteral("Data"), Qt::CaseInsensitive) == 0)
         return true;
     for (const SchemaObject& o : schemaObjects()) {
-        if ((o.table  ? QStringLiteral("table")
-             : o.view ? QStringLiteral("view")
-                      : QStringLiteral("index")) == type &&
-            name.compare(o.name, Qt::CaseInsensitive) == 0)
+        // A view another program put in place of one of the program's tables is not kept as the user's: the
+        // table is made again in its place.
+        const bool kind = o.table ? type == QStringLiteral("table") || type == QStringLiteral("view")
+                                  : type == (o.view ? QStringLiteral("view") : QStringLiteral("index"));
+        if (kind && name.compare(o.name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -209,7 +246,8 @@ QStringList copyUserObjects(SQLite::Database& from, SQLite::Database& to, const 
     return notKept;
 }
 
-QStringList copyProgramTables(SQLite::Database& from, SQLite::Database& to, const QString& toPath) {
+QStringList copyProgramTables(SQLite::Database& from, SQLite::Database& to, const QString& toPath,
+                              QStringList* remade) {
     QStringList notKept;
     SchemaShape shape;
     try {
@@ -218,8 +256,53 @@ QStringList copyProgramTables(SQLite::Database& from, SQLite::Database& to, cons
         return notKept; // the schema does not read: there is nothing to tell the tables by
     }
     for (const SchemaObject& o : schemaObjects()) {
-        if (o.table && shape.has(o) && !copyRows(from, to, toPath, o.name))
+        const bool misshapen = o.table && shape.misshapen.count(o.name.toLower()) > 0;
+        if (misshapen && remade)
+            *remade << o.name;
+        // A view in a table's place holds no rows of its own.
+        if (o.table && (shape.has(o) || misshapen) && !shape.views.count(o.name.toLower()) &&
+            !copyRows(from, to, toPath, o.name))
             notKept << o.name;
     }
     return notKept;
+}
+
+bool remakeProgramTable(SQLite::Database& db, const SchemaObject& o, const QString& path) {
+    std::string type, spelt;
+    {
+        SQLite::Statement find(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ? "
+                                   "COLLATE NOCASE");
+        find.bind(1, o.name.toStdString());
+        if (find.executeStep()) {
+            type = find.getColumn(0).getString();
+            spelt = find.getColumn(1).getString();
+        }
+    }
+    bool whole = true;
+    bool kept = false;
+    db.exec("DROP TABLE IF EXISTS temp.zindo_remade");
+    if (type == "table") {
+        // Its rows wait in a table of the connection's own while the table is made again.
+        for (const char* order : {" ORDER BY rowid", ""}) {
+            try {
+                db.exec("CREATE TEMP TABLE zindo_remade AS SELECT * FROM main." +
+                        quotedIdentifier(QString::fromStdString(spelt)) + order);
+                kept = true;
+                break;
+            } catch (const SQLite::Exception& e) {
+                rethrowObstacle(e, db, path);
+            }
+        }
+        whole = kept;
+    }
+    // A view in its place holds no rows of its own: what it shows stays where it comes from.
+    if (!type.empty())
+        db.exec((type == "view" ? "DROP VIEW main." : "DROP TABLE main.") +
+                quotedIdentifier(QString::fromStdString(spelt)));
+    db.exec(o.statement.toStdString());
+    if (kept) {
+        whole = copyRows(db, "temp.zindo_remade", db, path, o.name);
+        db.exec("DROP TABLE temp.zindo_remade");
+    }
+    return whole;
 }
