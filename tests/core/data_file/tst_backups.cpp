@@ -56,6 +56,17 @@ QStringList keptAside(const QString& folder) {
     return QDir(folder).entryList({"roster.before-restore-*.mdb"}, QDir::Files);
 }
 
+bool runSql(const QString& path, const QString& script) {
+    try {
+        SQLite::Database db(nativePath(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(script.toStdString());
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
 bool copyFile(const QString& from, const QString& to) {
     QFile::remove(to);
     return QFile::copy(from, to);
@@ -71,6 +82,9 @@ private slots:
     void restoreKeepsTheDataFileAside();
     void restoreRefusedWhileAnotherCopyRuns();
     void restoreClearsALeftoverLog();
+    void restoreRefusesOtherShape_data();
+    void restoreRefusesOtherShape();
+    void restoredOlderBackupIsNoLoss();
     void shrunkFileAsksOnce_data();
     void shrunkFileAsksOnce();
     void killedAtRandomLosesNobody_data();
@@ -220,6 +234,85 @@ void TestBackups::restoreClearsALeftoverLog() {
         QVERIFY2(!QFile::exists(temp + suffix), suffix);
         QVERIFY2(!QFile::exists(data + suffix), suffix);
     }
+}
+
+void TestBackups::restoreRefusesOtherShape_data() {
+    QTest::addColumn<QString>("table"); // "Data": a file of its own; else made by the program first
+    QTest::addColumn<QString>("change");
+    QTest::newRow("table Data with other columns") << "Data"
+                                                   << "CREATE TABLE Data (ID INTEGER PRIMARY KEY, Junk TEXT); "
+                                                      "INSERT INTO Data (Junk) VALUES ('a'), ('b')";
+    QTest::newRow("no indexes or views")
+        << QString()
+        << "DROP VIEW REFER; DROP VIEW ZindoIT; DROP INDEX PrimaryKey; DROP INDEX Company; DROP INDEX First_Name; "
+           "DROP INDEX ID; DROP INDEX LAST_NAME; DROP INDEX PHONE; DROP INDEX CITY; DROP INDEX STATE; DROP INDEX ZIP";
+    QTest::newRow("a table of the program's in another shape")
+        << QString() << "DROP TABLE RemovedPerson; CREATE TABLE RemovedPerson (x)";
+}
+
+// A backup that reads but is not a whole data file (the next start would repair it, table Data of other columns
+// into people without names) is refused in plain words: the data file and the backups stay as they were.
+void TestBackups::restoreRefusesOtherShape() {
+    QFETCH(QString, table);
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    const QString backup = dir.filePath("rostback-2026-12-01-090000.mdb");
+    QVERIFY(makePeopleFile(data, 20));
+    QVERIFY(makePeopleFile(dir.filePath("rostback.mdb"), 20));
+    if (table != "Data")
+        QVERIFY(makePeopleFile(backup, 5));
+    QVERIFY(runSql(backup, change));
+    QVERIFY(backupPeople(backup) > 0);
+    const QStringList before = dumpPeople(data);
+    const QStringList folder = folderListing(dir.path());
+    {
+        DataFileLock lock;
+        lock.acquire(dir.path());
+        const RestoreOutcome r = restoreBackup(dir.path(), backup, lock);
+        QVERIFY(!r.restored);
+        QCOMPARE(r.problem, QStringLiteral("the backup %1 is not a whole data file of Zindo: part of what Zindo "
+                                           "keeps in it is missing or was changed by another program")
+                                .arg(backup));
+    }
+    QCOMPARE(dumpPeople(data), before);
+    QCOMPARE(folderListing(dir.path()), folder);
+    ScriptedDialogs dialogs;
+    QCOMPARE(start(dir.path(), 7, dialogs), PreparedFile::Ready);
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+    QCOMPARE(dumpPeople(data), before);
+}
+
+// The user restores an older backup with far fewer people: the next start takes the restored file as it is (no
+// question whether to put the newest backup back, which would undo the restore), and the newest backup is still
+// there among the dated ones.
+void TestBackups::restoredOlderBackupIsNoLoss() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    const QString older = dir.filePath("rostback-2026-01-01-000000.mdb");
+    QVERIFY(makePeopleFile(data, 100));
+    {
+        ScriptedDialogs dialogs;
+        QCOMPARE(start(dir.path(), 7, dialogs), PreparedFile::Ready);
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+    }
+    QVERIFY(makePeopleFile(older, 5, "Then"));
+    const QStringList then = dumpPeople(older);
+    {
+        DataFileLock lock;
+        lock.acquire(dir.path());
+        const RestoreOutcome r = restoreBackup(dir.path(), older, lock);
+        QVERIFY2(r.restored, qPrintable(r.problem));
+    }
+    QCOMPARE(dumpPeople(data), then);
+    for (int i = 0; i < 2; ++i) {
+        ScriptedDialogs dialogs;
+        QCOMPARE(start(dir.path(), 7, dialogs), PreparedFile::Ready);
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+        QCOMPARE(dumpPeople(data), then);
+    }
+    QVERIFY2(peopleOfBackups(dir.path()).contains(100), qPrintable(folderListing(dir.path()).join(' ')));
+    QCOMPARE(peopleIn(dir.filePath("rostback.mdb")), 5);
 }
 
 void TestBackups::shrunkFileAsksOnce_data() {

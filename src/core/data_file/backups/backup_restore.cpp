@@ -8,9 +8,12 @@
 #include "core/data_file/files/data_file_lock.h"
 #include "core/data_file/files/file_moves.h"
 #include "core/db/data_error.h"
+#include "core/db/schema.h"
 
 #include <cerrno>
 #include <cstring>
+
+#include <SQLiteCpp/Database.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,18 @@ namespace {
 bool somethingAt(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// The copy is a whole data file: table Data with every column, every index and view, and the program's own
+// tables in their shape. One the next start would have to repair (into people without names, where table Data
+// has other columns) is not put in the data file's place.
+bool wholeDataFile(const QString& copy) {
+    try {
+        SQLite::Database db(nativePath(copy), SQLite::OPEN_READONLY, 2000);
+        return readSchemaShape(db).complete();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 RestoreOutcome refused(const QString& why) {
@@ -65,6 +80,12 @@ RestoreOutcome restoreHeld(const QString& folder, const QString& backupPath) {
         QFile::remove(temp);
         return refused(QStringLiteral("the copy of the backup %1 did not read back whole").arg(backupPath));
     }
+    if (!wholeDataFile(temp)) {
+        QFile::remove(temp);
+        return refused(QStringLiteral("the backup %1 is not a whole data file of Zindo: part of what Zindo keeps in "
+                                      "it is missing or was changed by another program")
+                           .arg(backupPath));
+    }
     RestoreOutcome r;
     if (somethingAt(data)) {
         try {
@@ -74,6 +95,12 @@ RestoreOutcome restoreHeld(const QString& folder, const QString& backupPath) {
             return refused(e.message());
         }
     }
+    // The newest backup takes its dated name first, as at a start: the restored file is then the newest the
+    // next start knows of, and is not taken for a file that lost people since rostback.mdb. (The start's own
+    // restore of rostback.mdb leaves it as it is; one that cannot be renamed stays, and the next start asks.)
+    const QString newest = joinPath(folder, QStringLiteral("rostback.mdb"));
+    if (QFileInfo(backupPath).absoluteFilePath() != QFileInfo(newest).absoluteFilePath())
+        dateNewestBackup(folder);
     if (!renameReplace(temp, data)) {
         const int error = errno;
         QFile::remove(temp);
