@@ -33,7 +33,7 @@ std::string quoted(const std::string& name) {
     return q + "\"";
 }
 
-enum class Probe { Good, Damaged, Busy, HotJournal };
+enum class Probe { Good, OtherShape, Damaged, Busy, HotJournal };
 
 // Whether this process may make files in the folder of path (a kept copy, a journal, a repaired file).
 bool folderWritable(const QString& path) {
@@ -54,11 +54,13 @@ Probe probe(const QString& path, bool thorough) {
                 return Probe::Busy;
             return Probe::Damaged;
         }
-        // A file that lacks part of the schema, or whose own tables another program made again in another
-        // shape, counts as damaged: the repair builds what is missing and makes those tables again.
+        // A file that lacks part of the schema counts as damaged: the repair builds what is missing. One whose own
+        // tables another program made again in another shape is told apart (the repair makes them again).
         if (!testF(db, QStringLiteral("Data")))
             return Probe::Damaged;
-        const SchemaShape shape = readSchemaShape(db);
+        SchemaShape shape = readSchemaShape(db);
+        const bool otherShape = !shape.misshapen.empty();
+        shape.misshapen.clear();
         if (!shape.complete())
             return Probe::Damaged;
         // The program's own tables beside Data are read through as well where the file has them (an older file
@@ -72,7 +74,9 @@ Probe probe(const QString& path, bool thorough) {
         if (pageSize <= 0 || QFileInfo(path).size() % pageSize != 0)
             return Probe::Damaged;
         // The indexes are read here only when asked: otherwise the compaction reads them right after.
-        return !thorough || db.execAndGet("PRAGMA quick_check").getString() == "ok" ? Probe::Good : Probe::Damaged;
+        if (thorough && db.execAndGet("PRAGMA quick_check").getString() != "ok")
+            return Probe::Damaged;
+        return otherShape ? Probe::OtherShape : Probe::Good;
     } catch (const SQLite::Exception& e) {
         if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
             return Probe::Busy;
@@ -114,6 +118,8 @@ DataFileHealth checkDataFile(const QString& path) {
         }
         p = probe(path, thorough);
     }
+    if (p == Probe::OtherShape)
+        return DataFileHealth::OtherShape;
     // A file kept busy by another connection for seconds is in use, and in use means it opens.
     return (p == Probe::Good || p == Probe::Busy) ? DataFileHealth::Good : DataFileHealth::Damaged;
 }
@@ -210,7 +216,11 @@ bool FileOK(const QString& F, bool mayRepair, FileCheckOutcome* outcome, const Q
         }
         return false;
     }
-    if (checkDataFile(F) == DataFileHealth::Good) {
+    const DataFileHealth health = checkDataFile(F);
+    // A table of the program's of another shape is made again only where the file may be changed; elsewhere the
+    // file is used as it is (the work on that table fails as before, with words).
+    if (health == DataFileHealth::Good ||
+        (health == DataFileHealth::OtherShape && (!mayRepair || !folderWritable(F)))) {
         out.kind = FileCheckOutcome::Kind::Good;
         return true;
     }

@@ -17,6 +17,9 @@ enum class DataFileHealth {
     Good,    // it opens, table Data reads, and it has every column, index and view of the program's schema
     Damaged, // there is a file, but it does not open as a data file, its table Data does not read, or part of the
              // schema is missing
+    // It opens and reads as Good does, but one of the program's own tables beside Data is of another shape than
+    // its statement makes (SchemaShape::misshapen): the repair makes it again where it may change the file.
+    OtherShape,
 };
 
 // Opens the file read-only, tests table Data and looks for the rest of the schema by name (table Data's 17 columns,

@@ -118,7 +118,8 @@ int copyBytes(const QString& from, const QString& to, bool& readFailed) {
 QString copyProblem(const QString& copy, qint64 size, qint32 people) {
     if (QFileInfo(copy).size() != size)
         return QStringLiteral("The copy is not as large as the data file.");
-    if (checkDataFile(copy) != DataFileHealth::Good)
+    // (A copy of a file with a table of another shape has that shape too: the start that opens it mends it.)
+    if (const DataFileHealth h = checkDataFile(copy); h != DataFileHealth::Good && h != DataFileHealth::OtherShape)
         return QStringLiteral("The copy does not read as a data file.");
     try {
         if (CountPeople(copy) != people)
@@ -253,7 +254,8 @@ void putBack(const MovedFile& f, const QString& aside, QStringList& leftBehind) 
 
 // The copy in its place reads whole: still the file put there, and sound.
 bool readsWhole(const MovedFile& f) {
-    return sameFile(f.to, f.placed) && checkDataFile(f.to) == DataFileHealth::Good;
+    const DataFileHealth h = checkDataFile(f.to);
+    return sameFile(f.to, f.placed) && (h == DataFileHealth::Good || h == DataFileHealth::OtherShape);
 }
 
 // An old file a move left in the old folder: kept aside, or still under its own name (the move was killed before
@@ -295,7 +297,7 @@ bool sameBytes(const QString& a, const QString& b) {
 // been used since (by another program, or by this one after a change of folder back to it): it goes only while its
 // copy is still the same bytes.
 bool copyHoldsAll(const LeftByMove& old, const QString& copy) {
-    if (checkDataFile(copy) != DataFileHealth::Good)
+    if (const DataFileHealth h = checkDataFile(copy); h != DataFileHealth::Good && h != DataFileHealth::OtherShape)
         return false;
     if (old.ownName)
         return sameBytes(old.path, copy);
