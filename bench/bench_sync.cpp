@@ -234,6 +234,12 @@ void BM_SyncTenChangesEachSide(benchmark::State& state) {
             return;
         }
     }
+    // The server reads the cards once, as it does those put to it (with no answer for minutes at 32,767 cards
+    // written straight into its storage): a client of its own waits for that.
+    {
+        CardDavClient patient(QUrl(url), s.radicale.user(), s.radicale.password(), 3600 * 1000);
+        patient.changesSince({});
+    }
     DataConnection a(mine);
     KeepMine keepMine;
     const SyncReport met = AddressBookSync(a, s.account(url), &keepMine).run();
