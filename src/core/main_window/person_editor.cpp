@@ -203,8 +203,11 @@ bool PersonEditor::PutBackRemoved(qint64 binId) {
         m_dialogs.message(QStringLiteral("This person could not be put back; nothing was changed.") + CR + reason(e));
         return false;
     }
-    if (!id)
+    if (!id) {
+        // Gone from the bin since the list was shown (another program, or the bin's expiry).
+        m_dialogs.message(QStringLiteral("This person is no longer among the removed people; nothing was changed."));
         return false;
+    }
     m_nav.reZINDOall();
     m_nav.CalcRec();
     m_data1.recordset()->FindFirstId(id);

@@ -81,6 +81,7 @@ void frmRemoved::PutBackClick() {
     QTreeWidgetItem* item = m_list->currentItem();
     if (!item)
         return;
-    if (m_hooks.putBack(item->data(0, kBinIdRole).toLongLong()))
-        refill();
+    // Listed again either way: a put back that found its entry gone shows the bin as it is now.
+    m_hooks.putBack(item->data(0, kBinIdRole).toLongLong());
+    refill();
 }

@@ -133,7 +133,11 @@ void TestRemovedPeople::pasteBackAndBinPutBackOnce() {
         r.editor.RedoPerson();
     } else {
         r.editor.RedoPerson();
+        // A bin list shown before the Paste back still names the person: putting it back from there is told.
         QVERIFY(!r.editor.PutBackRemoved(binIdOf(r, "Baker")));
+        QCOMPARE(r.dialogs.shown.size(), 1);
+        QVERIFY2(r.dialogs.shown.takeFirst().contains(QLatin1String("no longer among the removed people")),
+                 "the user told");
     }
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
     QCOMPARE(r.number("SELECT count(*) FROM Data WHERE LAST_NAME = 'Baker'"), 1);

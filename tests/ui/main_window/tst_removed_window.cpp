@@ -15,6 +15,7 @@ private slots:
     void menuEntryAfterTheLaidOutOnes();
     void putBackFromTheWindow();
     void keysOfTheWindow();
+    void goneFromTheBinMeanwhile();
 };
 
 void TestRemovedWindow::menuEntryAfterTheLaidOutOnes() {
@@ -100,6 +101,39 @@ void TestRemovedWindow::keysOfTheWindow() {
     QTest::keyClick(list, Qt::Key_Escape);
     QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+}
+
+// An entry another program took out of the bin while the window showed it: the user is told, and the list shows
+// the bin as it is now.
+void TestRemovedWindow::goneFromTheBinMeanwhile() {
+    Desk d;
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+        addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Cole"}});
+    }
+    QVERIFY(d.open());
+    d.w->findChild<QAction*>("mdel")->trigger();
+    d.w->findChild<QAction*>("mdel")->trigger();
+    d.w->findChild<QAction*>("mremoved")->trigger();
+    auto* window = d.w->findChild<QWidget*>("frmRemoved");
+    QVERIFY(window);
+    auto* list = window->findChild<QTreeWidget*>("RemovedList");
+    QCOMPARE(list->topLevelItemCount(), 2);
+    {
+        DataConnection c = d.conn();
+        c.db().exec("DELETE FROM RemovedPerson WHERE LAST_NAME = 'Able'"); // not the last removal
+    }
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).startsWith(QLatin1String("Able")))
+            list->setCurrentItem(list->topLevelItem(i));
+    QTest::mouseClick(window->findChild<QPushButton*>("PutBack"), Qt::LeftButton);
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QVERIFY2(d.dialogs.messages[0].contains(QLatin1String("no longer among the removed people")),
+             qPrintable(d.dialogs.messages[0]));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(0), QString("Cole, Cy"));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
 }
 
 QTEST_MAIN(TestRemovedWindow)
