@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringEncoder>
+#include <QUuid>
 
 namespace {
 constexpr ColumnMask kTextColumns = kAllColumns & ~columnBit(Col::ID) & ~columnBit(Col::REFERRED);
@@ -57,6 +58,14 @@ void toUtf8(const QString& text, std::string& out) {
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     out.resize(size_t(utf8.requiredSpace(text.size())));
     out.resize(size_t(utf8.appendToBuffer(out.data(), text) - out.data()));
+}
+
+// The identity of the n-th person of a file (n from 1) that gives a UID a later one gives too: its own, made from
+// that UID and n, so a second import of the same file finds each of them again.
+QString sharedUidOf(const QString& uid, qsizetype n) {
+    static const QUuid kSpace = QUuid::fromString(QLatin1StringView("{314358a1-b88d-496c-bb9e-0babd8ecf6bb}"));
+    return QStringLiteral("urn:uuid:") +
+           QUuid::createUuidV5(kSpace, uid + QLatin1Char('\n') + QString::number(n)).toString(QUuid::WithoutBraces);
 }
 
 struct Rollback {
@@ -193,6 +202,8 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
 
         std::vector<qint64> ids(people.size(), 0); // 0: skipped
         QHash<QString, qint64> byUid;              // the UIDs of the file's people
+        QHash<QString, QList<int>> claims;         // the lines of the people that gave each UID
+        QStringList claimed;                       // the UIDs given, in the order of their first person
         // How many people of the file, from the one being stored on, have each UID: a referrer's UID that none of
         // them has names the same person now as once everybody is stored.
         QHash<QString, int> uidsAhead;
@@ -212,9 +223,20 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 --uidsAhead[p.uid];
             const ColumnMask columns = p.given & kTextColumns;
             result.valuesToNotes += p.valuesToNotes;
+            // A UID that a later person of the file gives too cannot name both: the last of them takes it (the
+            // links by that UID go to it), each one before it is a person of its own with an identity of its own.
+            QString uid = p.uid;
+            if (!uid.isEmpty()) {
+                QList<int>& lines = claims[uid];
+                if (lines.isEmpty())
+                    claimed << uid;
+                lines << p.line;
+                if (uidsAhead.value(uid) > 0)
+                    uid = sharedUidOf(uid, lines.size());
+            }
             std::optional<qint64> target;
-            if (!p.uid.isEmpty()) {
-                const std::optional<qint64> before = personOf(p.uid);
+            if (!uid.isEmpty()) {
+                const std::optional<qint64> before = personOf(uid);
                 if (before && exists(*before))
                     target = before;
             }
@@ -224,8 +246,8 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                     switch (askDuplicate(p, *duplicates->person(*m))) {
                     case Answer::Skip:
                         ++result.skipped;
-                        if (!p.uid.isEmpty())
-                            byUid.insert(p.uid, *m); // links to it still find the one there
+                        if (!uid.isEmpty())
+                            byUid.insert(uid, *m); // links to it still find the one there
                         continue;
                     case Answer::Update:
                         target = m;
@@ -263,12 +285,12 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             }
             // The file's UID goes with the person it now names; one kept as a second person would take it from
             // the first, so that one gets a UID of its own.
-            if (!p.uid.isEmpty() && !keepBoth)
-                give(id, p.uid);
+            if (!uid.isEmpty() && !keepBoth)
+                give(id, uid);
             else if (!target)
                 give(id, PersonUids::newUid());
-            if (!p.uid.isEmpty())
-                byUid.insert(p.uid, id);
+            if (!uid.isEmpty())
+                byUid.insert(uid, id);
             // A later person of the file may be this one again.
             if (duplicates)
                 duplicates->put(id, p.record, columns);
@@ -276,6 +298,16 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
         }
         current = nullptr;
         uids.giveAll(std::move(given));
+        for (const QString& uid : claimed) {
+            const QList<int>& lines = claims[uid];
+            if (lines.size() < 2)
+                continue;
+            QStringList at;
+            for (int l : lines)
+                at << QString::number(l);
+            result.sharedUids << QStringLiteral("%1 (lines %2)").arg(uid, at.join(QStringLiteral(", ")));
+            result.sharingUids += int(lines.size());
+        }
 
         // The links, once everybody is stored.
         bool byName = false;

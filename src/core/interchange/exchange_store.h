@@ -20,6 +20,9 @@ class DataConnection;
 // - Otherwise, when asked to, a person who matches one already there (DuplicateRules) is handed to the duplicate
 //   question: skip it, update the one there, or keep both.
 // - Every person stored gets its UID (the file's, or a new one) in table PersonUID.
+// - People of one file that give the same UID are people of their own: the last takes the UID, each one before it
+//   an identity made from it and its place among them (so a second import updates each of them), and the user is
+//   told.
 // - Then the links: a referrer named by UID (in the file or known from before) or by name (exactly one person of
 //   that name, in the file or in the program) becomes REFERRED; a link is never cleared by a file that does not
 //   name one, as other address books drop them.
@@ -42,9 +45,13 @@ public:
     struct Result {
         int added = 0, updated = 0, skipped = 0, linked = 0;
         int valuesToNotes = 0;
-        QStringList cut;        // the people whose values were cut at their column's limit
-        QStringList unmatched;  // referrers named in the file that match nobody
-        QStringList ambiguous;  // referrers whose name several people have
+        QStringList cut;       // the people whose values were cut at their column's limit
+        QStringList unmatched; // referrers named in the file that match nobody
+        QStringList ambiguous; // referrers whose name several people have
+        // The UIDs several people of the file gave, with their lines ("u1 (lines 1, 7)"), and how many people gave
+        // them: each of those people is kept as a person of its own.
+        QStringList sharedUids;
+        int sharingUids = 0;
         bool cancelled = false; // nothing is stored
     };
 

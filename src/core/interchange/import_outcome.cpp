@@ -6,9 +6,9 @@
 namespace {
 constexpr int kNamesShown = 10;
 
-QString listed(const QStringList& names) {
+QString listed(const QStringList& names, const QString& between = QStringLiteral(", ")) {
     QStringList shown = names.mid(0, kNamesShown);
-    QString text = shown.join(QStringLiteral(", "));
+    QString text = shown.join(between);
     if (names.size() > kNamesShown)
         text += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
     return text;
@@ -39,7 +39,7 @@ ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& p
     return store.store(people, askLongValues(people, dialogs));
 }
 
-QString summary(const ExchangeStore::Result& r) {
+QString summary(const ExchangeStore::Result& r, const QStringList& fileProblems) {
     if (r.cancelled)
         return QStringLiteral("The import was cancelled: nothing was imported.");
     QString text =
@@ -60,6 +60,15 @@ QString summary(const ExchangeStore::Result& r) {
         text +=
             CR +
             QStringLiteral("These referrers match several people and were not linked: %1.").arg(listed(r.ambiguous));
+    if (!r.sharedUids.isEmpty())
+        text += CR + QStringLiteral("%1 people of the file gave a UID another of them gave too; each was kept as a "
+                                    "person of its own: %2.")
+                         .arg(r.sharingUids)
+                         .arg(listed(r.sharedUids));
+    if (!fileProblems.isEmpty())
+        text +=
+            CR +
+            QStringLiteral("Not all of the file read as expected: %1.").arg(listed(fileProblems, QStringLiteral("; ")));
     return text;
 }
 

@@ -18,7 +18,8 @@ ExchangeStore::LongValues askLongValues(const std::vector<ExchangePerson>& peopl
 // Asks about long values, then stores. Throws DataError as ExchangeStore does.
 ExchangeStore::Result store(ExchangeStore& store, std::vector<ExchangePerson>& people, Dialogs& dialogs);
 // What the user is told at the end: how many were added, updated and skipped, the links made, the values written
-// into the notes, the people whose values were cut and the referrers that matched nobody or several people.
-QString summary(const ExchangeStore::Result& r);
+// into the notes, the people whose values were cut, the referrers that matched nobody or several people, the UIDs
+// several people of the file gave, and what of the file did not read as expected ("line 12: ...").
+QString summary(const ExchangeStore::Result& r, const QStringList& fileProblems = {});
 
 } // namespace ImportOutcome

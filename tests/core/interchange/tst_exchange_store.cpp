@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The storing of people from another address book or a spreadsheet, whatever the file: a person the file holds
 // twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike; a referrer by UID
-// is whoever has that UID once everybody is stored.
+// is whoever has that UID once everybody is stored; and people of one file that give one UID are each kept.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/exchange_store.h"
+#include "core/interchange/import_outcome.h"
+#include "core/interchange/person_uids.h"
 #include "core/interchange/table/column_mapping.h"
 #include "core/interchange/table/table_file.h"
 #include "core/interchange/vcard/vcard_file.h"
@@ -35,12 +37,37 @@ std::vector<ExchangePerson> fromVCards() {
     return VCardFile::readBytes(bytes).people;
 }
 
+std::vector<ExchangePerson> fromSpreadsheet(const QByteArray& bytes) {
+    const TableFile::Source source = TableFile::Source::of(bytes);
+    return ColumnMapping::people(source.records(), source.header(), ColumnMapping::guess(source.header()));
+}
+
 std::vector<ExchangePerson> fromSpreadsheet() {
     QByteArray bytes = "First Name,Last Name,City,E-mail Address\r\n";
     for (const Someone& s : kFile)
         bytes += QByteArray(s.first) + ',' + s.last + ',' + s.city + ',' + s.mail + "\r\n";
-    const TableFile::Source source = TableFile::Source::of(bytes);
-    return ColumnMapping::people(source.records(), source.header(), ColumnMapping::guess(source.header()));
+    return fromSpreadsheet(bytes);
+}
+
+std::vector<ExchangePerson> fromFile(bool vcard, const QByteArray& bytes) {
+    return vcard ? VCardFile::readBytes(bytes).people : fromSpreadsheet(bytes);
+}
+
+// Every person as "first|last|telephone|e-mail|notes|referrer's last name", in ID order.
+QStringList everybody(DataConnection& conn) {
+    QStringList out;
+    SQLite::Statement q(conn.db(), "SELECT p.FIRST_NAME, p.LAST_NAME, p.PHONE, p.E_MAIL, p.NOTES, r.LAST_NAME FROM "
+                                   "Data p LEFT JOIN Data r ON r.ID = p.REFERRED ORDER BY p.ID");
+    while (q.executeStep()) {
+        QStringList fields;
+        for (int i = 0; i < 6; ++i) {
+            const SQLite::Column c = q.getColumn(i);
+            const char* text = c.getText("");
+            fields << QString::fromUtf8(text, c.getBytes());
+        }
+        out << fields.join('|');
+    }
+    return out;
 }
 } // namespace
 
@@ -50,6 +77,8 @@ private slots:
     void twiceInTheFile_data();
     void twiceInTheFile();
     void referrerByUidAsFinallyStored();
+    void oneUidTwiceInTheFile_data();
+    void oneUidTwiceInTheFile();
 };
 
 void TestExchangeStore::twiceInTheFile_data() {
@@ -122,6 +151,53 @@ void TestExchangeStore::referrerByUidAsFinallyStored() {
                              "FROM Data p JOIN Data r ON r.ID = p.REFERRED ORDER BY p.ID)")
                  .getString(),
              std::string("Bell<Ames Cole<Ames"));
+}
+
+void TestExchangeStore::oneUidTwiceInTheFile_data() {
+    QTest::addColumn<bool>("vcard");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shared");
+    auto card = [](const char* uid, const char* name, const QByteArray& more) {
+        return QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:") + uid + "\r\nFN:" + name + "\r\nN:" + name +
+               ";;;;\r\n" + more + "END:VCARD\r\n";
+    };
+    QTest::newRow("vCard") << true
+                           << card("u1", "Alpha", "TEL;TYPE=work:111\r\n") + card("u1", "Beta", "EMAIL:b@x.org\r\n") +
+                                  card("u2", "Gamma", "RELATED;TYPE=x-zindo-referred-by:u1\r\n")
+                           << "u1 (lines 1, 8)";
+    QTest::newRow("spreadsheet") << false
+                                 << QByteArray("Last Name,Business Phone,E-mail Address,UID,Referred by UID\r\n"
+                                               "Alpha,111,,u1,\r\nBeta,,b@x.org,u1,\r\nGamma,,,u2,u1\r\n")
+                                 << "u1 (lines 2, 3)";
+}
+
+// Two people of one file that give the same UID are two people, each updated by a second import of the file; the
+// last keeps the UID and the links by it, and the user is told.
+void TestExchangeStore::oneUidTwiceInTheFile() {
+    QFETCH(bool, vcard);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shared);
+    TempDataFile data;
+    QVERIFY2(data.ok(), data.error());
+    const QStringList expected{"|Alpha|111|||", "|Beta||b@x.org||", "|Gamma||||Beta"};
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ExchangePerson> people = fromFile(vcard, file);
+        ExchangeStore store(data.conn());
+        const ExchangeStore::Result r = store.store(people, ExchangeStore::LongValues::Refuse);
+        QCOMPARE(r.added, round == 0 ? 3 : 0);
+        QCOMPARE(r.updated, round == 0 ? 0 : 3);
+        QCOMPARE(r.sharedUids, QStringList{shared});
+        QVERIFY2(ImportOutcome::summary(r).contains(
+                     "2 people of the file gave a UID another of them gave too; each was kept as a person of its "
+                     "own: " +
+                     shared + "."),
+                 qPrintable(ImportOutcome::summary(r)));
+        QCOMPARE(everybody(data.conn()), expected);
+    }
+    // The second has the UID the file gave; the first one of its own.
+    const std::unordered_map<qint64, QString> own = PersonUids(data.conn()).own();
+    QVERIFY(own.at(1).startsWith("urn:uuid:"));
+    QCOMPARE(own.at(2), QString("u1"));
 }
 
 QTEST_GUILESS_MAIN(TestExchangeStore)
