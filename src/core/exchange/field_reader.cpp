@@ -185,6 +185,7 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
     m_last = last;
     m_tooLong = false;
     m_lastQuoted = false;
+    m_unclosed = false;
     int c = peek(0);
     while (m_blanks == Blanks::Trimmed && blank(c)) {
         ++m_pos;
@@ -204,6 +205,7 @@ FieldReader::Status FieldReader::read(QByteArray& field, bool last) {
         for (;;) {
             if (m_pos >= m_buf.size() && !fill(1)) {
                 m_afterSeparator = false; // the file ends inside the quotes: the field is what came before
+                m_unclosed = true;
                 break;
             }
             const char* start = m_buf.constData() + m_pos;

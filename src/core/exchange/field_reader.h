@@ -69,6 +69,8 @@ public:
     Status read(QByteArray& field, bool last = false);
     // Whether the field read last began with a quote.
     bool lastQuoted() const { return m_lastQuoted; }
+    // Whether the field read last began with a quote that nothing closed: it ran to the end of the file.
+    bool lastUnclosed() const { return m_unclosed; }
     // Whether the field read last was the last of its line: it ended at a line end or the end of the file, not at
     // a separator.
     bool endedRecord() const { return !m_afterSeparator; }
@@ -102,6 +104,7 @@ private:
     bool m_failed = false;
     bool m_afterSeparator = false; // the last field ended at a separator, so one more field follows it
     bool m_lastQuoted = false;
+    bool m_unclosed = false;
     bool m_tooLong = false;
     bool m_last = false; // the field being read ends its record
     Quotes m_quotes = Quotes::Rfc4180;

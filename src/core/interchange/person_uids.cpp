@@ -66,8 +66,12 @@ QHash<QString, qint64> PersonUids::all() {
     QHash<QString, qint64> uids;
     try {
         SQLite::Statement q(m_conn.db(), "SELECT UID, ID FROM PersonUID");
-        while (q.executeStep())
-            uids.insert(QString::fromUtf8(q.getColumn(0).getText("")), q.getColumn(1).getInt64());
+        while (q.executeStep()) {
+            // Whole, as the table holds it: a UID may hold a NUL that another program wrote.
+            const SQLite::Column uid = q.getColumn(0);
+            const char* text = uid.getText("");
+            uids.insert(QString::fromUtf8(text, uid.getBytes()), q.getColumn(1).getInt64());
+        }
     } catch (const std::exception& e) {
         throw toDataError(e,
                           QStringLiteral("The identities of the people could not be read from %1").arg(m_conn.path()));

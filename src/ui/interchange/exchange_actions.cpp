@@ -23,7 +23,8 @@ const QString kCsvFilter = QStringLiteral("Spreadsheet files (*.csv *.txt *.tsv)
 ExchangeActions::ExchangeActions(AppContext& app, QWidget* window, Window hooks)
     : m_app(app), m_window(window), m_hooks(std::move(hooks)) {}
 
-void ExchangeActions::storeAndTell(std::vector<ExchangePerson>& people, bool askDuplicates) {
+void ExchangeActions::storeAndTell(std::vector<ExchangePerson>& people, bool askDuplicates,
+                                   const QStringList& fileProblems) {
     // The question about long values comes before the progress window, which would otherwise come up over it.
     const ExchangeStore::LongValues longValues = ImportOutcome::askLongValues(people, m_app.dialogs);
     QProgressDialog progress(QStringLiteral("Importing %1 people...").arg(people.size()), QStringLiteral("Cancel"), 0,
@@ -57,7 +58,7 @@ void ExchangeActions::storeAndTell(std::vector<ExchangePerson>& people, bool ask
     }
     progress.close();
     m_hooks.reloadAll();
-    m_app.dialogs.message(ImportOutcome::summary(result), QStringLiteral("Import"));
+    m_app.dialogs.message(ImportOutcome::summary(result, fileProblems), QStringLiteral("Import"));
 }
 
 void ExchangeActions::ImportVCard() {
@@ -76,7 +77,7 @@ void ExchangeActions::ImportVCard() {
                               QStringLiteral("Import"));
         return;
     }
-    storeAndTell(read.people, true);
+    storeAndTell(read.people, true, read.problems);
 }
 
 void ExchangeActions::ExportVCard() {
@@ -108,16 +109,18 @@ void ExchangeActions::ImportTable() {
     if (mapping.exec() != QDialog::Accepted)
         return;
     std::vector<ExchangePerson> people;
+    QStringList problems;
     {
         BusyPointer busy;
-        people = ColumnMapping::people(mapping.source().records(), mapping.source().header(), mapping.choices());
+        people =
+            ColumnMapping::people(mapping.source().records(0, &problems), mapping.source().header(), mapping.choices());
     }
     if (people.empty()) {
         m_app.dialogs.message(QStringLiteral("The file %1 holds nobody below its header.").arg(name),
                               QStringLiteral("Import"));
         return;
     }
-    storeAndTell(people, true);
+    storeAndTell(people, true, problems);
 }
 
 void ExchangeActions::ExportTable() {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -34,8 +35,9 @@ public:
     void ExportTable();
 
 private:
-    // Stores what was read, with the progress window, and tells the outcome.
-    void storeAndTell(std::vector<ExchangePerson>& people, bool askDuplicates);
+    // Stores what was read, with the progress window, and tells the outcome with what of the file did not read as
+    // expected.
+    void storeAndTell(std::vector<ExchangePerson>& people, bool askDuplicates, const QStringList& fileProblems);
 
     AppContext& m_app;
     QWidget* m_window;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The storing of people from another address book or a spreadsheet, whatever the file: a person the file holds
 // twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike; a referrer by UID
-// is whoever has that UID once everybody is stored; and people of one file that give one UID are each kept.
+// is whoever has that UID once everybody is stored; people of one file that give one UID are each kept; and a NUL
+// in a file is nothing.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/exchange_store.h"
@@ -35,6 +36,11 @@ std::vector<ExchangePerson> fromVCards() {
                  ' ' + s.last + "\r\nADR;TYPE=work:;;;" + s.city + ";;;\r\nEMAIL:" + s.mail + "\r\nUID:" + s.uid +
                  "\r\nEND:VCARD\r\n";
     return VCardFile::readBytes(bytes).people;
+}
+
+// The bytes of a literal, NULs and all.
+template <size_t N> QByteArray bytesOf(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
 }
 
 std::vector<ExchangePerson> fromSpreadsheet(const QByteArray& bytes) {
@@ -79,6 +85,8 @@ private slots:
     void referrerByUidAsFinallyStored();
     void oneUidTwiceInTheFile_data();
     void oneUidTwiceInTheFile();
+    void nulIsNothing_data();
+    void nulIsNothing();
 };
 
 void TestExchangeStore::twiceInTheFile_data() {
@@ -198,6 +206,52 @@ void TestExchangeStore::oneUidTwiceInTheFile() {
     const std::unordered_map<qint64, QString> own = PersonUids(data.conn()).own();
     QVERIFY(own.at(1).startsWith("urn:uuid:"));
     QCOMPARE(own.at(2), QString("u1"));
+}
+
+void TestExchangeStore::nulIsNothing_data() {
+    QTest::addColumn<bool>("vcard");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("vCard") << true
+                           << bytesOf("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:n\0ul\r\nFN:Nu\0ll\r\nN:Nu\0ll;;;;\r\n"
+                                      "NOTE;ENCODING=QUOTED-PRINTABLE:a=00b\0c\r\nEND:VCARD\r\n\0")
+                           << "|Null|||abc|"
+                           << "nul";
+    // The NUL after the last line is no person.
+    QTest::newRow("spreadsheet") << false << bytesOf("First Name,Last Name,Notes,UID\r\nN\0U,L\0L,a\0b,n\0ul\r\n\0")
+                                 << "NU|LL|||ab|"
+                                 << "nul";
+}
+
+// A NUL byte in a file is nothing: no value holds one, and a second import of the file updates its person.
+void TestExchangeStore::nulIsNothing() {
+    QFETCH(bool, vcard);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, person);
+    QFETCH(QString, uid);
+    TempDataFile data;
+    QVERIFY2(data.ok(), data.error());
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ExchangePerson> people = fromFile(vcard, file);
+        QCOMPARE(people.size(), size_t(1));
+        ExchangeStore store(data.conn());
+        const ExchangeStore::Result r = store.store(people, ExchangeStore::LongValues::Refuse);
+        QCOMPARE(r.added + r.updated, 1);
+        QCOMPARE(everybody(data.conn()), QStringList{person});
+    }
+    QCOMPARE(
+        data.conn().db().execAndGet("SELECT count(*) FROM PersonUID WHERE UID = '" + uid.toStdString() + "'").getInt(),
+        1);
+    // A UID with a NUL in it that another program wrote into the table still names its person.
+    data.conn().db().exec("UPDATE PersonUID SET UID = CAST(X'6E00756C' AS TEXT)");
+    ExchangePerson again;
+    again.set(Col::LAST_NAME, QStringLiteral("Again"));
+    again.uid = QString::fromUtf8("n\0ul", 4);
+    std::vector<ExchangePerson> people{again};
+    const ExchangeStore::Result r = ExchangeStore(data.conn()).store(people, ExchangeStore::LongValues::Refuse);
+    QCOMPARE(r.updated, 1);
+    QCOMPARE(data.people(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeStore)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet exchange: the column guess from the header rows of common exports, RFC 4180 records with any of
 // the three separators, the encodings, the export byte for byte, a round trip of 32,767 generated people with
-// their referral links and a second import that updates, the duplicate question, and referrers by name.
+// their referral links and a second import that updates, values a spreadsheet program would take for formulas, the
+// duplicate question, and referrers by name.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/exchange_store.h"
@@ -13,6 +14,7 @@
 #include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,6 +62,7 @@ private slots:
     void guessesEncodingAndSeparator();
     void exportIsRfc4180();
     void roundTripKeepsEveryFieldAndLink();
+    void formulasStayText();
     void duplicatesAreAsked_data();
     void duplicatesAreAsked();
     void referrersByName();
@@ -171,31 +174,46 @@ void TestTableExchange::readsRecords_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("records"); // fields joined by |, with the line: "1:a|b"
+    QTest::addColumn<QStringList>("problems");
     QTest::newRow("RFC 4180 quotes") << "a,\"b,c\",\"say \"\"hi\"\"\"\r\nd,e,f\r\n"
-                                     << "," << QStringList{"1:a|b,c|say \"hi\"", "2:d|e|f"};
+                                     << "," << QStringList{"1:a|b,c|say \"hi\"", "2:d|e|f"} << QStringList{};
     QTest::newRow("line break inside quotes") << "\"one\r\ntwo\",x\r\nnext,y"
-                                              << "," << QStringList{"1:one\r\ntwo|x", "3:next|y"};
+                                              << "," << QStringList{"1:one\r\ntwo|x", "3:next|y"} << QStringList{};
     QTest::newRow("semicolon, blank line, LF") << "a;b\n\n c ;\"d;e\"\n"
-                                               << ";" << QStringList{"1:a|b", "3: c |d;e"};
+                                               << ";" << QStringList{"1:a|b", "3: c |d;e"} << QStringList{};
     QTest::newRow("tab, empty fields") << "a\t\tc\n\t\t\n"
-                                       << "\t" << QStringList{"1:a||c", "2:||"};
+                                       << "\t" << QStringList{"1:a||c", "2:||"} << QStringList{};
     QTest::newRow("a lone quote inside a field") << "O\"Neil,x\n"
-                                                 << "," << QStringList{"1:O\"Neil|x"};
+                                                 << "," << QStringList{"1:O\"Neil|x"} << QStringList{};
     QTest::newRow("text after the closing quote") << "\"ab\"cd,e\n"
-                                                  << "," << QStringList{"1:abcd|e"};
+                                                  << "," << QStringList{"1:abcd|e"} << QStringList{};
+    // A quote that is never closed is a character of its value, which ends as an unquoted one does.
     QTest::newRow("unclosed quote") << "\"ab,c\nd"
-                                    << "," << QStringList{"1:ab,c\nd"};
+                                    << "," << QStringList{"1:\"ab|c", "2:d"}
+                                    << QStringList{"line 1: the value \"ab begins with a quote that is never closed, "
+                                                   "which was read as a character of it"};
+    QTest::newRow("unclosed quote, later lines") << "a,b\r\nx,\"y\r\n\r\nc,d\"\"\r\n"
+                                                 << "," << QStringList{"1:a|b", "2:x|\"y", "4:c|d\"\""}
+                                                 << QStringList{"line 2: the value \"y begins with a quote that is "
+                                                                "never closed, which was read as a character of it"};
+    QTest::newRow("NUL bytes are nothing")
+        << QString::fromUtf8("a\0b,c\n\0\n\0", 10) << "," << QStringList{"1:ab|c"} << QStringList{};
+    // The mark that keeps a value text in a spreadsheet program: only before what it keeps.
+    QTest::newRow("marked as text") << "'=1+2,'+1 555,'-,'@x,'\t1,''=,'Tis,',''\n"
+                                    << "," << QStringList{"1:=1+2|+1 555|-|@x|\t1|'=|'Tis|'|'"} << QStringList{};
 }
 
 void TestTableExchange::readsRecords() {
     QFETCH(QString, text);
     QFETCH(QString, separator);
     QFETCH(QStringList, records);
-    QStringList got;
+    QFETCH(QStringList, problems);
+    QStringList got, told;
     for (const SeparatedText::Record& r :
-         SeparatedText::records(text.toUtf8(), SeparatedText::Encoding::Utf8, separator[0]))
+         SeparatedText::records(text.toUtf8(), SeparatedText::Encoding::Utf8, separator[0], 0, &told))
         got << QStringLiteral("%1:").arg(r.line) + r.fields.join('|');
     QCOMPARE(got, records);
+    QCOMPARE(told, problems);
 }
 
 void TestTableExchange::guessesEncodingAndSeparator() {
@@ -281,6 +299,38 @@ void TestTableExchange::roundTripKeepsEveryFieldAndLink() {
     QCOMPARE(asked, 0);
     QCOMPARE(count(target.conn(), "Data"), kCount);
     QCOMPARE(peopleByUid(target.conn()), before);
+}
+
+// A value a spreadsheet program would run as a formula is written after the apostrophe that keeps it text, and
+// the import gives back every value as it was, one that begins with an apostrophe too.
+void TestTableExchange::formulasStayText() {
+    const QStringList values{
+        "=HYPERLINK(\"http://x\")", "+1 555 0100", "-5", "@SUM(1)", "\tTab", "\rCR", "'Tis", "'=1", "''", "'", "a=1"};
+    TempDataFile source;
+    QVERIFY2(source.ok(), source.error());
+    for (const QString& v : values)
+        addPerson(source.conn(), {{Col::LAST_NAME, "Lee"}, {Col::NOTES, v}});
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("out.csv");
+    QCOMPARE(TableFile::writeFile(source.path(), "*", csv), int(values.size()));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (const char* written : {",\"'=HYPERLINK(\"\"http://x\"\")\",", ",'+1 555 0100,", ",'-5,", ",'@SUM(1),", ",'\tTab,",
+                                ",\"'\rCR\",", ",'Tis,", ",''=1,", ",''',", ",',", ",a=1,"})
+        QVERIFY2(bytes.contains(written), written);
+
+    TempDataFile target;
+    QVERIFY2(target.ok(), target.error());
+    QCOMPARE(importCsv(target.conn(), csv).added, int(values.size()));
+    QStringList back;
+    SQLite::Statement q(target.conn().db(), "SELECT NOTES FROM Data");
+    while (q.executeStep())
+        back << QString::fromUtf8(q.getColumn(0).getText());
+    QStringList sorted = values;
+    sorted.sort();
+    back.sort();
+    QCOMPARE(back, sorted);
 }
 
 void TestTableExchange::duplicatesAreAsked_data() {

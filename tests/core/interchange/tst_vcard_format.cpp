@@ -286,10 +286,16 @@ void TestVCardFormat::brokenCards_data() {
     QTest::newRow("line without colon") << QByteArray(
                                                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\ngarbage\r\nEND:VCARD\r\n")
                                         << 1 << 1;
-    // A 2.1 AGENT card inside another is passed over with it.
+    // A 2.1 AGENT card inside another is a card of its own, after it, and told.
     QTest::newRow("nested card") << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\n"
-                                               "N:Agent;Bob\r\nEND:VCARD\r\nEND:VCARD\r\n")
-                                 << 1 << 0;
+                                               "N:Agent;Bob\r\nEND:VCARD\r\nTEL:555\r\nEND:VCARD\r\n")
+                                 << 2 << 1;
+    // A quoted-printable value that ends in a soft line break ends before END:VCARD, which ends the card.
+    QTest::newRow("soft line break before END") << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\n"
+                                                              "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\nEND:VCARD\r\n"
+                                                              "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ames;Bob\r\n"
+                                                              "END:VCARD\r\n")
+                                                << 2 << 0;
     QTest::newRow("cp1252 file, BOM-less") << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xFCller;J\xFCrgen\r\n"
                                                          "END:VCARD\r\n")
                                            << 1 << 0;
@@ -302,8 +308,17 @@ void TestVCardFormat::brokenCards() {
     const VCardFile::Read read = VCardFile::readBytes(file);
     QCOMPARE(int(read.people.size()), cards);
     QCOMPARE(int(read.problems.size()), problems);
-    if (QTest::currentDataTag() == QByteArrayLiteral("nested card"))
+    if (QTest::currentDataTag() == QByteArrayLiteral("nested card")) {
         QCOMPARE(read.people[0].text(Col::LAST_NAME), QStringLiteral("Lee"));
+        QCOMPARE(read.people[0].text(Col::PHONE), QStringLiteral("555"));
+        QCOMPARE(read.people[1].text(Col::LAST_NAME), QStringLiteral("Agent"));
+        QCOMPARE(read.problems,
+                 QStringList{"line 5: a card begins inside the card of line 1; it is read as a card of its own"});
+    }
+    if (QTest::currentDataTag() == QByteArrayLiteral("soft line break before END")) {
+        QCOMPARE(read.people[0].text(Col::NOTES), QStringLiteral("abc"));
+        QCOMPARE(read.people[1].text(Col::LAST_NAME), QStringLiteral("Ames"));
+    }
     if (QTest::currentDataTag() == QByteArrayLiteral("cp1252 file, BOM-less"))
         QCOMPARE(read.people[0].text(Col::LAST_NAME), QString::fromUtf8("Müller"));
 }
@@ -424,12 +439,14 @@ void TestVCardFormat::piecesReadAsTheWhole_data() {
         << "BEGIN:VCARD\nN:A\nEND:VCARD\n\nBEGIN:VCARD\rN:B\rEND:VCARD\rBEGIN:VCARD\nN:C\nEND:VCARD\n" + cards +
                "BEGIN:VCARD\r\nN:D\r\n"
         << false;
-    // A quoted-printable value that goes on over the next line takes END:VCARD into it.
-    QTest::newRow("a value running over END:VCARD") << "BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE:" + QByteArray(600, 'x') +
-                                                           "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\nEND:"
-                                                           "VCARD\r\nBEGIN:VCARD\r\nN:E\r\nEND:VCARD\r\nEND:VCARD\r\n" +
-                                                           cards
-                                                    << true;
+    // A quoted-printable value that goes on over the next line stops at END:VCARD: the card ends there, and what
+    // follows is a card of its own.
+    QTest::newRow("a value running on to END:VCARD")
+        << "BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE:" + QByteArray(600, 'x') +
+               "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\nEND:"
+               "VCARD\r\nBEGIN:VCARD\r\nN:E\r\nEND:VCARD\r\nEND:VCARD\r\n" +
+               cards
+        << false;
     QTest::newRow("two cards nested in one")
         << "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nNOTE:" + QByteArray(600, 'x') +
                "\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Agent;Bob\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Agent;Cy\r\nEND:VCARD\r\n"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Data menu's exchange entries on the main window: a vCard export and its import again (an update, no
 // doubles), the spreadsheet import through the mapping window and the duplicate question with "the same for all",
-// and the program's own files refused as a target.
+// the program's own files refused as a target, and what of a file did not read as expected told with its line.
 #include "../main_window/desk.h"
 
 #include "core/db/person_statements.h"
@@ -64,6 +64,8 @@ private slots:
     void ownFilesRefused();
     void longValuesAskedBeforeTheProgress();
     void valuesShownAsTheyAre();
+    void fileProblemsTold_data();
+    void fileProblemsTold();
 };
 
 void TestExchangeMenu::vcardOutAndInAgain() {
@@ -174,6 +176,41 @@ void TestExchangeMenu::sameCardThriceAskedOnce() {
     QCOMPARE(user.seen, QStringList{"frmDuplicate"});
     QCOMPARE(d.dialogs.messages.last(), QString("3 people were added, 0 updated and 0 skipped."));
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE LAST_NAME = 'Lee'"), 3);
+}
+
+void TestExchangeMenu::fileProblemsTold_data() {
+    QTest::addColumn<bool>("vcard");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a card inside a card")
+        << true
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Agent;Bob\r\nEND:VCARD\r\n"
+                      "END:VCARD\r\n")
+        << "2 people were added, 0 updated and 0 skipped.\rNot all of the file read as expected: line 5: a card "
+           "begins inside the card of line 1; it is read as a card of its own.";
+    QTest::newRow("a quote never closed")
+        << false << QByteArray("First Name,Last Name\r\n\"Ann,Lee\r\nBob,Ames\r\n")
+        << "2 people were added, 0 updated and 0 skipped.\rNot all of the file read as expected: line 2: the value "
+           "\"Ann begins with a quote that is never closed, which was read as a character of it.";
+}
+
+// What of a file did not read as expected is told with its line at the end of the import, and nobody is lost.
+void TestExchangeMenu::fileProblemsTold() {
+    QFETCH(bool, vcard);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, told);
+    Desk d;
+    QVERIFY(d.open());
+    QTemporaryDir dir;
+    const QString name = dir.filePath(vcard ? "cards.vcf" : "sheet.csv");
+    QVERIFY(writeBytes(name, file));
+    ModalUser user;
+    user.onMap = [&](QDialog* w) { click(w, "MapOK"); };
+    d.dialogs.expectInput(vcard ? "Import vCard file" : "Import from a spreadsheet", name);
+    d.w->findChild<QAction*>(vcard ? "mvcfimport" : "mcsvimport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    QCOMPARE(d.dialogs.messages.last(), told);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
 }
 
 void TestExchangeMenu::ownFilesRefused() {

@@ -5,10 +5,37 @@
 #include "core/exchange/field_reader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QBuffer>
 
+namespace {
+// After this many quotes that never close, the next one runs to the end of the file as read.
+constexpr int kMostUnclosed = 64;
+
+// A character a spreadsheet program takes for the start of a formula at the start of a value (or drops there).
+bool formulaStart(QChar c) {
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
+// Whether the value begins with the apostrophe that keeps it text: before a formula's start or another apostrophe.
+bool markedAsText(QStringView v) {
+    return v.size() >= 2 && v[0] == QLatin1Char('\'') && (formulaStart(v[1]) || v[1] == QLatin1Char('\''));
+}
+} // namespace
+
 namespace SeparatedText {
+
+QString asText(const QString& value) {
+    if ((!value.isEmpty() && formulaStart(value.front())) || markedAsText(value))
+        return QLatin1Char('\'') + value;
+    return value;
+}
+
+QString fromText(const QString& field) {
+    return markedAsText(field) ? field.mid(1) : field;
+}
 
 Encoding guessEncoding(QByteArrayView bytes) {
     if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
@@ -44,35 +71,78 @@ QChar guessSeparator(const QString& text) {
     return QLatin1Char(',');
 }
 
-QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords) {
+QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords, QStringList* problems) {
     if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
         bytes = bytes.sliced(3);
+    // A NUL byte is nothing: none reaches a value.
     QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    if (data.contains('\0')) {
+        data = bytes.toByteArray();
+        data.removeIf([](char c) { return c == '\0'; });
+    }
+    const QByteArrayView all(data);
+    const char separator = sep.toLatin1();
     QBuffer in(&data);
     in.open(QIODevice::ReadOnly);
-    FieldReader reader(in);
-    reader.setSeparator(sep.toLatin1());
-    reader.setQuotes(FieldReader::Quotes::Spreadsheet);
-    reader.setBlanks(FieldReader::Blanks::Kept);
-    // The bytes are held whole already: a field may be as long as they are.
-    reader.setMaxField(std::max<qsizetype>(bytes.size(), FieldReader::kMaxField));
+    auto readerAt = [&](qint64 at) {
+        in.seek(at);
+        auto reader = std::make_unique<FieldReader>(in);
+        reader->setSeparator(separator);
+        reader->setQuotes(FieldReader::Quotes::Spreadsheet);
+        reader->setBlanks(FieldReader::Blanks::Kept);
+        // The bytes are held whole already: a field may be as long as they are.
+        reader->setMaxField(std::max<qsizetype>(all.size(), FieldReader::kMaxField));
+        return reader;
+    };
+    std::unique_ptr<FieldReader> reader = readerAt(0);
+    qint64 begun = 0;       // where the reader began
+    qint64 linesBefore = 0; // the lines of the file before the one it began on
+    int unclosed = 0;
     QList<Record> out;
     QByteArray field;
     QByteArray utf8;
-    while ((maxRecords == 0 || out.size() < maxRecords) && !reader.atEnd()) {
+    auto text = [&](QByteArrayView bytes) {
+        if (encoding == Encoding::Utf8)
+            return fromText(QString::fromUtf8(bytes));
+        utf8.clear();
+        CodePage::appendCp1252AsUtf8(utf8, bytes);
+        return fromText(QString::fromUtf8(utf8));
+    };
+    while ((maxRecords == 0 || out.size() < maxRecords) && !reader->atEnd()) {
         Record r;
-        r.line = int(reader.line());
-        do {
-            if (reader.read(field) != FieldReader::Status::Ok)
+        r.line = int(linesBefore + reader->line());
+        for (;;) {
+            const qint64 at = begun + reader->consumed();
+            const qint64 line = linesBefore + reader->line();
+            if (reader->read(field) != FieldReader::Status::Ok)
                 break;
-            if (encoding == Encoding::Utf8) {
-                r.fields << QString::fromUtf8(field);
-            } else {
-                utf8.clear();
-                CodePage::appendCp1252AsUtf8(utf8, field);
-                r.fields << QString::fromUtf8(utf8);
+            if (!reader->lastUnclosed() || ++unclosed > kMostUnclosed) {
+                r.fields << text(field);
+                if (reader->endedRecord())
+                    break;
+                continue;
             }
-        } while (!reader.endedRecord());
+            // A quote that never closes would take the rest of the file into one value: it is a character of the
+            // value instead, which ends at the next separator or line end, and the reading goes on after it.
+            qsizetype end = qsizetype(at) + 1;
+            while (end < all.size() && all[end] != separator && all[end] != '\r' && all[end] != '\n')
+                ++end;
+            const bool more = end < all.size() && all[end] == separator;
+            qsizetype next = end;
+            if (next < all.size())
+                next += all[next] == '\r' && next + 1 < all.size() && all[next + 1] == '\n' ? 2 : 1;
+            linesBefore = line - 1 + (!more && end < all.size() ? 1 : 0);
+            reader = readerAt(next);
+            begun = next;
+            r.fields << text(all.sliced(qsizetype(at), end - qsizetype(at)));
+            if (problems)
+                *problems << QStringLiteral("line %1: the value %2 begins with a quote that is never closed, which "
+                                            "was read as a character of it")
+                                 .arg(line)
+                                 .arg(r.fields.last());
+            if (!more)
+                break;
+        }
         out << r;
     }
     return out;
@@ -82,7 +152,7 @@ void appendRecord(QString& out, const QStringList& fields) {
     for (qsizetype k = 0; k < fields.size(); ++k) {
         if (k)
             out += QLatin1Char(',');
-        const QString& f = fields[k];
+        const QString f = asText(fields[k]);
         const bool quote = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"')) ||
                            f.contains(QLatin1Char('\n')) || f.contains(QLatin1Char('\r')) ||
                            (!f.isEmpty() && (f.front().isSpace() || f.back().isSpace()));

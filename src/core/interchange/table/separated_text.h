@@ -32,11 +32,22 @@ struct Record {
 // that begins with a quote runs to its closing quote (a doubled quote inside is one quote; separators and line
 // breaks inside belong to it), and what follows the closing quote up to the next separator is kept with it. A
 // quote inside a field that does not begin with one is an ordinary character, and blanks around a field are its
-// own. Empty lines are no records. At most maxRecords are read (0: all).
-QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords = 0);
+// own. Empty lines are no records. A quote that opens a field and is never closed is a character of the field,
+// which then ends as an unquoted one does (the reading goes on after it, and problems names its line: "line 12:
+// ..."). NUL bytes are left out, and a value marked as text (fromText) is read without its mark. At most
+// maxRecords are read (0: all).
+QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords = 0,
+                      QStringList* problems = nullptr);
 
-// One record in RFC 4180 form, ended by CR LF: a field with a comma, a quote, a line break or a blank at either end
-// between quotes, with its quotes doubled; the others as they are.
+// A value a spreadsheet program would take for a formula (it begins with = + - @, a tab or a CR) written so that
+// the program keeps it as text: after an apostrophe; so is a value that begins with an apostrophe before one of
+// those or another apostrophe, which the reading would otherwise take for the mark. fromText undoes it: the
+// reading gives back every value as written.
+QString asText(const QString& value);
+QString fromText(const QString& field);
+
+// One record in RFC 4180 form, ended by CR LF: every value as text (asText), a field with a comma, a quote, a line
+// break or a blank at either end between quotes, with its quotes doubled; the others as they are.
 void appendRecord(QString& out, const QStringList& fields);
 
 } // namespace SeparatedText

@@ -71,9 +71,9 @@ QStringList Source::header() const {
     return first.isEmpty() ? QStringList() : first[0].fields;
 }
 
-QList<SeparatedText::Record> Source::records(int maxRecords) const {
+QList<SeparatedText::Record> Source::records(int maxRecords, QStringList* problems) const {
     QList<SeparatedText::Record> all =
-        SeparatedText::records(bytes, encoding, separator, maxRecords ? maxRecords + 1 : 0);
+        SeparatedText::records(bytes, encoding, separator, maxRecords ? maxRecords + 1 : 0, problems);
     if (!all.isEmpty())
         all.removeFirst();
     return all;

@@ -31,9 +31,9 @@ struct Source {
     static Source open(const QString& path);
     static Source of(const QByteArray& bytes);
     // The header and the records after it (at most maxRecords of them, 0: all) in the current encoding and
-    // separator.
+    // separator, with what did not read as expected (SeparatedText::records).
     QStringList header() const;
-    QList<SeparatedText::Record> records(int maxRecords = 0) const;
+    QList<SeparatedText::Record> records(int maxRecords = 0, QStringList* problems = nullptr) const;
 };
 
 } // namespace TableFile

@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 struct Line {
@@ -71,7 +73,7 @@ QByteArray quotedPrintable(QByteArrayView in) {
     return out;
 }
 
-QString decodeText(QByteArrayView bytes, const QString& charset, bool utf8File) {
+QString decodeBytes(QByteArrayView bytes, const QString& charset, bool utf8File) {
     if (charset.isEmpty() && utf8File)
         return QString::fromUtf8(bytes);
     const QString cs = charset.trimmed().toUpper();
@@ -96,6 +98,18 @@ QString decodeText(QByteArrayView bytes, const QString& charset, bool utf8File) 
     QByteArray utf8;
     CodePage::appendCp1252AsUtf8(utf8, bytes);
     return QString::fromUtf8(utf8);
+}
+
+// The text of the bytes in their character set; a NUL is nothing, so none reaches a value (or a UID).
+QString decodeText(QByteArrayView bytes, const QString& charset, bool utf8File) {
+    QString text = decodeBytes(bytes, charset, utf8File);
+    if (bytes.contains('\0'))
+        text.remove(QChar(u'\0'));
+    return text;
+}
+
+bool endsCard(QByteArrayView line) {
+    return QLatin1StringView(line.trimmed()).compare(QLatin1StringView("END:VCARD"), Qt::CaseInsensitive) == 0;
 }
 
 // One parameter, "P=v" or a bare "BARE", into the property's parameters.
@@ -208,8 +222,15 @@ Result read(const Piece& piece, const std::function<void(VCard&&)>& each, bool b
     const bool utf8File = piece.utf8;
     const QList<Line> lines = physicalLines(bytes, piece.firstLine);
 
-    VCard card;
-    int depth = 0;     // 1 inside a card, more inside a card nested in it
+    std::vector<VCard> open;  // the cards begun and not ended yet, the outermost first
+    std::vector<VCard> ended; // the cards ended inside the outermost, which follow it
+    // The outermost card and those inside it, in the order they begin.
+    auto takeAll = [&] {
+        std::stable_sort(ended.begin(), ended.end(), [](const VCard& a, const VCard& b) { return a.line < b.line; });
+        for (VCard& c : ended)
+            take(std::move(c));
+        ended.clear();
+    };
     QByteArray joined; // a logical line of several physical ones
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // The line as it stands in the file, unless it is folded (or a quoted-printable value goes on): then joined.
@@ -235,7 +256,7 @@ Result read(const Piece& piece, const std::function<void(VCard&&)>& each, bool b
             continue;
         qsizetype colon = valueColon(logical);
         if (colon < 0) {
-            if (depth > 0)
+            if (!open.empty())
                 result.problems << QStringLiteral("line %1: no colon after the property's name").arg(number);
             continue;
         }
@@ -246,7 +267,8 @@ Result read(const Piece& piece, const std::function<void(VCard&&)>& each, bool b
         if (logical.endsWith('=') && i + 1 < lines.size() && isQuotedPrintable(logical.first(colon))) {
             if (logical.data() != joined.constData())
                 joined = logical.toByteArray();
-            while (joined.endsWith('=') && i + 1 < lines.size()) {
+            // A soft line break before END:VCARD ends the value: the card ends there.
+            while (joined.endsWith('=') && i + 1 < lines.size() && !endsCard(lines[i + 1].text)) {
                 joined.chop(1);
                 joined += lines[++i].text;
                 unfold();
@@ -260,20 +282,33 @@ Result read(const Piece& piece, const std::function<void(VCard&&)>& each, bool b
         };
         if (p.name == QLatin1String("BEGIN")) {
             if (isVCard()) {
-                if (depth++ == 0) {
-                    card = VCard();
-                    card.line = number;
+                // A card inside another (a 2.1 AGENT) is a card of its own, of the outer one's version unless it
+                // says otherwise.
+                VCard c;
+                c.line = number;
+                if (!open.empty()) {
+                    c.version = open.back().version;
+                    result.problems << QStringLiteral("line %1: a card begins inside the card of line %2; it is read "
+                                                      "as a card of its own")
+                                           .arg(number)
+                                           .arg(open.front().line);
                 }
+                open.push_back(std::move(c));
             }
             continue;
         }
         if (p.name == QLatin1String("END")) {
-            if (isVCard() && depth > 0 && --depth == 0)
-                take(std::move(card));
+            if (isVCard() && !open.empty()) {
+                ended.push_back(std::move(open.back()));
+                open.pop_back();
+                if (open.empty())
+                    takeAll();
+            }
             continue;
         }
-        if (depth != 1)
-            continue; // outside any card, or inside one nested in it
+        if (open.empty())
+            continue; // outside any card
+        VCard& card = open.back();
         if (!p.params.isEmpty()) {
             const QString encoding = p.param(QStringLiteral("ENCODING")).toUpper();
             if (encoding == QLatin1String("QUOTED-PRINTABLE") || p.hasType(QStringLiteral("QUOTED-PRINTABLE"))) {
@@ -290,10 +325,13 @@ Result read(const Piece& piece, const std::function<void(VCard&&)>& each, bool b
             card.version = p.value.trimmed();
         card.properties.append(std::move(p));
     }
-    if (depth > 0) {
+    if (!open.empty()) {
         result.inCard = true;
-        result.problems << QStringLiteral("line %1: the card that begins here is not ended").arg(card.line);
-        take(std::move(card)); // what it holds is read all the same
+        for (VCard& c : open) {
+            result.problems << QStringLiteral("line %1: the card that begins here is not ended").arg(c.line);
+            ended.push_back(std::move(c)); // what it holds is read all the same
+        }
+        takeAll();
     }
     return result;
 }

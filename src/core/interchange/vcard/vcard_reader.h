@@ -15,13 +15,16 @@
 // a tab continues the one before), several cards a file, properties in groups (item1.TEL), parameter names and
 // values in any letter case, quoted parameter values; in 2.1 the bare parameters (TEL;WORK;FAX), QUOTED-PRINTABLE
 // values with their soft line breaks and the CHARSET of a value. Values are UTF-8 otherwise; a file that is not
-// valid UTF-8 throughout is read as code page 1252. A card nested in another (a 2.1 AGENT) is passed over with
-// it, binary values (a PHOTO in base64) are left empty. Memory stays within a few times the file's size.
+// valid UTF-8 throughout is read as code page 1252; a NUL in a value is nothing. A card nested in another (a 2.1
+// AGENT) is a card of its own, after the one it is in (and named in problems); a soft line break just before
+// END:VCARD ends its value, not the card. Binary values (a PHOTO in base64) are left empty. Memory stays within a
+// few times the file's size.
 namespace VCardReader {
 
 struct Result {
     QList<VCard> cards;
-    QStringList problems; // "line 12: ..." for what could not be read (a line without a colon, a card not ended)
+    QStringList problems; // "line 12: ..." for what could not be read as expected (a line without a colon, a card
+                          // not ended, a card inside another)
     bool inCard = false;  // the bytes end inside a card (which is read all the same, and named in problems)
 };
 // With each, every card is handed to it as soon as it is read (and cards stays empty): a large file then never
