@@ -117,6 +117,7 @@ private slots:
     void binExpiredByStartUp();
     void otherShapeMadeAgain_data();
     void otherShapeMadeAgain();
+    void syncOfLostPeopleDropped();
 };
 
 void TestProgramTables::newFileHasThem() {
@@ -366,6 +367,48 @@ void TestProgramTables::otherShapeMadeAgain() {
     PersonUids uids(conn);
     uids.give(7, QStringLiteral("urn:uuid:given"));
     QCOMPARE(uids.personOf(QStringLiteral("urn:uuid:given")), std::optional<qint64>(7));
+}
+
+// After a salvage that lost people, the sync state of those people goes (the next sync takes their cards back from
+// the server instead of removing them there); the state of the people it kept, and of those in the bin (removed by
+// the user, a removal still to travel), stays.
+void TestProgramTables::syncOfLostPeopleDropped() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    {
+        SQLite::Database db(nativePath(data), SQLite::OPEN_READWRITE);
+        for (const char* table : {kPersonUidTable, kRemovedPersonTable, kSyncStateTable, kSyncKeptTable})
+            db.exec(table);
+        // Everyone synced, and one more since removed by the user (in the bin, ID 9000).
+        db.exec("INSERT INTO PersonUID (UID, ID) SELECT 'u' || ID, ID FROM Data");
+        db.exec("INSERT INTO PersonUID (UID, ID) VALUES ('binned', 9000)");
+        db.exec("INSERT INTO RemovedPerson (REMOVED, ID, LAST_NAME) VALUES (datetime('now'), 9000, 'Gone')");
+        db.exec("INSERT INTO SyncState (UID, HREF, ETAG) SELECT UID, UID || '.vcf', 'e' FROM PersonUID");
+        db.exec("INSERT INTO SyncKept (UID, PROPS) SELECT UID, '{}' FROM PersonUID");
+    }
+    const QList<int> leaves = pagesOf(data, "Data", "leaf");
+    QVERIFY(leaves.size() > 2);
+    QVERIFY(overwritePage(data, leaves[leaves.size() / 2]));
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    const int saved = peopleIn(data);
+    QVERIFY(saved > 0 && saved < kPeople);
+    SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
+    const auto column = [&db](const char* sql) {
+        QStringList out;
+        SQLite::Statement q(db, sql);
+        while (q.executeStep())
+            out << QString::fromStdString(q.getColumn(0).getString());
+        return out;
+    };
+    const QStringList named = column("SELECT 'u' || ID FROM Data UNION ALL SELECT 'binned' ORDER BY 1");
+    QCOMPARE(named.size(), saved + 1);
+    QCOMPARE(column("SELECT UID FROM SyncState ORDER BY 1"), named);
+    QCOMPARE(column("SELECT UID FROM SyncKept ORDER BY 1"), named);
+    // The identities stay: a card that comes back meets its UID.
+    QCOMPARE(column("SELECT count(*) FROM PersonUID"), QStringList{QString::number(kPeople + 1)});
 }
 
 QTEST_GUILESS_MAIN(TestProgramTables)

@@ -7,6 +7,7 @@
 #include "core/data_file/repair/file_header.h"
 #include "core/data_file/repair/people_from_backup.h"
 #include "core/data_file/repair/repair_obstacles.h"
+#include "core/data_file/repair/sync_of_lost_people.h"
 #include "core/data_file/repair/user_objects.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
@@ -291,6 +292,21 @@ RepairResult repairMended(const QString& path, const QString& backup) {
                 r.detail = e.message();
                 return r;
             }
+        }
+    }
+    // The people that did not come back are not removals: the next sync takes them back from the server rather
+    // than removing their cards there.
+    try {
+        SQLite::Database db(nativePath(salvage), SQLite::OPEN_READWRITE, 5000);
+        SQLite::Transaction t(db);
+        dropSyncOfLostPeople(db);
+        t.commit();
+    } catch (const SQLite::Exception& e) {
+        r.obstacle = obstacleOf(e.getErrorCode(), 0, path);
+        if (r.obstacle != RepairResult::Obstacle::None) {
+            QFile::remove(salvage);
+            r.detail = QString::fromUtf8(e.what());
+            return r;
         }
     }
     // The salvaged file is checked before it takes the damaged file's place.
