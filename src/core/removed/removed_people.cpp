@@ -124,6 +124,27 @@ void relink(SQLite::Database& db, qint64 oldId, qint64 newId, const std::vector<
         own.bind(2, static_cast<int64_t>(newId));
         own.exec();
     }
+    if (oldId != 0) {
+        // The same person: its identities in other address books (a sync meets its card again, nothing removed
+        // there) and when it was added.
+        if (db.tableExists("PersonUID")) {
+            SQLite::Statement uids(db, "UPDATE PersonUID SET ID = ?2 WHERE ID = ?1");
+            uids.bind(1, static_cast<int64_t>(oldId));
+            uids.bind(2, static_cast<int64_t>(newId));
+            uids.exec();
+        }
+        if (db.tableExists("PersonDates")) {
+            SQLite::Statement dates(db, "INSERT INTO PersonDates (ID, ADDED, CHANGED) SELECT ?2, ADDED, CHANGED FROM "
+                                        "PersonDates WHERE ID = ?1 ON CONFLICT (ID) DO UPDATE SET ADDED = "
+                                        "excluded.ADDED");
+            dates.bind(1, static_cast<int64_t>(oldId));
+            dates.bind(2, static_cast<int64_t>(newId));
+            dates.exec();
+            SQLite::Statement old(db, "DELETE FROM PersonDates WHERE ID = ?");
+            old.bind(1, static_cast<int64_t>(oldId));
+            old.exec();
+        }
+    }
     // Only the links nobody has set again since.
     SQLite::Statement back(db, "UPDATE Data SET REFERRED = ? WHERE ID = ? AND REFERRED = 0");
     for (qint64 link : links) {

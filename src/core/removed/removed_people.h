@@ -36,7 +36,8 @@ QList<Entry> list(SQLite::Database& db);
 qint64 putBack(DataConnection& conn, qint64 binId);
 // The links of a person put back with the new ID newId (oldId when removed): its own referrer where that person
 // is still there (one who referred themselves refers the person put back), and the people of links, whose link
-// to it the removal cleared, where nobody has set theirs again since. Inside the caller's transaction.
+// to it the removal cleared, where nobody has set theirs again since; and the person's UIDs (table PersonUID) and
+// the date it was added (PersonDates), which the old ID held. Inside the caller's transaction.
 void relink(SQLite::Database& db, qint64 oldId, qint64 newId, const std::vector<qint64>& links);
 // Takes an entry out of the bin (its person was put back another way).
 void forget(SQLite::Database& db, qint64 binId);

@@ -36,6 +36,8 @@ private slots:
     void namesAsListed();
     void pasteBackAndBinPutBackOnce_data();
     void pasteBackAndBinPutBackOnce();
+    void putBackKeepsIdentityAndDates_data();
+    void putBackKeepsIdentityAndDates();
     void olderThanTheDaysKeptGo_data();
     void olderThanTheDaysKeptGo();
 };
@@ -142,6 +144,43 @@ void TestRemovedPeople::pasteBackAndBinPutBackOnce() {
     QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
     QCOMPARE(r.number("SELECT count(*) FROM Data WHERE LAST_NAME = 'Baker'"), 1);
     QVERIFY(binNames(r).isEmpty());
+}
+
+void TestRemovedPeople::putBackKeepsIdentityAndDates_data() {
+    QTest::addColumn<bool>("fromBin");
+    QTest::newRow("put back from the bin") << true;
+    QTest::newRow("pasted back") << false;
+}
+
+// A person put back is the same person under its new ID: the UIDs other address books know it by (a sync meets
+// its card again rather than removing it there) and the day it was added come along; another person's stay.
+void TestRemovedPeople::putBackKeepsIdentityAndDates() {
+    QFETCH(bool, fromBin);
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    DataConnection& c = r.file.conn();
+    const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+    const qint64 bob = addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Baker"}});
+    const std::string a = std::to_string(ann), b = std::to_string(bob);
+    c.db().exec("INSERT INTO PersonUID (UID, ID) VALUES ('ann-own', " + a + "), ('ann-phone', " + a +
+                "), ('bob-own', " + b + ")");
+    c.db().exec("UPDATE PersonDates SET ADDED = '2020-01-02 03:04:05' WHERE ID = " + a);
+    QVERIFY2(r.open(), r.error.constData());
+    QVERIFY(r.rs().FindFirstId(ann));
+    r.editor.DelPerson();
+    if (fromBin) {
+        QVERIFY(r.editor.PutBackRemoved(binIdOf(r, "Able, Ann")));
+    } else {
+        r.editor.RedoPerson();
+    }
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    const qint64 back = r.number("SELECT ID FROM Data WHERE LAST_NAME = 'Able'");
+    QVERIFY(back > bob);
+    const std::string n = std::to_string(back);
+    QCOMPARE(r.number("SELECT count(*) FROM PersonUID WHERE UID IN ('ann-own', 'ann-phone') AND ID = " + n), 2);
+    QCOMPARE(r.number("SELECT count(*) FROM PersonUID WHERE UID = 'bob-own' AND ID = " + b), 1);
+    QCOMPARE(r.number("SELECT count(*) FROM PersonDates WHERE ADDED = '2020-01-02 03:04:05' AND ID = " + n), 1);
+    QCOMPARE(r.number("SELECT count(*) FROM PersonDates WHERE ID = " + a), 0);
 }
 
 void TestRemovedPeople::olderThanTheDaysKeptGo_data() {
