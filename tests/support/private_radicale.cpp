@@ -109,7 +109,7 @@ QString PrivateRadicale::start(bool tls) {
                          QStringLiteral("--logging-level"),
                          QStringLiteral("warning"),
                          QStringLiteral("--server-max-content-length"),
-                         QStringLiteral("500000000")};
+                         QString::number(m_maxContentLength)};
         m_server.start(program, launch + args + tlsArgs);
         if (!m_server.waitForStarted(5000))
             return QStringLiteral("radicale did not start: ") + m_server.errorString();

@@ -26,6 +26,8 @@ public:
     // Whether the server syncs each write to the disk, as a real one does; before start().
     void setFsync(bool on) { m_fsync = on; }
     qint64 processId() const { return m_server.processId(); }
+    // The largest request body the server takes from the next start() on (it answers 413 to a larger one).
+    void setMaxContentLength(qint64 bytes) { m_maxContentLength = bytes; }
     void stop();
     bool running() const { return m_server.state() == QProcess::Running; }
 
@@ -48,4 +50,5 @@ private:
     quint16 m_port = 0;
     bool m_tls = false;
     bool m_fsync = false;
+    qint64 m_maxContentLength = 500000000;
 };

@@ -172,6 +172,16 @@ QString hexName(const QString& uid) {
 }
 } // namespace
 
+struct AddressBookSync::Work {
+    SQLite::Database& db;
+    PersonUids& uids;
+    PersonStatements& people;
+    CardDavClient& client;
+    bool syncCollection;
+    QString token;                  // of the last finished sync
+    std::optional<qint64> onScreen; // asked once a sync
+};
+
 AddressBookSync::AddressBookSync(DataConnection& conn, SyncAccount account, ConflictDecider* decider,
                                  std::function<qint64()> onScreen)
     : m_conn(conn), m_account(std::move(account)), m_decider(decider), m_onScreen(std::move(onScreen)) {}
@@ -217,6 +227,7 @@ void AddressBookSync::sync(SyncReport& report) {
     PersonStatements people(m_conn);
 
     CardDavClient client(m_account.book, m_account.user, m_account.password);
+    client.setStop(m_stop);
     const CardDavClient::Book book = client.probe();
     const QString url = client.book().toString(QUrl::RemoveUserInfo);
 
@@ -243,6 +254,31 @@ void AddressBookSync::sync(SyncReport& report) {
         }
     }
 
+    Work work{db, uids, people, client, book.syncCollection, token, std::nullopt};
+    const Pass first = pass(work, report, nullptr);
+    bool leftForLater = first.leftForLater;
+    if (!first.changed.isEmpty()) {
+        // Changed on the server while they were written: read now and decided again.
+        const Pass second = pass(work, report, &first.changed);
+        report.later += static_cast<int>(second.changed.size());
+        leftForLater = leftForLater || second.leftForLater || !second.changed.isEmpty();
+    }
+
+    // 6. The token last, and only when nothing waits: what waits must be listed again.
+    if (book.syncCollection && !leftForLater && !first.token.isEmpty()) {
+        SQLite::Statement q(db, "UPDATE SyncBook SET TOKEN = ? WHERE URL = ?");
+        q.bind(1, text(first.token));
+        q.bind(2, text(url));
+        q.exec();
+    }
+}
+
+AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, const QStringList* again) {
+    SQLite::Database& db = work.db;
+    PersonUids& uids = work.uids;
+    PersonStatements& people = work.people;
+    CardDavClient& client = work.client;
+    Pass out;
     QHash<QString, StateRow> state;
     QHash<QString, QString> uidOfHref;
     {
@@ -256,11 +292,13 @@ void AddressBookSync::sync(SyncReport& report) {
 
     // 1. What changed on the server: no write anywhere yet.
     CardDavClient::Listing listing;
-    bool full = true;
-    if (book.syncCollection) {
+    bool full = !again;
+    if (again) {
+        // No listing: only the cards named are read.
+    } else if (work.syncCollection) {
         try {
-            listing = client.changesSince(token);
-            full = token.isEmpty();
+            listing = client.changesSince(work.token);
+            full = work.token.isEmpty();
         } catch (const CardDavError& e) {
             if (e.kind() != CardDavError::Kind::Gone)
                 throw;
@@ -277,6 +315,8 @@ void AddressBookSync::sync(SyncReport& report) {
         if (uid == uidOfHref.constEnd() || state.value(*uid).etag != e.etag || e.etag.isEmpty())
             fetch << e.href;
     }
+    if (again)
+        fetch = *again;
     QSet<QString> removedThere;
     for (const QString& href : listing.removed)
         if (const auto uid = uidOfHref.constFind(href); uid != uidOfHref.constEnd())
@@ -303,6 +343,7 @@ void AddressBookSync::sync(SyncReport& report) {
     std::unordered_map<qint64, QString> own = uids.own();
     QHash<QString, LocalPerson> local;
     std::unordered_set<qint64> present;
+    std::unordered_set<qint64> cleared; // whose link to a referrer in the roster was cleared here
     {
         QStringList columns;
         for (const ColumnInfo& c : dataColumns())
@@ -341,11 +382,14 @@ void AddressBookSync::sync(SyncReport& report) {
             const QString uid = own[id];
             QString referrer;
             if (r[Col::REFERRED].isNull()) {
-                // A link that waits for its referrer is no change of the roster's.
+                // A link that waits for its referrer is no change of the roster's; with the referrer here, the
+                // link was cleared here.
                 if (const auto st = state.constFind(uid); st != state.constEnd() && !st->referrer.isEmpty()) {
                     const auto who = uids.personOf(st->referrer);
                     if (!who || !present.count(*who))
                         referrer = st->referrer;
+                    else
+                        cleared.insert(id);
                 }
             } else if (const auto it = own.find(r[Col::REFERRED].toLongLong()); it != own.end()) {
                 referrer = it->second;
@@ -365,10 +409,10 @@ void AddressBookSync::sync(SyncReport& report) {
                !removedThere.contains(uid) && loc->digest == st->digest;
     };
     QSet<QString> keys;
-    for (auto it = state.cbegin(); it != state.cend(); ++it)
+    for (auto it = state.cbegin(); it != state.cend() && !again; ++it)
         if (!unchanged(it.key()))
             keys.insert(it.key());
-    for (auto it = local.cbegin(); it != local.cend(); ++it)
+    for (auto it = local.cbegin(); it != local.cend() && !again; ++it)
         if (!unchanged(it.key()))
             keys.insert(it.key());
     for (auto it = remote.cbegin(); it != remote.cend(); ++it)
@@ -380,7 +424,7 @@ void AddressBookSync::sync(SyncReport& report) {
     const QHash<QString, QByteArray> bases =
         columnFor(db, "SELECT UID, FIELDS FROM SyncState WHERE UID IN (SELECT value FROM json_each(?))", withState);
     std::vector<Item> items;
-    bool leftForLater = false;
+    bool& leftForLater = out.leftForLater;
     for (const QString& uid : keys) {
         const auto st = state.constFind(uid);
         const auto loc = local.constFind(uid);
@@ -416,7 +460,9 @@ void AddressBookSync::sync(SyncReport& report) {
         return QStringLiteral("(someone not in the roster)");
     };
     // The person on screen is not changed under the user's hands: what would change them waits, unasked.
-    const qint64 onScreen = m_onScreen ? m_onScreen() : 0;
+    if (!work.onScreen)
+        work.onScreen = m_onScreen ? m_onScreen() : 0;
+    const qint64 onScreen = *work.onScreen;
     for (Item& item : items) {
         const bool changesHere = item.d.take || item.d.kind == Kind::RemoveHere || item.d.kind == Kind::Conflict;
         const auto loc = local.constFind(item.uid);
@@ -534,7 +580,7 @@ void AddressBookSync::sync(SyncReport& report) {
         std::vector<std::pair<qint64, qint64>> links;
         while (waiting.executeStep()) {
             const QVariant to = referredId(qtext(waiting, 0));
-            if (!to.isNull())
+            if (!to.isNull() && !cleared.count(waiting.getColumn(1).getInt64()))
                 links.emplace_back(waiting.getColumn(1).getInt64(), to.toLongLong());
         }
         waiting.reset();
@@ -606,7 +652,7 @@ void AddressBookSync::sync(SyncReport& report) {
             if (item.d.kind == Kind::DeleteThere) {
                 w.remove = true;
                 w.href = st->href;
-                w.etag = st->etag;
+                w.etag = rem != remote.constEnd() ? rem->etag : st->etag;
                 return true;
             }
             if (rem != remote.constEnd()) {
@@ -634,7 +680,14 @@ void AddressBookSync::sync(SyncReport& report) {
         auto takeAnswer = [&](const CardDavClient::Write& w, const CardDavClient::Written& result) {
             const Item& item = *outgoing[static_cast<std::size_t>(w.tag)];
             if (result.changed) {
-                leftForLater = true; // changed there meanwhile: the next sync reads it first
+                out.changed << w.href; // changed there meanwhile: read again and decided again
+            } else if (result.refused) {
+                // This card only: the others go on, and the user is told whose it was.
+                leftForLater = true;
+                const SyncFields& whose = w.remove && item.remote ? *item.remote : item.d.result;
+                report.refused << QStringLiteral("The address book server %1 refused the card of %2 (status %3).")
+                                      .arg(client.book().host(), VCardMapping::formattedName(whose.toRecord()))
+                                      .arg(result.refused);
             } else if (w.remove) {
                 ++report.removedThere;
                 answered.push_back({&item, {}, {}, {}});
@@ -664,11 +717,6 @@ void AddressBookSync::sync(SyncReport& report) {
         writeStates();
     }
 
-    // 6. The token last, and only when nothing waits: what waits must be listed again.
-    if (book.syncCollection && !leftForLater && !listing.token.isEmpty()) {
-        SQLite::Statement q(db, "UPDATE SyncBook SET TOKEN = ? WHERE URL = ?");
-        q.bind(1, text(listing.token));
-        q.bind(2, text(url));
-        q.exec();
-    }
+    out.token = listing.token;
+    return out;
 }

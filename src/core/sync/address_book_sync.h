@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "core/sync/sync_report.h"
@@ -40,17 +42,29 @@ public:
     SyncReport run();
     // Called now and then with the requests done and those to do.
     void setProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
+    // Once *stop is true (set from any thread), the request under way is stopped and the sync ends with what it
+    // has done kept; the next sync finishes the work. stop outlives the sync.
+    void setStop(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // The name a new card of this UID gets on the server.
     static QString cardName(const QString& uid);
 
 private:
     struct Work;
+    // One pass through the steps after the start; again: only the cards at these hrefs, read and decided again
+    // (the writes over them found them changed on the server).
+    struct Pass {
+        bool leftForLater = false;
+        QStringList changed; // the hrefs of the cards written over while they changed there
+        QString token;       // the listing's
+    };
     void sync(SyncReport& report);
+    Pass pass(Work& work, SyncReport& report, const QStringList* again);
 
     DataConnection& m_conn;
     SyncAccount m_account;
     ConflictDecider* m_decider;
     std::function<qint64()> m_onScreen;
     std::function<void(int, int)> m_progress;
+    const std::atomic<bool>* m_stop = nullptr;
 };

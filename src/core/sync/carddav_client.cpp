@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 constexpr char kDav[] = "DAV:";
 constexpr char kCardDav[] = "urn:ietf:params:xml:ns:carddav";
 constexpr char kSslProblem[] = "zindoSslProblem"; // a reply's property: what its certificate check said
+constexpr int kStopLookMs = 50;                   // how often a wait looks whether a stop was asked
 
 bool isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -187,12 +189,44 @@ QNetworkRequest CardDavClient::request(const QString& href) const {
     return r;
 }
 
+QString CardDavClient::stoppedWords() {
+    return QStringLiteral("The sync was stopped before it ended; the next sync finishes it.");
+}
+
+void CardDavClient::throwStopped() {
+    throw CardDavError(CardDavError::Kind::Stopped, stoppedWords());
+}
+
+void CardDavClient::waitIn(QEventLoop& loop) {
+    QTimer look;
+    look.setInterval(kStopLookMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [this, &loop] {
+        if (stopAsked())
+            loop.quit();
+    });
+    look.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (stopAsked())
+        throwStopped();
+}
+
 QNetworkReply* CardDavClient::start(const QByteArray& verb, const QString& href, const QByteArray& body,
                                     const Headers& headers) {
+    if (stopAsked())
+        throwStopped();
     QNetworkRequest r = request(href);
     for (const auto& [name, value] : headers)
         r.setRawHeader(name, value);
     QNetworkReply* reply = m_net->sendCustomRequest(r, verb, body);
+    // The whole answer by the deadline, however the server spaces its bytes (the transfer timeout only counts
+    // silence).
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
+    });
+    deadline->start(m_timeoutMs);
     // Never ignored: kept to be told.
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
         if (!errors.isEmpty())
@@ -205,7 +239,7 @@ CardDavClient::Answer CardDavClient::finish(QNetworkReply* reply) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> done(reply, [](QNetworkReply* r) { r->deleteLater(); });
     Answer a;
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    a.body = reply->readAll();
+    a.body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once stopped
     a.etag = reply->rawHeader("ETag");
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
@@ -218,6 +252,9 @@ CardDavClient::Answer CardDavClient::finish(QNetworkReply* reply) {
                                           "with it.")
                                .arg(host, why));
     }
+    // Stopped at its deadline, perhaps half-way through an answer: no answer.
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        a.status = 0;
     if (a.status == 0) {
         QString why;
         switch (error) {
@@ -253,7 +290,13 @@ CardDavClient::Answer CardDavClient::send(const QByteArray& verb, const QString&
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        try {
+            waitIn(loop);
+        } catch (...) {
+            reply->abort();
+            reply->deleteLater();
+            throw;
+        }
     }
     return finish(reply);
 }
@@ -374,22 +417,28 @@ CardDavClient::Written CardDavClient::written(const Write& w, const Answer& a) c
     if (w.remove ? (a.status / 100 == 2 || a.status == 404) : a.status / 100 == 2)
         return {QString::fromUtf8(a.etag), false};
     if (a.status == 412)
-        return {{}, true};
+        return {{}, true, 0};
+    // The request was wrong for this card alone (not the login, the user's rights or the address).
+    if (a.status / 100 == 4 && a.status != 401 && a.status != 403 && a.status != 404)
+        return {{}, false, a.status};
     fail(a, w.remove ? QStringLiteral("the removal of a card") : QStringLiteral("a card"));
 }
 
 QString CardDavClient::put(const QString& href, const QByteArray& card, const QString& etag) {
     const Write w{href, card, etag, false, 0};
-    const Written done = written(w, send("PUT", href, card, writeHeaders(w)));
-    if (done.changed)
-        fail({412, {}, {}}, QStringLiteral("a card"));
+    const Answer a = send("PUT", href, card, writeHeaders(w));
+    const Written done = written(w, a);
+    if (done.changed || done.refused)
+        fail(a, QStringLiteral("a card"));
     return done.etag;
 }
 
 void CardDavClient::remove(const QString& href, const QString& etag) {
     const Write w{href, {}, etag, true, 0};
-    if (written(w, send("DELETE", href, {}, writeHeaders(w))).changed)
-        fail({412, {}, {}}, QStringLiteral("a card"));
+    const Answer a = send("DELETE", href, {}, writeHeaders(w));
+    const Written done = written(w, a);
+    if (done.changed || done.refused)
+        fail(a, QStringLiteral("the removal of a card"));
 }
 
 void CardDavClient::writeAll(const std::function<bool(Write&)>& next,
@@ -427,7 +476,7 @@ void CardDavClient::writeAll(const std::function<bool(Write&)>& next,
         };
         auto done = ready();
         if (done == flying.end()) {
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            waitIn(loop); // a stop throws: the Stop above ends the writes under way
             done = ready();
         }
         // Each answer in the order it came; a loop woken with none ready (it cannot be) just waits again.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -25,6 +27,7 @@ public:
         Unreachable, // no answer: the server is down, the name unknown, the network away
         Changed,     // the card changed on the server since it was read (a precondition failed)
         Gone,        // the sync token is no longer valid: a full listing is needed
+        Stopped,     // the sync was stopped (the program ends, the data file is restored or moved)
         Server,      // any other refusal
     };
     CardDavError(Kind kind, const QString& words, int status = 0)
@@ -42,11 +45,12 @@ private:
 // The requests of CardDAV (RFC 6352) and of the collection sync (RFC 6578) over Qt Network, each waited for (the
 // writes of many cards several at once), so it belongs on a worker thread. https with the system's certificate
 // check for every host; plain http only to the loopback address. The password goes in each request's
-// Authorization header only.
+// Authorization header only. Every request has until its deadline to be answered whole (a server that trickles
+// its answer is no answer), and a stop asked from another thread ends the one under way at once.
 class CardDavClient {
 public:
-    // The book's URL (a collection, ending in "/" or given one). Throws CardDavError (Address) for one Zindo
-    // refuses.
+    // The book's URL (a collection, ending in "/" or given one); timeoutMs: each request's deadline. Throws
+    // CardDavError (Address) for one Zindo refuses.
     CardDavClient(const QUrl& book, const QString& user, const QString& password, int timeoutMs = 60000);
     ~CardDavClient();
     CardDavClient(const CardDavClient&) = delete;
@@ -54,6 +58,11 @@ public:
 
     // Why Zindo would not sync with this address; empty when it would.
     static QString refusedAddress(const QUrl& url);
+    // Once *stop is true (set from any thread), the requests under way are stopped and every request throws
+    // CardDavError (Stopped). stop outlives the client.
+    void setStop(const std::atomic<bool>* stop) { m_stop = stop; }
+    // The words of a stopped sync.
+    static QString stoppedWords();
 
     struct Book {
         bool syncCollection = false; // the server offers the collection sync
@@ -102,11 +111,14 @@ public:
     struct Written {
         QString etag;         // the new ETag of a card put (empty when the server gives none)
         bool changed = false; // not written: the card changed on the server since it was read
+        int refused = 0;      // not written: the status with which the server refused this card (and only it)
     };
     // Many writes, up to parallel at once on the connections Qt Network keeps to the server, so the server is
     // never idle waiting for the next one (two are enough for that: a server that does one write at a time, as
     // most lock their store, only spends more on more at once): next(w) gives each (false when none is left);
-    // answered(w, written) runs for each as its answer comes, in that order. Any other failure throws CardDavError, once the writes
+    // answered(w, written) runs for each as its answer comes, in that order. A card the server refuses (a request
+    // it finds wrong, too large, of a kind it does not take) is answered as refused, and the others go on. Any
+    // other failure (the login, the address, the server itself) throws CardDavError, once the writes
     // still under way are stopped (a write stopped half-way may or may not have reached the server: the next
     // sync meets the card by its UID).
     void writeAll(const std::function<bool(Write&)>& next,
@@ -128,6 +140,10 @@ private:
     // shares (certificate, no answer, login) thrown.
     QNetworkReply* start(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers);
     Answer finish(QNetworkReply* reply);
+    // Runs loop until it is quit, or a stop is asked (then throws Stopped).
+    void waitIn(QEventLoop& loop);
+    [[noreturn]] static void throwStopped();
+    bool stopAsked() const { return m_stop && m_stop->load(); }
     QNetworkRequest request(const QString& href) const;
     [[noreturn]] void fail(const Answer& a, const QString& what) const;
     // What the answer to a write says; a refusal other than a changed card throws.
@@ -136,5 +152,6 @@ private:
     QUrl m_book;
     QByteArray m_authorization;
     int m_timeoutMs;
+    const std::atomic<bool>* m_stop = nullptr;
     std::unique_ptr<QNetworkAccessManager> m_net;
 };

@@ -16,8 +16,10 @@ struct SyncReport {
     int removedHere = 0;
     int removedThere = 0;
     int waiting = 0;           // changes to the person on screen, left for the next sync
+    int later = 0;             // cards changed on the server while this sync wrote them, twice: the next sync goes on
     std::vector<qint64> added; // the IDs of the people the roster took in as new
     QStringList kept;          // people removed on one side and changed on the other, kept: what the user is told
+    QStringList refused;       // the cards the server refused, each naming its person: what the user is told
     QString error;             // why it stopped, in the user's words; empty when it ran through
     bool loginRefused = false;
 
@@ -29,6 +31,10 @@ struct SyncReport {
             s += QStringLiteral(", %1 to decide").arg(toDecide);
         if (removedHere + removedThere > 0)
             s += QStringLiteral(", %1 removed").arg(removedHere + removedThere);
+        if (later > 0)
+            s += QStringLiteral(", %1 left for later").arg(later);
+        if (!refused.isEmpty())
+            s += QStringLiteral(", %1 refused by the server").arg(refused.size());
         return s;
     }
 };

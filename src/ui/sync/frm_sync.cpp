@@ -86,6 +86,8 @@ QString frmSync::statusOf(const SyncReport& report) {
                                : QStringLiteral("The sync of %1 stopped: %2").arg(when, report.error);
     for (const QString& k : report.kept)
         text += QLatin1Char('\n') + k;
+    for (const QString& r : report.refused)
+        text += QLatin1Char('\n') + r;
     if (report.waiting > 0)
         text += QStringLiteral("\nA change to the person on screen waits for the next sync.");
     return text;

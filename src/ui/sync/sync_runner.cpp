@@ -15,9 +15,12 @@ namespace {
 // Asks on the window's thread while the sync's thread waits for the answer.
 class WindowDecider : public ConflictDecider {
 public:
-    WindowDecider(QObject* guiThing, QPointer<QWidget> window) : m_gui(guiThing), m_window(std::move(window)) {}
+    WindowDecider(QObject* guiThing, QPointer<QWidget> window, const std::atomic<bool>& stop)
+        : m_gui(guiThing), m_window(std::move(window)), m_stop(stop) {}
     Answer decide(const QString& person, const QList<SyncConflict>& fields) override {
         Answer answer;
+        if (m_stop) // a sync being stopped asks nothing: the conflict waits for the next one
+            return answer;
         QMetaObject::invokeMethod(
             m_gui,
             [&] {
@@ -32,6 +35,7 @@ public:
 private:
     QObject* m_gui;
     QPointer<QWidget> m_window;
+    const std::atomic<bool>& m_stop;
 };
 } // namespace
 
@@ -41,7 +45,17 @@ SyncRunner::SyncRunner(std::function<QString()> dataFile, std::function<qint64()
 }
 
 SyncRunner::~SyncRunner() {
+    // Nobody is told how the stopped sync ended: the windows that would be are going too.
+    disconnect(this, &SyncRunner::started, nullptr, nullptr);
+    disconnect(this, &SyncRunner::finished, nullptr, nullptr);
+    m_timer.stop();
+    stop();
     wait();
+}
+
+void SyncRunner::stop() {
+    if (m_thread)
+        m_stop = true;
 }
 
 void SyncRunner::every(int milliseconds) {
@@ -50,8 +64,11 @@ void SyncRunner::every(int milliseconds) {
 
 void SyncRunner::wait() {
     // The sync may be asking this thread something (a conflict, the person on screen): answer while waiting.
-    while (m_thread && !m_thread->wait(20))
+    // Its end is taken in too (the last report), once the thread is done.
+    while (m_thread) {
+        m_thread->wait(20);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 bool SyncRunner::syncNow() {
@@ -62,13 +79,14 @@ bool SyncRunner::syncNow() {
     auto onScreen = m_onScreen;
     QObject* gui = this;
     QPointer<QWidget> window = m_window;
+    m_stop = false;
     m_thread = QThread::create([this, path, account, onScreen, gui, window] {
         SyncReport report;
         try {
             DataConnection conn(path);
             // The window's connection may be writing: wait for it rather than fail.
             conn.db().setBusyTimeout(10000);
-            WindowDecider decider(gui, window);
+            WindowDecider decider(gui, window, m_stop);
             // Asked of the window's thread once a sync, when the changes are known.
             AddressBookSync sync(conn, account, &decider, [gui, onScreen] {
                 qint64 current = 0;
@@ -77,6 +95,7 @@ bool SyncRunner::syncNow() {
                         gui, [&] { current = onScreen(); }, Qt::BlockingQueuedConnection);
                 return current;
             });
+            sync.setStop(&m_stop);
             report = sync.run();
         } catch (const DataError& e) {
             report.error = e.message();

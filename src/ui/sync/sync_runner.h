@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QObject>
@@ -14,7 +15,8 @@ class QWidget;
 
 // Runs the sync with the address book server on a worker thread with its own connection to the data file: on
 // syncNow() and every few minutes once started. A conflict is asked on the window's thread (frmConflict) while
-// the worker waits; a change to the person on screen waits for a later sync.
+// the worker waits; a change to the person on screen waits for a later sync. Its end (the window closed: the
+// program ends, the data file is restored or moved) stops a running sync rather than wait for the server.
 class SyncRunner : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,10 @@ public:
     bool syncNow();
     // Syncs every interval from now on.
     void every(int milliseconds);
-    // Waits for a running sync to end (at the program's end).
+    // Stops a running sync soon (at the latest a moment after the request under way): what it did stays done,
+    // the next sync finishes the work.
+    void stop();
+    // Waits for a running sync to end.
     void wait();
 
 signals:
@@ -49,5 +54,6 @@ private:
     SyncReport m_last;
     SyncReport m_ending; // written by the worker, read when it has finished
     QThread* m_thread = nullptr;
+    std::atomic<bool> m_stop{false}; // read by the worker
     QTimer m_timer;
 };

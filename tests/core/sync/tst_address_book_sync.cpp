@@ -143,6 +143,9 @@ private slots:
     void cardsOnlyAtTheBooksAddress();
     void untrustedCertificateStops();
     void killedSyncLosesNothing();
+    void emptiedStateMeetsTheCardsAgain();
+    void clearedReferrerStaysCleared();
+    void refusedCardStopsOnlyItself();
 
 private:
     SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
@@ -618,6 +621,74 @@ void TestAddressBookSync::killedSyncLosesNothing() {
     QVERIFY(sync(*m_b).ok());
     QCOMPARE(people(m_b->conn()).size(), kPeople);
     QCOMPARE(people(m_b->conn()), people(m_a->conn()));
+}
+
+// Another tool empties the sync state and leaves the token: each card is there already, so each write of a new
+// card is refused as changed there; the cards are read then and decided again, in the same sync.
+void TestAddressBookSync::emptiedStateMeetsTheCardsAgain() {
+    add(m_a->conn(), "Ann", "Lee", "555-0101");
+    add(m_a->conn(), "Bob", "Moe", "555-0111");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    // The token now stands past the cards' writes: the next listing names none of them.
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    {
+        SQLite::Database other(m_a->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("DELETE FROM SyncState");
+        other.exec("UPDATE Data SET PHONE = '555-0202' WHERE LAST_NAME = 'Lee'");
+    }
+    ScriptedDecider decider;
+    decider.answers.push_back({ConflictDecider::Choice::Mine, false});
+    const SyncReport r = sync(*m_a, &decider);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    // With no state, the two versions of Ann meet as on a first sync; Bob is the same on both sides.
+    QCOMPARE(decider.asked, QStringList{"Ann Lee: Business phone 555-0202/555-0101"});
+    QCOMPARE(r.summary(), QStringLiteral("1 sent, 0 received"));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee 555-0202", "Bob Moe 555-0111"}));
+}
+
+// A referrer cleared in the window (a null link) is a change like any other: it travels, and no later sync
+// makes the link again.
+void TestAddressBookSync::clearedReferrerStaysCleared() {
+    const qint64 ann = add(m_a->conn(), "Ann", "Lee");
+    const qint64 bob = add(m_a->conn(), "Bob", "Moe", {}, ann);
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    PersonRecord cleared;
+    cleared[Col::REFERRED] = QVariant();
+    QVERIFY(PersonStatements(m_a->conn()).update(bob, columnBit(Col::REFERRED), cleared));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    QCOMPARE(people(m_a->conn()), (QStringList{"Ann Lee", "Bob Moe"}));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(people(m_a->conn()), (QStringList{"Ann Lee", "Bob Moe"}));
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee", "Bob Moe"}));
+}
+
+// A card the server will not take (here: larger than it takes) is told with its person's name; the others go,
+// and the sync runs to its end.
+void TestAddressBookSync::refusedCardStopsOnlyItself() {
+    PrivateRadicale small;
+    small.setMaxContentLength(20000);
+    QVERIFY2(small.start().isEmpty(), "the server did not start");
+    QString error;
+    const QString book = small.makeBook("small", &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    add(m_a->conn(), "Ann", "Lee");
+    set(m_a->conn(), add(m_a->conn(), "Bob", "Moe"), Col::NOTES, QString(30000, QLatin1Char('n')));
+    add(m_a->conn(), "Cy", "Nox");
+    const SyncAccount account{QUrl(book), small.user(), small.password()};
+    for (int round = 0; round < 2; ++round) {
+        const SyncReport r = AddressBookSync(m_a->conn(), account, nullptr).run();
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.refused, QStringList{"The address book server 127.0.0.1 refused the card of Bob Moe (status 413)."});
+        QCOMPARE(r.summary(), round == 0 ? QStringLiteral("2 sent, 0 received, 1 refused by the server")
+                                         : QStringLiteral("0 sent, 0 received, 1 refused by the server"));
+    }
+    CardDavClient client{QUrl(book), small.user(), small.password()};
+    QCOMPARE(client.everything().present.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAddressBookSync)

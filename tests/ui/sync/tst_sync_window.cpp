@@ -6,11 +6,14 @@
 #include "ui/main_window/desk.h"
 #include "ui/sync/frm_conflict.h"
 #include "ui/sync/frm_sync.h"
+#include "ui/sync/sync_runner.h"
 
 #include "core/db/person_statements.h"
 #include "core/sync/address_book_sync.h"
+#include "core/sync/carddav_client.h"
 #include "core/sync/sync_settings.h"
 #include "support/temp_data_file.h"
+#include "support/trickling_server.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -31,6 +34,7 @@ private slots:
     void addressRefused();
     void conflictWindow_data();
     void conflictWindow();
+    void stopEndsASlowSync();
 };
 
 void TestSyncWindow::initTestCase() {
@@ -244,6 +248,23 @@ void TestSyncWindow::conflictWindow() {
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(int(w.answer().choice), choice);
     QCOMPARE(w.answer().sameForAll, all);
+}
+
+// A sync held by a server that trickles its answer is stopped (as the window's end stops it: the program ends,
+// the data file is restored or moved) without waiting for the server.
+void TestSyncWindow::stopEndsASlowSync() {
+    TricklingServer server;
+    QVERIFY(server.listening());
+    TempDataFile file;
+    QVERIFY(file.ok());
+    SyncRunner runner([&file] { return file.path(); }, {}, nullptr);
+    runner.setAccount({server.book(), "alice", "secret"});
+    QVERIFY(runner.syncNow());
+    QTRY_COMPARE(server.requests(), 1);
+    runner.stop();
+    runner.wait();
+    QVERIFY(!runner.running());
+    QCOMPARE(runner.last().error, CardDavClient::stoppedWords());
 }
 
 QTEST_MAIN(TestSyncWindow)
