@@ -668,16 +668,17 @@ void TestAddressBookSync::clearedReferrerStaysCleared() {
 }
 
 // A card the server will not take (here: larger than it takes) is told with its person's name; the others go,
-// and the sync runs to its end.
+// and the sync runs to its end. (The card stays small enough for the server to read whole before it answers: a
+// server that closes on a body it has not read may lose its own answer.)
 void TestAddressBookSync::refusedCardStopsOnlyItself() {
     PrivateRadicale small;
-    small.setMaxContentLength(20000);
+    small.setMaxContentLength(2000);
     QVERIFY2(small.start().isEmpty(), "the server did not start");
     QString error;
     const QString book = small.makeBook("small", &error);
     QVERIFY2(!book.isEmpty(), qPrintable(error));
     add(m_a->conn(), "Ann", "Lee");
-    set(m_a->conn(), add(m_a->conn(), "Bob", "Moe"), Col::NOTES, QString(30000, QLatin1Char('n')));
+    set(m_a->conn(), add(m_a->conn(), "Bob", "Moe"), Col::NOTES, QString(3000, QLatin1Char('n')));
     add(m_a->conn(), "Cy", "Nox");
     const SyncAccount account{QUrl(book), small.user(), small.password()};
     for (int round = 0; round < 2; ++round) {
