@@ -146,6 +146,7 @@ private slots:
     void emptiedStateMeetsTheCardsAgain();
     void clearedReferrerStaysCleared();
     void refusedCardStopsOnlyItself();
+    void personPutBackKeepsItsCard();
 
 private:
     SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
@@ -690,6 +691,22 @@ void TestAddressBookSync::refusedCardStopsOnlyItself() {
     }
     CardDavClient client{QUrl(book), small.user(), small.password()};
     QCOMPARE(client.everything().present.size(), 2);
+}
+
+// A person removed and put back from the bin before any sync is the same person to the server: its card stays,
+// with nothing to send or remove.
+void TestAddressBookSync::personPutBackKeepsItsCard() {
+    const qint64 ann = add(m_a->conn(), "Ann", "Lee", "555-0101");
+    QVERIFY(sync(*m_a).ok());
+    QVERIFY(sync(*m_b).ok());
+    const std::optional<PersonRecord> shown = PersonStatements(m_a->conn()).read(ann);
+    QVERIFY(shown);
+    const qint64 bin = RemovedPeople::keep(m_a->conn().db(), *shown, {});
+    PersonStatements(m_a->conn()).remove(ann);
+    QVERIFY(RemovedPeople::putBack(m_a->conn(), bin) > ann);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0101"});
 }
 
 QTEST_GUILESS_MAIN(TestAddressBookSync)
