@@ -2,10 +2,12 @@
 #include "core/sync/carddav_client.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslError>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -338,6 +340,48 @@ CardDavClient::Book CardDavClient::probe() {
 }
 
 CardDavClient::Listing CardDavClient::changesSince(const QString& token) {
+    // A server may answer in pieces: a 507 for the book itself says more is to come, asked for with the token of
+    // the piece (RFC 6578, 3.6). Only the pieces together are the listing; a later piece says the last word on a
+    // card.
+    QHash<QString, qsizetype> presentAt;
+    QSet<QString> removed;
+    Listing l;
+    QString asked = token;
+    for (int piece = 0;; ++piece) {
+        const Piece p = changesPiece(asked);
+        for (const Entry& e : p.listing.present) {
+            removed.remove(e.href);
+            if (const auto at = presentAt.constFind(e.href); at != presentAt.constEnd()) {
+                l.present[*at] = e;
+            } else {
+                presentAt.insert(e.href, l.present.size());
+                l.present.append(e);
+            }
+        }
+        for (const QString& href : p.listing.removed) {
+            if (const auto at = presentAt.constFind(href); at != presentAt.constEnd()) {
+                l.present[*at].href.clear();
+                presentAt.erase(at);
+            }
+            removed.insert(href);
+        }
+        l.token = p.listing.token;
+        if (!p.more)
+            break;
+        // A piece that does not move the token on, or no end in sight: the listing never comes whole.
+        if (p.listing.token.isEmpty() || p.listing.token == asked || piece >= kMaxPieces)
+            throw CardDavError(CardDavError::Kind::Server,
+                               QStringLiteral("The address book server %1 sent the list of changes in pieces that "
+                                              "never came to an end, so Zindo did not sync with it.")
+                                   .arg(m_book.host()));
+        asked = p.listing.token;
+    }
+    l.present.removeIf([](const Entry& e) { return e.href.isEmpty(); });
+    l.removed = QStringList(removed.cbegin(), removed.cend());
+    return l;
+}
+
+CardDavClient::Piece CardDavClient::changesPiece(const QString& token) {
     const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:sync-collection xmlns:d=\"DAV:\">"
                             "<d:sync-token>" +
                             xmlEscaped(token).toUtf8() +
@@ -350,18 +394,20 @@ CardDavClient::Listing CardDavClient::changesSince(const QString& token) {
     if (a.status != 207)
         fail(a, QStringLiteral("the list of changes"));
     const Multistatus m = readMultistatus(a.body, m_book.host());
-    Listing l;
-    l.token = m.syncToken;
+    Piece p;
+    p.listing.token = m.syncToken;
     const QString self = trimmedPath(request({}).url().path());
     for (const DavResponse& r : m.responses) {
-        if (trimmedPath(QUrl::fromEncoded(r.href.toUtf8()).path()) == self)
+        if (trimmedPath(QUrl::fromEncoded(r.href.toUtf8()).path()) == self) {
+            p.more = p.more || r.status == 507;
             continue;
+        }
         if (r.status == 404)
-            l.removed << r.href;
+            p.listing.removed << r.href;
         else
-            l.present.append({r.href, r.etag});
+            p.listing.present.append({r.href, r.etag});
     }
-    return l;
+    return p;
 }
 
 CardDavClient::Listing CardDavClient::everything() {

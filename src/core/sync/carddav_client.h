@@ -80,8 +80,9 @@ public:
         QStringList removed;  // hrefs removed since the token
         QString token;        // the token that stands for this listing
     };
-    // The changes since a token of the collection sync (all cards for an empty token). Throws CardDavError
-    // (Gone) for a token the server no longer knows.
+    // The changes since a token of the collection sync (all cards for an empty token), whole: an answer the server
+    // gives in pieces is asked on to its end. Throws CardDavError (Gone) for a token the server no longer knows,
+    // (Server) for pieces that never end.
     Listing changesSince(const QString& token);
     // Every card with its ETag (PROPFIND depth 1), for a server without the collection sync.
     Listing everything();
@@ -134,6 +135,13 @@ private:
         QByteArray body;
         QByteArray etag;
     };
+    // One answer to a collection sync; more: the server said more is to come (a 507 for the book itself).
+    struct Piece {
+        Listing listing;
+        bool more = false;
+    };
+    static constexpr int kMaxPieces = 10000;
+    Piece changesPiece(const QString& token);
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     Answer send(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers);
     // A request on its way, and its answer once finished (the reply then deleted); the errors every request
