@@ -14,6 +14,7 @@
 #include "core/data_file/files/file_moves.h"
 #include "core/data_file/files/log_merge.h"
 #include "core/db/data_error.h"
+#include "core/db/sync_state_reset.h"
 #include "core/removed/removed_people.h"
 
 #include <cerrno>
@@ -168,6 +169,8 @@ private:
             if (!tell(outcome))
                 return PreparedFile::Unusable;
             if (ok) {
+                if (restored)
+                    forgetRestoredSync(data);
                 report(30);
                 return PreparedFile::Ready;
             }
@@ -196,6 +199,17 @@ private:
             break;
         }
         return createDataFile();
+    }
+
+    // The backup's sync state is that of its day: the next sync begins afresh rather than undo the restore. A
+    // file that does not take it is told, as the next sync would remove the people just brought back.
+    void forgetRestoredSync(const QString& data) {
+        try {
+            forgetSyncState(data);
+        } catch (const DataError& e) {
+            m_dialogs.message(QStringLiteral("The sync with the address book server may remove people again: ") +
+                              e.message());
+        }
     }
 
     PreparedFile createDataFile() {

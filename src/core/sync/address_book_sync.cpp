@@ -23,8 +23,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -170,6 +172,24 @@ private:
 QString hexName(const QString& uid) {
     return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
+
+// Whether a few of the cards the state names and the listing does not mention, chosen at random, are on the
+// server still.
+bool sampleStillThere(CardDavClient& client, const QHash<QString, StateRow>& state,
+                      const CardDavClient::Listing& listing) {
+    constexpr int kSample = 3;
+    QSet<QString> mentioned(listing.removed.cbegin(), listing.removed.cend());
+    for (const CardDavClient::Entry& e : listing.present)
+        mentioned.insert(e.href);
+    QStringList candidates;
+    for (const StateRow& row : state)
+        if (!mentioned.contains(row.href))
+            candidates << row.href;
+    QStringList sample;
+    while (sample.size() < kSample && !candidates.isEmpty())
+        sample << candidates.takeAt(QRandomGenerator::global()->bounded(candidates.size()));
+    return sample.isEmpty() || client.multiget(sample).size() == sample.size();
+}
 } // namespace
 
 struct AddressBookSync::Work {
@@ -293,19 +313,27 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
     // 1. What changed on the server: no write anywhere yet.
     CardDavClient::Listing listing;
     bool full = !again;
+    const auto listAll = [&] { return work.syncCollection ? client.changesSince(QString()) : client.everything(); };
     if (again) {
         // No listing: only the cards named are read.
-    } else if (work.syncCollection) {
+    } else if (work.syncCollection && !work.token.isEmpty()) {
         try {
             listing = client.changesSince(work.token);
-            full = work.token.isEmpty();
+            full = false;
         } catch (const CardDavError& e) {
             if (e.kind() != CardDavError::Kind::Gone)
                 throw;
-            listing = client.changesSince(QString());
+            listing = listAll();
+        }
+        // The changes since a token say nothing of the cards that stayed as they were. A book emptied and made
+        // again at the same address may take the old token for its own: a few of the cards the state names are
+        // looked for, and one not there has the whole book listed.
+        if (!full && !sampleStillThere(client, state, listing)) {
+            listing = listAll();
+            full = true;
         }
     } else {
-        listing = client.everything();
+        listing = listAll();
     }
     QStringList fetch;
     QSet<QString> listed;
@@ -317,26 +345,76 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
     }
     if (again)
         fetch = *again;
+    const QSet<QString> removedHrefs(listing.removed.cbegin(), listing.removed.cend());
+    const auto stillThere = [&](const QString& href) {
+        return full ? listed.contains(href) : !removedHrefs.contains(href);
+    };
     QSet<QString> removedThere;
     for (const QString& href : listing.removed)
         if (const auto uid = uidOfHref.constFind(href); uid != uidOfHref.constEnd())
             removedThere.insert(*uid);
+    QSet<QString> notListed; // by a full listing
     if (full)
         for (auto it = state.cbegin(); it != state.cend(); ++it)
             if (!listed.contains(it->href))
-                removedThere.insert(it.key());
+                notListed.insert(it.key());
     QHash<QString, RemoteCard> remote;
-    for (const CardDavClient::Card& c : client.multiget(fetch)) {
-        // With its binary values (a photo): what has no field is kept to be written back.
-        const VCardReader::Result read = VCardReader::read(c.data, {}, true);
-        if (read.cards.isEmpty())
-            continue;
-        QList<VCardMapping::Unmapped> unmapped;
-        const ExchangePerson p = VCardMapping::read(read.cards.first(), &unmapped);
-        const QString uid = p.uid.isEmpty() ? c.href : p.uid;
-        remote.insert(uid, {c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted(),
-                            KeptProperties::of(read.cards.first(), unmapped)});
-        removedThere.remove(uid);
+    QList<QPair<QString, QString>> shared; // a card's own identity, and the one it was given here beside it
+    {
+        struct Fetched {
+            RemoteCard card;
+            QString uid; // the identity it is taken under here
+        };
+        std::vector<Fetched> cards;
+        for (const CardDavClient::Card& c : client.multiget(fetch)) {
+            // With its binary values (a photo): what has no field is kept to be written back.
+            const VCardReader::Result read = VCardReader::read(c.data, {}, true);
+            if (read.cards.isEmpty())
+                continue;
+            QList<VCardMapping::Unmapped> unmapped;
+            const ExchangePerson p = VCardMapping::read(read.cards.first(), &unmapped);
+            QString uid = p.uid.isEmpty() ? c.href : p.uid;
+            // A card at an address the state knows keeps the identity it had there, unless its own is known
+            // there too.
+            if (const auto known = uidOfHref.constFind(c.href);
+                known != uidOfHref.constEnd() && *known != uid && state.value(uid).href != c.href)
+                uid = *known;
+            cards.push_back({{c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted(),
+                              KeptProperties::of(read.cards.first(), unmapped)},
+                             uid});
+        }
+        // Two cards with one UID (another program wrote them so): the one the state knows under it, else the first
+        // by address, keeps it; the other is a person of its own here, with an identity of its own.
+        std::sort(cards.begin(), cards.end(), [&](const Fetched& a, const Fetched& b) {
+            const bool aKnown = state.value(a.uid).href == a.card.href, bKnown = state.value(b.uid).href == b.card.href;
+            return aKnown != bKnown ? aKnown : a.card.href < b.card.href;
+        });
+        for (Fetched& f : cards) {
+            const auto st = state.constFind(f.uid);
+            const bool heldElsewhere =
+                remote.contains(f.uid) || (st != state.constEnd() && st->href != f.card.href && stillThere(st->href));
+            if (heldElsewhere) {
+                const QString own = f.uid;
+                f.uid = PersonUids::newUid();
+                shared.append({own, f.uid});
+            }
+            removedThere.remove(f.uid);
+            notListed.remove(f.uid);
+            remote.insert(f.uid, std::move(f.card));
+        }
+    }
+    // A full listing without most of the cards the last sync left there is no list of removals: the book was
+    // emptied or made again (or the server lost them). Nobody is removed here for it; the roster goes there again.
+    QSet<QString> lostThere;
+    if (!notListed.isEmpty() && notListed.size() * 2 > state.size()) {
+        lostThere = notListed;
+        report.kept << QStringLiteral("The address book on the server no longer had %1 of the %2 people of the last "
+                                      "sync: it was emptied or made again. They were sent to it again, not removed "
+                                      "here.")
+                           .arg(notListed.size())
+                           .arg(state.size());
+    } else {
+        removedThere.unite(notListed);
     }
 
     // 2. The roster as it is now, whoever changed it since.
@@ -406,7 +484,7 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         const auto st = state.constFind(uid);
         const auto loc = local.constFind(uid);
         return st != state.constEnd() && loc != local.constEnd() && !remote.contains(uid) &&
-               !removedThere.contains(uid) && loc->digest == st->digest;
+               !removedThere.contains(uid) && !lostThere.contains(uid) && loc->digest == st->digest;
     };
     QSet<QString> keys;
     for (auto it = state.cbegin(); it != state.cend() && !again; ++it)
@@ -433,8 +511,10 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         const bool gone = removedThere.contains(uid);
         Item item;
         item.uid = uid;
+        // A card the server lost goes there again as a new one, whatever became of it since.
+        const bool lost = lostThere.contains(uid);
         std::optional<SyncFields> base;
-        if (hasState)
+        if (hasState && !lost)
             base = SyncFields::fromJson(bases.value(uid));
         if (loc != local.constEnd())
             item.local = loc->fields;
@@ -443,6 +523,8 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         else if (!gone && base)
             item.remote = base;
         item.d = SyncPlan::decide(base, item.local, item.remote);
+        if (lost && !item.local)
+            item.d.kind = Kind::Forget;
         if (item.d.kind == Kind::Nothing && (!base || *base == item.d.result) &&
             (rem == remote.constEnd() || (hasState && rem->etag == st->etag)))
             continue;
@@ -459,6 +541,10 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             return VCardMapping::formattedName(r->fields.toRecord());
         return QStringLiteral("(someone not in the roster)");
     };
+    for (const auto& [own, given] : shared)
+        report.kept << QStringLiteral("Two cards on the server have one identity (%1): %2 and %3 are kept here as "
+                                      "two people.")
+                           .arg(own, nameOfUid(own), nameOfUid(given));
     // The person on screen is not changed under the user's hands: what would change them waits, unasked.
     if (!work.onScreen)
         work.onScreen = m_onScreen ? m_onScreen() : 0;
@@ -638,6 +724,7 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             answered.clear();
             sinceWritten.restart();
         };
+        QStringList refusedThere;
         std::vector<KeptProperties> goingBack(outgoing.size()); // what each card written keeps, by its tag
         std::size_t next = 0;
         int done = 0;
@@ -681,6 +768,10 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             const Item& item = *outgoing[static_cast<std::size_t>(w.tag)];
             if (result.changed) {
                 out.changed << w.href; // changed there meanwhile: read again and decided again
+            } else if (result.refused == 409 && !w.remove) {
+                // Refused for its identity (another card there has it): it waits, and the rest go on.
+                refusedThere << VCardMapping::formattedName(item.d.result.toRecord());
+                leftForLater = true;
             } else if (result.refused) {
                 // This card only: the others go on, and the user is told whose it was.
                 leftForLater = true;
@@ -715,6 +806,10 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             throw;
         }
         writeStates();
+        if (!refusedThere.isEmpty())
+            report.kept << QStringLiteral("The address book server refused the card of %1: another card there has "
+                                          "the same identity. It waits for a later sync.")
+                               .arg(refusedThere.join(QStringLiteral(", ")));
     }
 
     out.token = listing.token;

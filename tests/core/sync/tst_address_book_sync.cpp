@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two data files kept in step through a real CardDAV server of the test's own (Radicale): adds, merges,
 // conflicts, removals and referral links travel; a wrong password, a server that is down and a kill half-way.
+#include "core/data_file/backups/backup_restore.h"
+#include "core/data_file/data_file_preparation.h"
+#include "core/data_file/files/data_file_lock.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/person_uids.h"
@@ -12,12 +15,16 @@
 #include "core/sync/carddav_client.h"
 #include "core/sync/conflict_decider.h"
 #include "support/private_radicale.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
@@ -147,6 +154,11 @@ private slots:
     void clearedReferrerStaysCleared();
     void refusedCardStopsOnlyItself();
     void personPutBackKeepsItsCard();
+    void bookEmptiedOrMadeAgain_data();
+    void bookEmptiedOrMadeAgain();
+    void restoredFileBeginsAfresh_data();
+    void restoredFileBeginsAfresh();
+    void twoCardsWithOneUid();
 
 private:
     SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
@@ -707,6 +719,140 @@ void TestAddressBookSync::personPutBackKeepsItsCard() {
     QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
     QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 0 received"));
     QCOMPARE(people(m_b->conn()), QStringList{"Ann Lee 555-0101"});
+}
+
+void TestAddressBookSync::bookEmptiedOrMadeAgain_data() {
+    QTest::addColumn<int>("syncsBefore");
+    QTest::addColumn<int>("removedThere"); // cards removed on the server by another program; -1: the book made again
+    QTest::addColumn<bool>("tokenLost");   // the server no longer knows the last sync's token
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<int>("peopleAfter");
+    // An empty book's token is the same for every empty book: the one made again takes it for its own.
+    QTest::newRow("made again after the first sync") << 1 << -1 << false << "6 sent, 0 received" << 6;
+    QTest::newRow("made again later") << 2 << -1 << false << "6 sent, 0 received" << 6;
+    QTest::newRow("emptied, the token lost") << 2 << 6 << true << "6 sent, 0 received" << 6;
+    QTest::newRow("most removed, the token lost") << 2 << 4 << true << "4 sent, 0 received" << 6;
+    // A few cards missing from the whole listing were removed there: they are removed here too.
+    QTest::newRow("two removed, the token lost") << 2 << 2 << true << "0 sent, 0 received, 2 removed" << 4;
+}
+
+// A book that lost the cards the last sync left there never makes the roster lose its people: they go there again.
+void TestAddressBookSync::bookEmptiedOrMadeAgain() {
+    QFETCH(int, syncsBefore);
+    QFETCH(int, removedThere);
+    QFETCH(bool, tokenLost);
+    QFETCH(QString, summary);
+    QFETCH(int, peopleAfter);
+    for (int i = 1; i <= 6; ++i)
+        add(m_a->conn(), "P", QStringLiteral("Person %1").arg(i));
+    for (int i = 0; i < syncsBefore; ++i)
+        QVERIFY(sync(*m_a).ok());
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    if (removedThere < 0) {
+        client.remove(QUrl(m_book).path(), {});
+        QCOMPARE(m_server.makeBook(QDir(QUrl(m_book).path()).dirName()), m_book);
+    } else {
+        const QList<CardDavClient::Entry> cards = client.everything().present;
+        for (int i = 0; i < removedThere; ++i)
+            client.remove(cards[i].href, cards[i].etag);
+    }
+    if (tokenLost)
+        m_a->conn().db().exec("UPDATE SyncBook SET TOKEN = 'unknown'");
+    const SyncReport r = sync(*m_a);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.summary(), summary);
+    QCOMPARE(m_a->people(), peopleAfter);
+    QCOMPARE(client.everything().present.size(), peopleAfter);
+    if (r.sent > 0)
+        QCOMPARE(r.kept, QStringList{QStringLiteral("The address book on the server no longer had %1 of the 6 people "
+                                                    "of the last sync: it was emptied or made again. They were sent "
+                                                    "to it again, not removed here.")
+                                         .arg(r.sent)});
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), people(m_a->conn()));
+}
+
+void TestAddressBookSync::restoredFileBeginsAfresh_data() {
+    QTest::addColumn<bool>("atStart"); // the start's own restore of rostback.mdb onto a lost data file
+    QTest::newRow("a backup restored") << false;
+    QTest::newRow("a lost data file at the start") << true;
+}
+
+// A restored file holds the sync's state of its backup's day: the server's removals since must not remove the
+// people the restore brought back.
+void TestAddressBookSync::restoredFileBeginsAfresh() {
+    QFETCH(bool, atStart);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(QFile::copy(m_b->path(), data));
+    {
+        DataConnection conn(data);
+        for (int i = 1; i <= 6; ++i)
+            add(conn, "P", QStringLiteral("Person %1").arg(i));
+        QVERIFY(AddressBookSync(conn, {QUrl(m_book), m_server.user(), m_server.password()}, nullptr).run().ok());
+    }
+    // The backup holds everyone and the state of that sync; then four are removed by mistake, on the server too.
+    QVERIFY(QFile::copy(data, backup));
+    {
+        DataConnection conn(data);
+        conn.db().exec("DELETE FROM Data WHERE ID > 2");
+        const SyncReport r = AddressBookSync(conn, {QUrl(m_book), m_server.user(), m_server.password()}, nullptr).run();
+        QCOMPARE(r.removedThere, 4);
+    }
+    DataFileLock lock;
+    if (atStart) {
+        QVERIFY(QFile::remove(data));
+        ScriptedDialogs dialogs;
+        QCOMPARE(prepareDataFile(dir.path(), dialogs, {}, lock), PreparedFile::Ready);
+        QCOMPARE(dialogs.messages,
+                 QStringList{QStringLiteral("Data file missing or damaged\rAbout to restore from auto-backup")});
+    } else {
+        lock.acquire(dir.path());
+        const RestoreOutcome restored = restoreBackup(dir.path(), backup, lock);
+        QVERIFY2(restored.restored, qPrintable(restored.problem));
+    }
+    lock.release();
+    DataConnection conn(data);
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data").getInt(), 6);
+    const SyncReport r = AddressBookSync(conn, {QUrl(m_book), m_server.user(), m_server.password()}, nullptr).run();
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.summary(), QStringLiteral("4 sent, 0 received"));
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data").getInt(), 6);
+    QVERIFY(sync(*m_a).ok());
+    QCOMPARE(people(m_a->conn()), people(conn));
+}
+
+// Two cards with one UID on the server (another program wrote them so): both people are kept, and the user told.
+void TestAddressBookSync::twoCardsWithOneUid() {
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    auto card = [](const QString& first) {
+        PersonRecord r;
+        r[Col::FIRST_NAME] = first;
+        r[Col::LAST_NAME] = QStringLiteral("Same");
+        VCardWriter w;
+        VCardMapping::write(w, r, {QStringLiteral("shared"), {}, {}}, VCardMapping::Version::V4);
+        return w.bytes();
+    };
+    client.put(client.hrefFor("a.vcf"), card("Alice"), {});
+    // The server itself refuses a second card with that UID: it is written into its storage behind its back.
+    QFile behind(m_server.bookFolder(QDir(QUrl(m_book).path()).dirName()) + "/c.vcf");
+    QVERIFY(behind.open(QIODevice::WriteOnly));
+    behind.write(card("Carol"));
+    behind.close();
+    const SyncReport r = sync(*m_a);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.summary(), QStringLiteral("0 sent, 2 received"));
+    QCOMPARE(people(m_a->conn()), (QStringList{"Alice Same", "Carol Same"}));
+    QCOMPARE(r.kept, QStringList{"Two cards on the server have one identity (shared): Alice Same and Carol Same are "
+                                 "kept here as two people."});
+    // Both stay, once each, and told once.
+    const SyncReport again = sync(*m_a);
+    QCOMPARE(again.summary(), QStringLiteral("0 sent, 0 received"));
+    QVERIFY(again.kept.isEmpty());
+    QCOMPARE(people(m_a->conn()), (QStringList{"Alice Same", "Carol Same"}));
+    QVERIFY(sync(*m_b).ok());
+    QCOMPARE(people(m_b->conn()), people(m_a->conn()));
 }
 
 QTEST_GUILESS_MAIN(TestAddressBookSync)

@@ -9,6 +9,7 @@
 #include "core/data_file/files/file_moves.h"
 #include "core/db/data_error.h"
 #include "core/db/schema.h"
+#include "core/db/sync_state_reset.h"
 
 #include <cerrno>
 #include <cstring>
@@ -85,6 +86,13 @@ RestoreOutcome restoreHeld(const QString& folder, const QString& backupPath) {
         return refused(QStringLiteral("the backup %1 is not a whole data file of Zindo: part of what Zindo keeps in "
                                       "it is missing or was changed by another program")
                            .arg(backupPath));
+    }
+    // The backup's sync state is that of its day: the next sync begins afresh rather than undo the restore.
+    try {
+        forgetSyncState(temp);
+    } catch (const DataError& e) {
+        QFile::remove(temp);
+        return refused(e.message());
     }
     RestoreOutcome r;
     if (somethingAt(data)) {

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// A file put in the data file's place from a backup holds the state of the sync with the address book server as
+// it was when that backup was made: the server's changes since then would undo it (a card removed there since
+// removes the person just brought back). So its state and sync token are dropped (tables SyncState and SyncBook
+// emptied), and the next sync begins afresh: people meet the cards by UID, and nobody here is removed for what
+// happened on the server before. A file without those tables is left as it is. Throws DataError.
+void forgetSyncState(const QString& file);
