@@ -114,32 +114,26 @@ qint64 putBack(DataConnection& conn, qint64 binId) {
 }
 
 void relink(SQLite::Database& db, qint64 oldId, qint64 newId, const std::vector<qint64>& links) {
-    {
-        // Its own link: one who referred themselves refers the person put back, and a referrer who is no longer
-        // there names nobody, as the links to a removed person do.
-        SQLite::Statement own(db, "UPDATE Data SET REFERRED = CASE WHEN REFERRED = ?1 THEN ?2 ELSE 0 END "
-                                  "WHERE ID = ?2 AND REFERRED <> 0 AND (REFERRED = ?1 OR "
-                                  "NOT EXISTS (SELECT 1 FROM Data AS r WHERE r.ID = Data.REFERRED))");
-        own.bind(1, static_cast<int64_t>(oldId));
-        own.bind(2, static_cast<int64_t>(newId));
-        own.exec();
-    }
+    // A statement on the two IDs: ?1 the person as removed, ?2 the person put back.
+    const auto fromOldToNew = [&](const char* sql) {
+        SQLite::Statement q(db, sql);
+        q.bind(1, static_cast<int64_t>(oldId));
+        q.bind(2, static_cast<int64_t>(newId));
+        q.exec();
+    };
+    // Its own link: one who referred themselves refers the person put back, and a referrer who is no longer there
+    // names nobody, as the links to a removed person do.
+    fromOldToNew("UPDATE Data SET REFERRED = CASE WHEN REFERRED = ?1 THEN ?2 ELSE 0 END "
+                 "WHERE ID = ?2 AND REFERRED <> 0 AND (REFERRED = ?1 OR "
+                 "NOT EXISTS (SELECT 1 FROM Data AS r WHERE r.ID = Data.REFERRED))");
     if (oldId != 0) {
         // The same person: its identities in other address books (a sync meets its card again, nothing removed
         // there) and when it was added.
-        if (db.tableExists("PersonUID")) {
-            SQLite::Statement uids(db, "UPDATE PersonUID SET ID = ?2 WHERE ID = ?1");
-            uids.bind(1, static_cast<int64_t>(oldId));
-            uids.bind(2, static_cast<int64_t>(newId));
-            uids.exec();
-        }
+        if (db.tableExists("PersonUID"))
+            fromOldToNew("UPDATE PersonUID SET ID = ?2 WHERE ID = ?1");
         if (db.tableExists("PersonDates")) {
-            SQLite::Statement dates(db, "INSERT INTO PersonDates (ID, ADDED, CHANGED) SELECT ?2, ADDED, CHANGED FROM "
-                                        "PersonDates WHERE ID = ?1 ON CONFLICT (ID) DO UPDATE SET ADDED = "
-                                        "excluded.ADDED");
-            dates.bind(1, static_cast<int64_t>(oldId));
-            dates.bind(2, static_cast<int64_t>(newId));
-            dates.exec();
+            fromOldToNew("INSERT INTO PersonDates (ID, ADDED, CHANGED) SELECT ?2, ADDED, CHANGED FROM PersonDates "
+                         "WHERE ID = ?1 ON CONFLICT (ID) DO UPDATE SET ADDED = excluded.ADDED");
             SQLite::Statement old(db, "DELETE FROM PersonDates WHERE ID = ?");
             old.bind(1, static_cast<int64_t>(oldId));
             old.exec();

@@ -9,6 +9,22 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace {
+// The main window open on Ann Able and Cy Cole, both removed through the Edit menu: the bin holds the two.
+bool openWithAbleAndColeRemoved(Desk& d) {
+    {
+        DataConnection c = d.conn();
+        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+        addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Cole"}});
+    }
+    if (!d.open())
+        return false;
+    d.w->findChild<QAction*>("mdel")->trigger();
+    d.w->findChild<QAction*>("mdel")->trigger();
+    return true;
+}
+} // namespace
+
 class TestRemovedWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -73,14 +89,7 @@ void TestRemovedWindow::putBackFromTheWindow() {
 // Enter on the list puts the chosen one back, Enter on Close does not, and Esc closes the window.
 void TestRemovedWindow::keysOfTheWindow() {
     Desk d;
-    {
-        DataConnection c = d.conn();
-        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
-        addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Cole"}});
-    }
-    QVERIFY(d.open());
-    d.w->findChild<QAction*>("mdel")->trigger();
-    d.w->findChild<QAction*>("mdel")->trigger();
+    QVERIFY(openWithAbleAndColeRemoved(d));
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
     d.w->findChild<QAction*>("mremoved")->trigger();
     auto* window = d.w->findChild<QWidget*>("frmRemoved");
@@ -107,14 +116,7 @@ void TestRemovedWindow::keysOfTheWindow() {
 // the bin as it is now.
 void TestRemovedWindow::goneFromTheBinMeanwhile() {
     Desk d;
-    {
-        DataConnection c = d.conn();
-        addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
-        addPerson(c, {{Col::FIRST_NAME, "Cy"}, {Col::LAST_NAME, "Cole"}});
-    }
-    QVERIFY(d.open());
-    d.w->findChild<QAction*>("mdel")->trigger();
-    d.w->findChild<QAction*>("mdel")->trigger();
+    QVERIFY(openWithAbleAndColeRemoved(d));
     d.w->findChild<QAction*>("mremoved")->trigger();
     auto* window = d.w->findChild<QWidget*>("frmRemoved");
     QVERIFY(window);
