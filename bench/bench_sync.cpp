@@ -27,6 +27,7 @@
 #include "core/sync/conflict_decider.h"
 #include "core/sync/sync_fields.h"
 #include "support/private_radicale.h"
+#include "support/scripted_dialogs.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -242,9 +243,14 @@ void BM_SyncTenChangesEachSide(benchmark::State& state) {
     }
     DataConnection a(mine);
     KeepMine keepMine;
-    const SyncReport met = AddressBookSync(a, s.account(url), &keepMine).run();
-    if (!met.ok()) {
-        state.SkipWithError(qPrintable(met.error));
+    // Both hold the people: the first sync asks whether to put them together.
+    ScriptedDialogs yes;
+    yes.expectYesNo(QStringLiteral("has not been synced"), true);
+    AddressBookSync meeting(a, s.account(url), &keepMine);
+    meeting.setDialogs(&yes);
+    const SyncReport met = meeting.run();
+    if (!met.ok() || !yes.allDone()) {
+        state.SkipWithError(qPrintable(met.ok() ? yes.report() : met.error));
         return;
     }
     state.counters["setup_s"] = secondsSince(setUp);

@@ -9,15 +9,21 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <utility>
+
 void forgetSyncState(const QString& file) {
     try {
         SQLite::Database db(nativePath(file), SQLite::OPEN_READWRITE, 5000);
         SQLite::Transaction t(db);
-        for (const char* table : {"SyncState", "SyncBook"}) {
+        // The book stays known (its token goes): the file is the one that was synced with it, and is not asked
+        // again whether to be.
+        const std::pair<const char*, const char*> forget[] = {{"SyncState", "DELETE FROM SyncState"},
+                                                              {"SyncBook", "UPDATE SyncBook SET TOKEN = NULL"}};
+        for (const auto& [table, statement] : forget) {
             SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
             q.bind(1, table);
             if (q.executeStep())
-                db.exec(std::string("DELETE FROM ") + table);
+                db.exec(statement);
         }
         t.commit();
     } catch (const std::exception& e) {

@@ -5,7 +5,8 @@
 
 // A file put in the data file's place from a backup holds the state of the sync with the address book server as
 // it was when that backup was made: the server's changes since then would undo it (a card removed there since
-// removes the person just brought back). So its state and sync token are dropped (tables SyncState and SyncBook
-// emptied), and the next sync begins afresh: people meet the cards by UID, and nobody here is removed for what
+// removes the person just brought back). So its state and sync token are dropped (table SyncState emptied, the
+// token in SyncBook cleared; the book stays named there, so the file is not asked again whether to be synced with
+// it), and the next sync begins afresh: people meet the cards by UID, and nobody here is removed for what
 // happened on the server before. A file without those tables is left as it is. Throws DataError.
 void forgetSyncState(const QString& file);

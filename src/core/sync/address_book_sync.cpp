@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/address_book_sync.h"
 
+#include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/db/schema.h"
+#include "core/interchange/duplicate_rules.h"
 #include "core/interchange/person_uids.h"
 #include "core/interchange/vcard/vcard_mapping.h"
 #include "core/interchange/vcard/vcard_reader.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,6 +176,85 @@ QString hexName(const QString& uid) {
     return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// The identity each person of the roster is synced under. A person the state of this book knows under one of
+// its UIDs keeps that one (its own first). A person without state is the person of the card that has one of its
+// UIDs; else of the one card without state that the duplicate rules (the imports') find for it, and for nobody
+// else, whose UID it is given; else a person of its own. joined: the cards met so under a UID not the person's own.
+std::unordered_map<qint64, QString>
+meetCards(const std::vector<std::pair<qint64, PersonRecord>>& rows, const std::unordered_map<qint64, QString>& own,
+          const QHash<QString, qint64>& every, const std::unordered_set<qint64>& present,
+          const QHash<QString, StateRow>& state, const QHash<QString, RemoteCard>& remote,
+          std::vector<std::pair<qint64, QString>>& gives, QSet<QString>& joined) {
+    std::unordered_map<qint64, QString> key = own;
+    std::unordered_map<qint64, QStringList> others; // every UID of a person but its own
+    for (auto it = every.cbegin(); it != every.cend(); ++it)
+        if (const auto mine = own.find(it.value());
+            present.count(it.value()) && mine != own.end() && mine->second != it.key())
+            others[it.value()] << it.key();
+    std::unordered_set<qint64> settled;
+    for (const auto& [id, r] : rows) {
+        const QString& mine = own.at(id);
+        QStringList uids{mine};
+        if (const auto o = others.find(id); o != others.end()) {
+            o->second.sort();
+            uids << o->second;
+        }
+        const auto found = [&](auto has) {
+            for (const QString& uid : uids)
+                if (has(uid)) {
+                    key[id] = uid;
+                    settled.insert(id);
+                    if (uid != mine)
+                        joined.insert(uid);
+                    return true;
+                }
+            return false;
+        };
+        if (!found([&](const QString& uid) { return state.contains(uid); }))
+            found([&](const QString& uid) { return remote.contains(uid); });
+        // Known to the state under another UID than its own is no meeting.
+        if (state.contains(key[id]))
+            joined.remove(key[id]);
+    }
+
+    std::unordered_map<qint64, const PersonRecord*> unsettled;
+    QHash<QString, std::vector<qint64>> byName;
+    for (const auto& [id, r] : rows) {
+        if (settled.count(id))
+            continue;
+        const QString name = DuplicateRules::nameKey(r.text(Col::FIRST_NAME), r.text(Col::LAST_NAME));
+        if (name.isEmpty())
+            continue;
+        unsettled.emplace(id, &r);
+        byName[name].push_back(id);
+    }
+    std::unordered_map<qint64, QStringList> wanted; // the cards the rules find for a person, and for it alone
+    for (auto it = remote.cbegin(); it != remote.cend() && !byName.isEmpty(); ++it) {
+        if (state.contains(it.key()))
+            continue;
+        if (const auto whose = every.constFind(it.key()); whose != every.cend() && present.count(*whose))
+            continue; // someone's here already
+        const PersonRecord card = it->fields.toRecord();
+        const auto sameName =
+            byName.constFind(DuplicateRules::nameKey(card.text(Col::FIRST_NAME), card.text(Col::LAST_NAME)));
+        if (sameName == byName.cend())
+            continue;
+        std::vector<qint64> matches;
+        for (qint64 id : *sameName)
+            if (DuplicateRules::sameInformation(card, *unsettled.at(id)))
+                matches.push_back(id);
+        if (matches.size() == 1)
+            wanted[matches.front()] << it.key();
+    }
+    for (const auto& [id, cards] : wanted)
+        if (cards.size() == 1) {
+            key[id] = cards.front();
+            joined.insert(cards.front());
+            gives.emplace_back(id, cards.front());
+        }
+    return key;
+}
+
 // Whether a few of the cards the state names and the listing does not mention, chosen at random, are on the
 // server still.
 bool sampleStillThere(CardDavClient& client, const QHash<QString, StateRow>& state,
@@ -200,6 +282,7 @@ struct AddressBookSync::Work {
     bool syncCollection;
     QString token;                  // of the last finished sync
     std::optional<qint64> onScreen; // asked once a sync
+    QString meeting;                // the book's address, when this file was never synced with it
 };
 
 AddressBookSync::AddressBookSync(DataConnection& conn, SyncAccount account, ConflictDecider* decider,
@@ -220,6 +303,18 @@ QString AddressBookSync::cardName(const QString& uid) {
     if (name.isEmpty())
         name = hexName(uid);
     return name + QStringLiteral(".vcf");
+}
+
+QString AddressBookSync::firstMeetingQuestion(const QString& book, const QString& dataFile, int people, int cards) {
+    const QString held = people == 1 ? QStringLiteral("1 person") : QStringLiteral("%1 people").arg(people);
+    const QString there = cards == 1 ? QStringLiteral("1 card") : QStringLiteral("%1 cards").arg(cards);
+    return QStringLiteral("This data file has not been synced with the address book %1 yet.").arg(book) + CR + CR +
+           QStringLiteral("The data file %1 holds %2; the address book holds %3.").arg(dataFile, held, there) + CR +
+           CR +
+           QStringLiteral("Yes: the people found on both sides are joined into one, and the others are added on "
+                          "both sides.") +
+           CR + QStringLiteral("No: this data file is not synced until you choose Sync now again.") + CR + CR +
+           QStringLiteral("Sync this data file with the address book?");
 }
 
 SyncReport AddressBookSync::run() {
@@ -251,31 +346,24 @@ void AddressBookSync::sync(SyncReport& report) {
     const CardDavClient::Book book = client.probe();
     const QString url = client.book().toString(QUrl::RemoveUserInfo);
 
-    // The state belongs to one address book: another address begins afresh (people meet by UID there).
+    // The state belongs to one address book: another address begins afresh (people meet by UID there), once the
+    // book's cards are counted and, where both sides hold people, the user said yes.
     QString token;
+    bool known = false;
     {
         SQLite::Statement q(db, "SELECT URL, TOKEN FROM SyncBook");
-        std::optional<QString> known;
         while (q.executeStep()) {
             if (qtext(q, 0) == url) {
-                known = qtext(q, 0);
+                known = true;
                 token = qtext(q, 1);
             }
         }
-        if (!known) {
-            SQLite::Transaction t(db);
-            db.exec("DELETE FROM SyncState");
-            db.exec("DELETE FROM SyncKept");
-            db.exec("DELETE FROM SyncBook");
-            SQLite::Statement add(db, "INSERT INTO SyncBook (URL, TOKEN) VALUES (?, NULL)");
-            add.bind(1, text(url));
-            add.exec();
-            t.commit();
-        }
     }
 
-    Work work{db, uids, people, client, book.syncCollection, token, std::nullopt};
+    Work work{db, uids, people, client, book.syncCollection, token, std::nullopt, known ? QString() : url};
     const Pass first = pass(work, report, nullptr);
+    if (report.declined)
+        return;
     bool leftForLater = first.leftForLater;
     if (!first.changed.isEmpty()) {
         // Changed on the server while they were written: read now and decided again.
@@ -334,6 +422,28 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         }
     } else {
         listing = listAll();
+    }
+    if (!work.meeting.isEmpty()) {
+        // The first sync of this file with this book: the people of both are put together, asked first.
+        const QString url = std::exchange(work.meeting, QString());
+        const int cards = static_cast<int>(listing.present.size());
+        const int held = db.execAndGet("SELECT count(*) FROM Data").getInt();
+        if (cards > 0 && held > 0 &&
+            !(m_dialogs && m_dialogs->yesNo(firstMeetingQuestion(url, m_conn.path(), held, cards),
+                                            QStringLiteral("Address book server")))) {
+            report.declined = true;
+            return out;
+        }
+        SQLite::Transaction t(db);
+        db.exec("DELETE FROM SyncState");
+        db.exec("DELETE FROM SyncKept");
+        db.exec("DELETE FROM SyncBook");
+        SQLite::Statement add(db, "INSERT INTO SyncBook (URL, TOKEN) VALUES (?, NULL)");
+        add.bind(1, text(url));
+        add.exec();
+        t.commit();
+        state.clear();
+        uidOfHref.clear();
     }
     QStringList fetch;
     QSet<QString> listed;
@@ -419,6 +529,8 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
 
     // 2. The roster as it is now, whoever changed it since.
     std::unordered_map<qint64, QString> own = uids.own();
+    std::unordered_map<qint64, QString> key; // the identity each person is synced under: see meetCards
+    QSet<QString> joinedHere;                // people joined to a card they had not been synced with
     QHash<QString, LocalPerson> local;
     std::unordered_set<qint64> present;
     std::unordered_set<qint64> cleared; // whose link to a referrer in the roster was cleared here
@@ -442,22 +554,24 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             present.insert(r.id());
             rows.emplace_back(r.id(), std::move(r));
         }
-        // Everyone who goes to the server needs an identity of its own.
-        OpenTransaction t(db, false);
-        bool given = false;
+        // Everyone who goes to the server needs an identity of its own; a person met on the server under another
+        // card's identity is given that one too.
+        std::vector<std::pair<qint64, QString>> gives;
         for (const auto& [id, r] : rows)
             if (!own.count(id)) {
-                if (!given) {
-                    t.begin();
-                    given = true;
-                }
                 own[id] = PersonUids::newUid();
-                uids.give(id, own[id]);
+                gives.emplace_back(id, own[id]);
             }
-        if (given)
+        key = meetCards(rows, own, uids.all(), present, state, remote, gives, joinedHere);
+        if (!gives.empty()) {
+            OpenTransaction t(db, false);
+            t.begin();
+            for (const auto& [id, uid] : gives)
+                uids.give(id, uid);
             t.commit();
+        }
         for (const auto& [id, r] : rows) {
-            const QString uid = own[id];
+            const QString uid = key[id];
             QString referrer;
             if (r[Col::REFERRED].isNull()) {
                 // A link that waits for its referrer is no change of the roster's; with the referrer here, the
@@ -469,7 +583,7 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
                     else
                         cleared.insert(id);
                 }
-            } else if (const auto it = own.find(r[Col::REFERRED].toLongLong()); it != own.end()) {
+            } else if (const auto it = key.find(r[Col::REFERRED].toLongLong()); it != key.end()) {
                 referrer = it->second;
             }
             LocalPerson p{id, SyncFields::fromRecord(r, referrer), {}};
@@ -653,6 +767,8 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
                 states.put(item.uid, href, etag, item.d.result);
                 if (rem != remote.constEnd())
                     states.keep(item.uid, rem->kept);
+                if (joinedHere.contains(item.uid))
+                    ++report.joined;
             }
             if (++inBatch >= 500) {
                 t.commit();
@@ -784,6 +900,8 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
                 answered.push_back({&item, {}, {}, {}});
             } else {
                 ++report.sent;
+                if (joinedHere.contains(item.uid))
+                    ++report.joined;
                 if (item.d.kept)
                     report.kept << QStringLiteral("%1 was removed on the server but changed here: kept.")
                                        .arg(VCardMapping::formattedName(item.d.result.toRecord()));

@@ -12,6 +12,7 @@
 
 class ConflictDecider;
 class DataConnection;
+class Dialogs;
 
 struct SyncAccount {
     QUrl book;
@@ -45,6 +46,13 @@ public:
     // Once *stop is true (set from any thread), the request under way is stopped and the sync ends with what it
     // has done kept; the next sync finishes the work. stop outlives the sync.
     void setStop(const std::atomic<bool>* stop) { m_stop = stop; }
+    // Who is asked before the first sync of this data file with the book puts their people together (both hold
+    // some): firstMeetingQuestion, yes or no. Without, or on no, nothing is read or written past the listing and
+    // the report says declined. Called on the sync's thread.
+    void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
+
+    // The question, in the user's words: the book, the data file, how many people and cards, what yes and no do.
+    static QString firstMeetingQuestion(const QString& book, const QString& dataFile, int people, int cards);
 
     // The name a new card of this UID gets on the server.
     static QString cardName(const QString& uid);
@@ -67,4 +75,5 @@ private:
     std::function<qint64()> m_onScreen;
     std::function<void(int, int)> m_progress;
     const std::atomic<bool>* m_stop = nullptr;
+    Dialogs* m_dialogs = nullptr;
 };

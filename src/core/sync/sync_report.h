@@ -17,16 +17,22 @@ struct SyncReport {
     int removedThere = 0;
     int waiting = 0;           // changes to the person on screen, left for the next sync
     int later = 0;             // cards changed on the server while this sync wrote them, twice: the next sync goes on
+    int joined = 0;            // people who had no card of this book's yet joined to the card they already have there
     std::vector<qint64> added; // the IDs of the people the roster took in as new
     QStringList kept;          // people removed on one side and changed on the other, kept: what the user is told
     QStringList refused;       // the cards the server refused, each naming its person: what the user is told
     QString error;             // why it stopped, in the user's words; empty when it ran through
     bool loginRefused = false;
+    // This data file had never been synced with the book, both held people, and the user said no: nothing was
+    // read or written, and no sync of this file runs until the user asks for one.
+    bool declined = false;
 
     bool ok() const { return error.isEmpty(); }
     // "12 sent, 3 received, 1 to decide"
     QString summary() const {
         QString s = QStringLiteral("%1 sent, %2 received").arg(sent).arg(received);
+        if (joined > 0)
+            s += QStringLiteral(", %1 found on both sides").arg(joined);
         if (toDecide > 0)
             s += QStringLiteral(", %1 to decide").arg(toDecide);
         if (removedHere + removedThere > 0)

@@ -26,8 +26,9 @@ constexpr int kEveryFewMinutes = 5 * 60 * 1000;
 }
 
 void frmEdit::connectSync() {
-    m_syncRunner = std::make_unique<SyncRunner>([this] { return m_app.dataFile(); },
-                                                [this] { return ui->IDtxt->text().trimmed().toLongLong(); }, this);
+    m_syncRunner =
+        std::make_unique<SyncRunner>([this] { return m_app.dataFile(); },
+                                     [this] { return ui->IDtxt->text().trimmed().toLongLong(); }, this, &m_app.dialogs);
     SyncRunner& runner = *m_syncRunner;
     auto* entry = addAfterSpecified(ui->mpoptions, 2, new QAction(QStringLiteral("Address book &server..."), this));
     entry->setObjectName(QStringLiteral("msync"));
@@ -39,7 +40,7 @@ void frmEdit::connectSync() {
     connect(ui->IDtxt, &QLineEdit::textChanged, this, [this, waitingFor](const QString& id) {
         if (*waitingFor != 0 && id.trimmed().toLongLong() != *waitingFor) {
             *waitingFor = 0;
-            m_syncRunner->syncNow();
+            m_syncRunner->syncAutomatically();
         }
     });
     connect(&runner, &SyncRunner::finished, this, [this, waitingFor](const SyncReport& r) {
@@ -53,9 +54,13 @@ void frmEdit::connectSync() {
         // People who came show at once, as people added here do; the person on screen and the group stay.
         guarded([this, &r] { m_nav->peopleArrived(r.added); });
         // One short line: the whole story is in the window (Options, Address book server).
-        ui->hlp->setText(r.ok() ? QStringLiteral("Last sync %1: %2.")
-                                      .arg(QLocale().toString(r.at.time(), QLocale::ShortFormat), r.summary())
-                                : QStringLiteral("The last sync stopped: see Options, Address book server."));
+        if (r.declined)
+            ui->hlp->setText(QStringLiteral("This data file is not synced with the address book server: see Options, "
+                                            "Address book server."));
+        else
+            ui->hlp->setText(r.ok() ? QStringLiteral("Last sync %1: %2.")
+                                          .arg(QLocale().toString(r.at.time(), QLocale::ShortFormat), r.summary())
+                                    : QStringLiteral("The last sync stopped: see Options, Address book server."));
     });
     // At start, once the window is up: with the address and the user name of zindo.ini and the password of the
     // secret store; where the store has none, the window asks for it once.
@@ -65,8 +70,10 @@ void frmEdit::connectSync() {
     QTimer::singleShot(1000, this, [this, url] {
         const QString user = SyncSettings::user(m_app.settings);
         m_syncRunner->setAccount({QUrl(url), user, SyncPassword::load(url, user)});
-        if (!m_syncRunner->syncNow())
+        if (!m_syncRunner->configured())
             SyncWindow(true); // the secret store had no password
+        else
+            m_syncRunner->syncAutomatically();
         m_syncRunner->every(kEveryFewMinutes);
     });
 }

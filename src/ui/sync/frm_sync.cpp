@@ -82,6 +82,10 @@ frmSync::frmSync(AppContext& app, SyncRunner& runner, QWidget* parent) : QDialog
 
 QString frmSync::statusOf(const SyncReport& report) {
     const QString when = QLocale().toString(report.at, QLocale::ShortFormat);
+    if (report.declined)
+        return QStringLiteral("Not synced (%1): this data file is kept apart from the address book until you choose "
+                              "Sync now and answer Yes.")
+            .arg(when);
     QString text = report.ok() ? QStringLiteral("Last sync %1: %2.").arg(when, report.summary())
                                : QStringLiteral("The sync of %1 stopped: %2").arg(when, report.error);
     for (const QString& k : report.kept)

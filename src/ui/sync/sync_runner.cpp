@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sync/sync_runner.h"
 
+#include "core/app/dialogs.h"
 #include "core/db/data_connection.h"
 #include "core/sync/conflict_decider.h"
 #include "ui/sync/frm_conflict.h"
@@ -8,8 +9,11 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 // Asks on the window's thread while the sync's thread waits for the answer.
@@ -37,11 +41,55 @@ private:
     QPointer<QWidget> m_window;
     const std::atomic<bool>& m_stop;
 };
+
+// The program's message boxes, shown on the window's thread while the sync's thread waits for the answer. A sync
+// being stopped asks nothing (and the answer is no, not the user's).
+class WindowDialogs : public Dialogs {
+public:
+    WindowDialogs(QObject* guiThing, Dialogs& dialogs, const std::atomic<bool>& stop, std::atomic<bool>& saidNo)
+        : m_gui(guiThing), m_dialogs(dialogs), m_stop(stop), m_saidNo(saidNo) {}
+    bool yesNo(const QString& prompt, const QString& title) override {
+        bool yes = false;
+        if (m_stop)
+            return yes;
+        onWindowThread([&] { yes = m_dialogs.yesNo(prompt, title); });
+        m_saidNo = !yes;
+        return yes;
+    }
+    void message(const QString& text, const QString& title) override {
+        onWindowThread([&] { m_dialogs.message(text, title); });
+    }
+    QString input(const QString& prompt, const QString& title, const QString& initial) override {
+        QString typed;
+        onWindowThread([&] { typed = m_dialogs.input(prompt, title, initial); });
+        return typed;
+    }
+    void beep() override {
+        onWindowThread([&] { m_dialogs.beep(); });
+    }
+
+private:
+    template <typename F> void onWindowThread(F f) {
+        QMetaObject::invokeMethod(m_gui, f, Qt::BlockingQueuedConnection);
+    }
+
+    QObject* m_gui;
+    Dialogs& m_dialogs;
+    const std::atomic<bool>& m_stop;
+    std::atomic<bool>& m_saidNo;
+};
+
+// The data files the user would not have synced with a book, for the rest of the run (whatever window asked).
+QSet<QString>& refusedThisRun() {
+    static QSet<QString> refused;
+    return refused;
+}
 } // namespace
 
-SyncRunner::SyncRunner(std::function<QString()> dataFile, std::function<qint64()> onScreen, QWidget* window)
-    : m_dataFile(std::move(dataFile)), m_onScreen(std::move(onScreen)), m_window(window) {
-    connect(&m_timer, &QTimer::timeout, this, [this] { syncNow(); });
+SyncRunner::SyncRunner(std::function<QString()> dataFile, std::function<qint64()> onScreen, QWidget* window,
+                       Dialogs* dialogs)
+    : m_dataFile(std::move(dataFile)), m_onScreen(std::move(onScreen)), m_window(window), m_dialogs(dialogs) {
+    connect(&m_timer, &QTimer::timeout, this, [this] { syncAutomatically(); });
 }
 
 SyncRunner::~SyncRunner() {
@@ -71,8 +119,24 @@ void SyncRunner::wait() {
     }
 }
 
+QString SyncRunner::pairing() const {
+    return m_dataFile() + QLatin1Char('\n') + m_account.book.toString(QUrl::RemoveUserInfo);
+}
+
 bool SyncRunner::syncNow() {
+    return start(true);
+}
+
+bool SyncRunner::syncAutomatically() {
+    return start(false);
+}
+
+bool SyncRunner::start(bool byUser) {
     if (m_thread || !configured())
+        return false;
+    if (byUser)
+        refusedThisRun().remove(pairing());
+    else if (refusedThisRun().contains(pairing()))
         return false;
     const QString path = m_dataFile();
     const SyncAccount account = m_account;
@@ -80,7 +144,9 @@ bool SyncRunner::syncNow() {
     QObject* gui = this;
     QPointer<QWidget> window = m_window;
     m_stop = false;
-    m_thread = QThread::create([this, path, account, onScreen, gui, window] {
+    m_saidNo = false;
+    Dialogs* dialogs = m_dialogs;
+    m_thread = QThread::create([this, path, account, onScreen, gui, window, dialogs] {
         SyncReport report;
         try {
             DataConnection conn(path);
@@ -96,6 +162,9 @@ bool SyncRunner::syncNow() {
                 return current;
             });
             sync.setStop(&m_stop);
+            std::optional<WindowDialogs> questions;
+            if (dialogs)
+                sync.setDialogs(&questions.emplace(gui, *dialogs, m_stop, m_saidNo));
             report = sync.run();
         } catch (const DataError& e) {
             report.error = e.message();
@@ -106,10 +175,13 @@ bool SyncRunner::syncNow() {
         }
         m_ending = report; // read once the thread has finished
     });
-    connect(m_thread, &QThread::finished, this, [this] {
+    const QString pair = pairing();
+    connect(m_thread, &QThread::finished, this, [this, pair] {
         m_thread->deleteLater();
         m_thread = nullptr;
         m_last = m_ending;
+        if (m_last.declined && m_saidNo)
+            refusedThisRun().insert(pair);
         emit finished(m_last);
     });
     emit started();
