@@ -36,6 +36,9 @@ frmRemoved::frmRemoved(Hooks hooks, QWidget* parent) : QWidget(parent, Qt::Windo
     m_putBack->setObjectName(QStringLiteral("PutBack"));
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("CloseRemoved"));
+    // Enter on a focused button presses it, as in every dialog (a plain window's buttons do not take it).
+    m_putBack->setAutoDefault(true);
+    close->setAutoDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_putBack);

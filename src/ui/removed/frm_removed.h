@@ -30,7 +30,8 @@ public:
     void PutBackClick();
 
 protected:
-    // Esc closes the window; Enter on the list puts the chosen one back, as a double click does.
+    // Esc closes the window; Enter on the list puts the chosen one back, as a double click does; Enter on a
+    // focused button presses it.
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

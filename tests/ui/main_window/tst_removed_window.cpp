@@ -86,30 +86,45 @@ void TestRemovedWindow::putBackFromTheWindow() {
     QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
 }
 
-// Enter on the list puts the chosen one back, Enter on Close does not, and Esc closes the window.
+// Enter on the list puts the chosen one back, Enter on a focused button presses it (Close puts nobody back), and
+// Esc closes the window.
 void TestRemovedWindow::keysOfTheWindow() {
     Desk d;
     QVERIFY(openWithAbleAndColeRemoved(d));
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
-    d.w->findChild<QAction*>("mremoved")->trigger();
-    auto* window = d.w->findChild<QWidget*>("frmRemoved");
+    auto open = [&d]() -> QWidget* {
+        d.w->findChild<QAction*>("mremoved")->trigger();
+        auto* window = d.w->findChild<QWidget*>("frmRemoved");
+        return window && QTest::qWaitForWindowActive(window) ? window : nullptr;
+    };
+    QWidget* window = open();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    auto* list = window->findChild<QTreeWidget*>("RemovedList");
     auto* close = window->findChild<QPushButton*>("CloseRemoved");
     close->setFocus();
     QTRY_VERIFY(close->hasFocus());
     QTest::keyClick(close, Qt::Key_Return);
+    QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 0);
+
+    window = open();
+    QVERIFY(window);
+    auto* list = window->findChild<QTreeWidget*>("RemovedList");
     QCOMPARE(list->topLevelItemCount(), 2);
+    auto* putBack = window->findChild<QPushButton*>("PutBack");
+    putBack->setFocus();
+    QTRY_VERIFY(putBack->hasFocus());
+    QTest::keyClick(putBack, Qt::Key_Return);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
     QTest::keyClick(list, Qt::Key_Escape);
     QTRY_VERIFY(!d.w->findChild<QWidget*>("frmRemoved"));
-    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 1);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
 }
 
 // An entry another program took out of the bin while the window showed it: the user is told, and the list shows
