@@ -24,10 +24,11 @@ frmDuplicate::frmDuplicate(const ExchangePerson& incoming, const PersonRecord& e
     setObjectName(QStringLiteral("frmDuplicate"));
     setWindowTitle(QStringLiteral("Already in Zindo?"));
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral("This person of the file (%1) looks like one already in Zindo.")
+    auto* intro = new QLabel(QStringLiteral("This person of the file, %1, looks like one already in Zindo.")
                                  .arg(ExchangeStore::where(incoming)),
                              this);
     intro->setTextFormat(Qt::PlainText); // the name as the file gives it, never markup
+    intro->setWordWrap(true);            // a long name keeps the window within the screen
     layout->addWidget(intro);
     auto* grid = new SideBySide(QStringLiteral("In Zindo"), QStringLiteral("In the file"), this);
     for (int c = int(Col::PREFIX); c <= int(Col::NOTES); ++c) {

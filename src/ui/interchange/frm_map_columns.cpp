@@ -3,10 +3,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,14 +48,20 @@ frmMapColumns::frmMapColumns(const TableFile::Source& source, QWidget* parent) :
     m_table->setObjectName(QStringLiteral("MapTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setVisible(false);
+    // Tab leaves the table for the next control instead of walking its cells; the column choices have their own
+    // places in the tab order (refill). A header name too long for its column shows its beginning, whole in its
+    // tip.
+    m_table->setTabKeyNavigation(false);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     m_ok->setObjectName(QStringLiteral("MapOK"));
     m_ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("MapCancel"));
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_cancel->setObjectName(QStringLiteral("MapCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -67,7 +75,19 @@ frmMapColumns::frmMapColumns(const TableFile::Source& source, QWidget* parent) :
         refill();
     });
     refill();
-    resize(900, 420);
+    // Wide enough for several columns, never wider or taller than the screen it opens on.
+    QSize size(900, 420);
+    if (const QScreen* screen = parent ? parent->screen() : this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
+}
+
+bool frmMapColumns::eventFilter(QObject* watched, QEvent* event) {
+    // A column's choice reached with Tab is scrolled into sight with its column.
+    if (event->type() == QEvent::FocusIn)
+        if (const int c = int(m_columns.indexOf(qobject_cast<QComboBox*>(watched))); c >= 0)
+            m_table->scrollTo(m_table->model()->index(0, c));
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmMapColumns::refill() {
@@ -81,9 +101,16 @@ void frmMapColumns::refill() {
     m_table->setColumnCount(int(header.size()));
     m_table->setRowCount(int(rows.size()) + 1);
     m_table->setHorizontalHeaderLabels(header);
+    QWidget* before = m_separator;
     for (int c = 0; c < header.size(); ++c) {
+        m_table->horizontalHeaderItem(c)->setToolTip(header[c]);
         auto* combo = new QComboBox(m_table);
         combo->setObjectName(QStringLiteral("MapColumn_%1").arg(c));
+        combo->setToolTip(header[c]);
+        combo->setAccessibleName(QStringLiteral("Column %1").arg(header[c]));
+        combo->installEventFilter(this);
+        setTabOrder(before, combo);
+        before = combo;
         for (const ColumnChoice& choice : all)
             combo->addItem(choice.caption());
         combo->setCurrentIndex(int(all.indexOf(guessed[c])));
@@ -94,6 +121,9 @@ void frmMapColumns::refill() {
             m_table->setItem(r + 1, c, new QTableWidgetItem(v.left(200).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         }
     }
+    setTabOrder(before, m_table);
+    setTabOrder(m_table, m_ok);
+    setTabOrder(m_ok, m_cancel);
     m_table->resizeColumnsToContents();
     for (int c = 0; c < header.size(); ++c)
         m_table->setColumnWidth(c, std::clamp(m_table->columnWidth(c), 150, 260));

@@ -14,6 +14,7 @@ class QTableWidget;
 // The column mapping window of the spreadsheet import: the first rows of the file in a table (MapTable), one
 // choice per column above them (MapColumn_0, MapColumn_1, ...), guessed from the header; the encoding (MapEncoding)
 // and the separator (MapSeparator), guessed and changeable, each change shown at once; OK (MapOK) and Cancel.
+// Tab goes from the separator through the column choices, each scrolled into sight, to the table and the buttons.
 class frmMapColumns : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +25,9 @@ public:
     const TableFile::Source& source() const { return m_source; }
     QList<ColumnChoice> choices() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refill();
 
@@ -32,5 +36,6 @@ private:
     QComboBox* m_encoding;
     QComboBox* m_separator;
     QPushButton* m_ok;
+    QPushButton* m_cancel;
     QList<QComboBox*> m_columns;
 };
