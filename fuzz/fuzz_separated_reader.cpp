@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Any bytes through the separated-values reader, with each separator and both encodings, and through the column
+// Any bytes through the separated-values reader, with each separator and every encoding, and through the column
 // guess and the mapping to people: it ends, a record holds at least one field, the lines only go forward, and
 // the writer's form of a record reads back as the same record.
 #include "core/interchange/table/column_mapping.h"
@@ -18,7 +18,8 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TableFile::Source source = TableFile::Source::of(bytes);
-    for (SeparatedText::Encoding e : {SeparatedText::Encoding::Utf8, SeparatedText::Encoding::Cp1252}) {
+    for (SeparatedText::Encoding e : {SeparatedText::Encoding::Utf8, SeparatedText::Encoding::Cp1252,
+                                      SeparatedText::Encoding::Utf16Le, SeparatedText::Encoding::Utf16Be}) {
         for (QChar sep : {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')}) {
             source.encoding = e;
             source.separator = sep;
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             const std::vector<ExchangePerson> people =
                 ColumnMapping::people(records, header, ColumnMapping::guess(header));
-            check(people.size() == size_t(records.size()));
+            // A record of empty or blank values only is nobody.
+            check(people.size() <= size_t(records.size()));
         }
     }
     return 0;

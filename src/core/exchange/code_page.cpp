@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/exchange/code_page.h"
 
+#include <algorithm>
 #include <array>
+
+#include <QString>
+#include <QStringDecoder>
 
 namespace {
 // Code page 1252's characters for the bytes 0x80 to 0x9F; the rest of the page is Latin-1.
@@ -130,6 +134,60 @@ qsizetype validUtf8Prefix(QByteArrayView bytes) {
 
 bool isValidUtf8(QByteArrayView bytes) {
     return validUtf8Prefix(bytes) == bytes.size();
+}
+
+Utf16 utf16Order(QByteArrayView bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return Utf16::LittleEndian;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Utf16::BigEndian;
+    constexpr qsizetype kLooked = 64 * 1024;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype pairs = std::min(bytes.size(), kLooked) / 2;
+    auto lineEnd = [](unsigned char b) { return b == '\r' || b == '\n'; };
+    // For each order: the pairs whose high byte alone is NUL; the line ends that stand as characters of their own
+    // (a CR or an LF, then NUL), and the CR and LF bytes in the place of a low byte that do not.
+    struct Side {
+        qsizetype nul = 0, lineEnds = 0, strayLineEnds = 0;
+    } little, big;
+    qsizetype bothNul = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const unsigned char first = p[2 * i], second = p[2 * i + 1];
+        little.nul += second == 0 && first != 0;
+        big.nul += first == 0 && second != 0;
+        bothNul += first == 0 && second == 0;
+        if (lineEnd(first))
+            ++(second == 0 ? little.lineEnds : little.strayLineEnds);
+        if (lineEnd(second))
+            ++(first == 0 ? big.lineEnds : big.strayLineEnds);
+    }
+    // One character in eight below U+0100 (a sheet of names in another script still has its separators, line ends
+    // and digits); at most one NUL in eight of theirs on the other side (where a character such as U+4E00 has it);
+    // and its lines ended by characters of their own, save one CR or LF byte in four that is part of a letter (as
+    // in U+540D). A file of one byte a character has its line ends between two of its characters, as CR LF.
+    const qsizetype text = pairs - bothNul;
+    auto is = [&](const Side& these, const Side& others) {
+        return these.nul >= 2 && these.nul * 8 >= text && others.nul * 8 <= these.nul && these.lineEnds > 0 &&
+               these.strayLineEnds * 4 <= these.lineEnds;
+    };
+    if (is(little, big))
+        return Utf16::LittleEndian;
+    if (is(big, little))
+        return Utf16::BigEndian;
+    return Utf16::None;
+}
+
+void appendUtf16AsUtf8(QByteArray& out, QByteArrayView utf16, Utf16 order) {
+    const bool little = order != Utf16::BigEndian;
+    if (utf16.startsWith(little ? "\xFF\xFE" : "\xFE\xFF"))
+        utf16 = utf16.sliced(2);
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    // In pieces, so a large file never stands whole as UTF-16 text and as UTF-8 at once; a piece ends between
+    // two bytes of a character, and the decoder carries the rest over.
+    constexpr qsizetype kPiece = 1 << 20;
+    out.reserve(out.size() + utf16.size() / 2 * 3 / 2);
+    for (qsizetype at = 0; at < utf16.size(); at += kPiece)
+        out += QString(decoder.decode(utf16.sliced(at, std::min(kPiece, utf16.size() - at)))).toUtf8();
 }
 
 } // namespace CodePage

@@ -14,7 +14,9 @@
 
 namespace {
 const QList<QChar> kSeparators = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
-}
+using Encoding = SeparatedText::Encoding;
+const QList<Encoding> kEncodings = {Encoding::Utf8, Encoding::Cp1252, Encoding::Utf16Le, Encoding::Utf16Be};
+} // namespace
 
 frmMapColumns::frmMapColumns(const TableFile::Source& source, QWidget* parent) : QDialog(parent), m_source(source) {
     setObjectName(QStringLiteral("frmMapColumns"));
@@ -26,8 +28,10 @@ frmMapColumns::frmMapColumns(const TableFile::Source& source, QWidget* parent) :
     auto* settings = new QHBoxLayout;
     m_encoding = new QComboBox(this);
     m_encoding->setObjectName(QStringLiteral("MapEncoding"));
-    m_encoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("Windows (code page 1252)")});
-    m_encoding->setCurrentIndex(source.encoding == SeparatedText::Encoding::Utf8 ? 0 : 1);
+    m_encoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("Windows (code page 1252)"),
+                          QStringLiteral("Unicode text (UTF-16)"),
+                          QStringLiteral("Unicode text, big-endian (UTF-16 BE)")});
+    m_encoding->setCurrentIndex(std::max(0, int(kEncodings.indexOf(source.encoding))));
     m_separator = new QComboBox(this);
     m_separator->setObjectName(QStringLiteral("MapSeparator"));
     m_separator->addItems({QStringLiteral("Comma"), QStringLiteral("Semicolon"), QStringLiteral("Tab")});
@@ -67,7 +71,7 @@ frmMapColumns::frmMapColumns(const TableFile::Source& source, QWidget* parent) :
     layout->addWidget(buttons);
 
     connect(m_encoding, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_source.encoding = i == 0 ? SeparatedText::Encoding::Utf8 : SeparatedText::Encoding::Cp1252;
+        m_source.encoding = kEncodings.value(i, Encoding::Utf8);
         refill();
     });
     connect(m_separator, &QComboBox::currentIndexChanged, this, [this](int i) {

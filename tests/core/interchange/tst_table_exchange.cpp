@@ -17,6 +17,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,10 @@ private slots:
     void readsRecords_data();
     void readsRecords();
     void guessesEncodingAndSeparator();
+    void readsSheets_data();
+    void readsSheets();
+    void peopleOfTheRecords_data();
+    void peopleOfTheRecords();
     void exportIsRfc4180();
     void roundTripKeepsEveryFieldAndLink();
     void formulasStayText();
@@ -230,6 +235,99 @@ void TestTableExchange::guessesEncodingAndSeparator() {
     QCOMPARE(utf8.records()[0].fields[0], QString::fromUtf8("José"));
 }
 
+namespace {
+// The text as a program that saves "Unicode text" writes it.
+QByteArray utf16(const QString& text, bool little, bool mark) {
+    QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder(text);
+}
+} // namespace
+
+void TestTableExchange::readsSheets_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("records"); // the header first, fields joined by |
+    using E = SeparatedText::Encoding;
+    // What spreadsheet and mail programs save as "Unicode text": tabs, CR LF, a cell with a tab between quotes.
+    const QString sheet = QString::fromUtf8("First Name\tLast Name\tNotes\r\nJürgen\tMüller\t\"a\tb\"\r\n"
+                                            "Zoë\tŁucja 😀\t\r\n");
+    const QStringList read{"First Name|Last Name|Notes", QString::fromUtf8("Jürgen|Müller|a\tb"),
+                           QString::fromUtf8("Zoë|Łucja 😀|")};
+    QTest::newRow("UTF-16 LE with its mark") << utf16(sheet, true, true) << int(E::Utf16Le) << "\t" << read;
+    QTest::newRow("UTF-16 BE with its mark") << utf16(sheet, false, true) << int(E::Utf16Be) << "\t" << read;
+    QTest::newRow("UTF-16 LE without a mark") << utf16(sheet, true, false) << int(E::Utf16Le) << "\t" << read;
+    QTest::newRow("UTF-16 BE without a mark") << utf16(sheet, false, false) << int(E::Utf16Be) << "\t" << read;
+    // Names in another script: the separators, line ends and digits still show the byte order.
+    const QString cyrillic = QString::fromUtf8("Имя;Фамилия;Телефон\r\nАнна;Ли;555\r\n");
+    QTest::newRow("UTF-16 LE, another script")
+        << utf16(cyrillic, true, false) << int(E::Utf16Le) << ";"
+        << QStringList{QString::fromUtf8("Имя|Фамилия|Телефон"), QString::fromUtf8("Анна|Ли|555")};
+    const QString japanese = QString::fromUtf8("名前\t電話\r\n山田\t太郎\r\n");
+    QTest::newRow("UTF-16 LE, a letter with a CR for its low byte")
+        << utf16(japanese, true, false) << int(E::Utf16Le) << "\t"
+        << QStringList{QString::fromUtf8("名前|電話"), QString::fromUtf8("山田|太郎")};
+    // A NUL here and there in a file of one byte a character is no UTF-16: it is left out.
+    QTest::newRow("stray NULs, code page 1252") << [] {
+        static const char bytes[] = "First\0 Name,Last Name\r\nJ\xFCrgen\0,M\0\xFCller\0\r\n\0";
+        return QByteArray(bytes, sizeof bytes - 1);
+    }() << int(E::Cp1252) << "," << QStringList{"First Name|Last Name", QString::fromUtf8("Jürgen|Müller")};
+    QTest::newRow("NULs at the end, UTF-8") << QByteArray("a,b\r\nZo\xC3\xAB,x\r\n") + QByteArray(4096, '\0')
+                                            << int(E::Utf8) << "," << QStringList{"a|b", QString::fromUtf8("Zoë|x")};
+    // Rows of blanks only above the header are no header, and an empty line tells no separator.
+    QTest::newRow("empty rows above the header")
+        << QByteArray("\r\n\t\t\r\n \t\t\r\nFirst Name\tLast Name\r\n\t\r\nAnn\tLee\r\n") << int(E::Utf8) << "\t"
+        << QStringList{"First Name|Last Name", "|", "Ann|Lee"};
+}
+
+// A file in UTF-16 is known by its mark or its NUL bytes, and reads as the program that wrote it meant it; so does
+// a sheet whose table begins further down.
+void TestTableExchange::readsSheets() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, separator);
+    QFETCH(QStringList, records);
+    const TableFile::Source s = TableFile::Source::of(bytes);
+    QCOMPARE(int(s.encoding), encoding);
+    QCOMPARE(s.separator, separator[0]);
+    QStringList got{s.header().join('|')};
+    for (const SeparatedText::Record& r : s.records())
+        got << r.fields.join('|');
+    QCOMPARE(got, records);
+}
+
+void TestTableExchange::peopleOfTheRecords_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("people"); // "line:first last|notes"
+    QTest::addColumn<int>("valuesToNotes");
+    // What spreadsheet programs write for an empty row: separators only, or blanks; nobody.
+    QTest::newRow("rows of separators only")
+        << "First Name,Last Name,Notes\r\nAnn,Lee,\r\n,,\r\n , ,\t\r\n\r\nBob,Ames,x\r\n,\r\n"
+        << QStringList{"2:Ann Lee|", "6:Bob Ames|x"} << 0;
+    QTest::newRow("tabs only") << "First Name\tLast Name\n\t\nAnn\tLee\n\t\t\t\n" << QStringList{"3:Ann Lee|"} << 0;
+    // A value beyond the columns of the header (an unquoted comma in a value shifts the rest) is kept in the notes.
+    QTest::newRow("values beyond the header") << "First Name,Last Name,Company\r\nAnn,Lee,Smith, Jones\r\n"
+                                              << QStringList{"2:Ann Lee|Column 4: Jones"} << 1;
+}
+
+void TestTableExchange::peopleOfTheRecords() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, people);
+    QFETCH(int, valuesToNotes);
+    const TableFile::Source s = TableFile::Source::of(text.toUtf8());
+    int toNotes = 0;
+    QStringList got;
+    for (const ExchangePerson& p : ColumnMapping::people(s.records(), s.header(), ColumnMapping::guess(s.header()))) {
+        got << QStringLiteral("%1:%2 %3|%4")
+                   .arg(p.line)
+                   .arg(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME), p.text(Col::NOTES));
+        toNotes += p.valuesToNotes;
+    }
+    QCOMPARE(got, people);
+    QCOMPARE(toNotes, valuesToNotes);
+}
+
 void TestTableExchange::exportIsRfc4180() {
     TempDataFile file;
     QVERIFY2(file.ok(), file.error());
@@ -316,8 +414,8 @@ void TestTableExchange::formulasStayText() {
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    for (const char* written : {",\"'=HYPERLINK(\"\"http://x\"\")\",", ",'+1 555 0100,", ",'-5,", ",'@SUM(1),", ",'\tTab,",
-                                ",\"'\rCR\",", ",'Tis,", ",''=1,", ",''',", ",',", ",a=1,"})
+    for (const char* written : {",\"'=HYPERLINK(\"\"http://x\"\")\",", ",'+1 555 0100,", ",'-5,", ",'@SUM(1),",
+                                ",'\tTab,", ",\"'\rCR\",", ",'Tis,", ",''=1,", ",''',", ",',", ",a=1,"})
         QVERIFY2(bytes.contains(written), written);
 
     TempDataFile target;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,6 +61,7 @@ class TestExchangeMenu : public QObject {
 private slots:
     void vcardOutAndInAgain();
     void spreadsheetThroughTheWindows();
+    void unicodeTextThroughTheWindow();
     void sameCardThriceAskedOnce();
     void ownFilesRefused();
     void longValuesAskedBeforeTheProgress();
@@ -150,6 +152,43 @@ void TestExchangeMenu::spreadsheetThroughTheWindows() {
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
     QCOMPARE(d.stored("SELECT count(*) FROM Data p JOIN Data r ON r.ID = p.REFERRED WHERE p.LAST_NAME = 'Bell' AND "
                       "r.LAST_NAME = 'Lee'"),
+             1);
+}
+
+// A sheet saved as "Unicode text" (UTF-16 with its mark, tabs, CR LF): the window guesses it and shows it as
+// written, a change of the encoding shows the file read otherwise, and the people come in as they were, without
+// the empty row a spreadsheet program writes.
+void TestExchangeMenu::unicodeTextThroughTheWindow() {
+    Desk d;
+    QVERIFY(d.open());
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("sheet.txt");
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QVERIFY(writeBytes(sheet, utf16(QString::fromUtf8("First Name\tLast Name\tE-mail Address\r\n"
+                                                      "Jürgen\tMüller\tj@example.com\r\n\t\t\r\nZoë\tŁucja\t\r\n"))));
+    ModalUser user;
+    QStringList shown;
+    user.onMap = [&](QDialog* w) {
+        auto* encoding = w->findChild<QComboBox*>("MapEncoding");
+        auto* table = w->findChild<QTableWidget*>("MapTable");
+        shown << encoding->currentText() << w->findChild<QComboBox*>("MapSeparator")->currentText()
+              << table->item(1, 0)->text() << w->findChild<QComboBox*>("MapColumn_1")->currentText();
+        encoding->setCurrentText("Windows (code page 1252)");
+        shown << table->horizontalHeaderItem(0)->text();
+        encoding->setCurrentText("Unicode text (UTF-16)");
+        shown << table->item(3, 1)->text(); // below the empty row
+        click(w, "MapOK");
+    };
+    d.dialogs.expectInput("Import from a spreadsheet", sheet);
+    d.w->findChild<QAction*>("mcsvimport")->trigger();
+    QVERIFY2(d.dialogs.allDone(), qPrintable(d.dialogs.report()));
+    // Read a byte at a time, the mark of the file is two letters of its first name.
+    QCOMPARE(shown, (QStringList{"Unicode text (UTF-16)", "Tab", QString::fromUtf8("Jürgen"), "Last name",
+                                 QString::fromUtf8("ÿþFirst Name"), QString::fromUtf8("Łucja")}));
+    QCOMPARE(d.dialogs.messages.last(), QString("2 people were added, 0 updated and 0 skipped."));
+    QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
+    QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE FIRST_NAME = 'Jürgen' AND LAST_NAME = 'Müller' AND "
+                      "E_MAIL = 'j@example.com'"),
              1);
 }
 

@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,11 +38,33 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 class TestExchangeOnScreen : public QObject {
     Q_OBJECT
 private slots:
+    void mappingAndDuplicate_data();
     void mappingAndDuplicate();
     void progressAndCancel();
 };
 
+void TestExchangeOnScreen::mappingAndDuplicate_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("encoding"); // as the mapping window shows it
+    QTest::addColumn<QString>("picture");
+    const QString sheet = QStringLiteral("Title,First Name,Last Name,Company,Job Title,Business Phone,Business City,"
+                                         "E-mail Address,Mobile Phone,Notes,Referred by\r\n"
+                                         "Ms,Ann,Lee,Lee & Co,Owner,555 123 4567,Boston,ann@example.com,555-0100,"
+                                         "\"Met at the fair, twice\",\r\n"
+                                         "Mr,Cy,Bell,Bell Works,Engineer,555-0111,Zürich,cy@example.com,,,Ann Lee\r\n");
+    QTest::newRow("comma-separated") << sheet.toUtf8() << "UTF-8"
+                                     << "map_columns";
+    // The same sheet as spreadsheet programs save "Unicode text": UTF-16 with its mark, tabs between the cells.
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("Unicode text") << QByteArray(utf16(QString(sheet).replace(',', '\t').replace("fair\t", "fair,")))
+                                  << "Unicode text (UTF-16)"
+                                  << "map_columns_utf16";
+}
+
 void TestExchangeOnScreen::mappingAndDuplicate() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, encoding);
+    QFETCH(QString, picture);
     Desk d;
     {
         DataConnection c = d.conn();
@@ -57,11 +80,7 @@ void TestExchangeOnScreen::mappingAndDuplicate() {
     QVERIFY(d.open());
     QTemporaryDir dir;
     const QString csv = dir.filePath("contacts.csv");
-    QVERIFY(writeBytes(csv, "Title,First Name,Last Name,Company,Job Title,Business Phone,Business City,E-mail "
-                            "Address,Mobile Phone,Notes,Referred by\r\n"
-                            "Ms,Ann,Lee,Lee & Co,Owner,555 123 4567,Boston,ann@example.com,555-0100,\"Met at the "
-                            "fair, twice\",\r\n"
-                            "Mr,Cy,Bell,Bell Works,Engineer,555-0111,Denver,cy@example.com,,,Ann Lee\r\n"));
+    QVERIFY(writeBytes(csv, file));
     QStringList seen;
     QTimer user;
     user.setInterval(50);
@@ -74,7 +93,8 @@ void TestExchangeOnScreen::mappingAndDuplicate() {
         QVERIFY(w->isActiveWindow() || QTest::qWaitForWindowActive(w));
         if (w->objectName() == QLatin1String("frmMapColumns")) {
             QVERIFY(w->findChild<QComboBox*>("MapColumn_0")->isVisible());
-            shot("map_columns");
+            QCOMPARE(w->findChild<QComboBox*>("MapEncoding")->currentText(), encoding);
+            shot(picture);
             w->findChild<QPushButton*>("MapOK")->click();
         } else if (w->objectName() == QLatin1String("frmDuplicate")) {
             shot("duplicate");
@@ -90,7 +110,7 @@ void TestExchangeOnScreen::mappingAndDuplicate() {
     QCOMPARE(seen, (QStringList{"frmMapColumns", "frmDuplicate"}));
     QCOMPARE(d.stored("SELECT count(*) FROM Data"), 2);
     QCOMPARE(d.stored("SELECT count(*) FROM Data WHERE CITY = 'Boston' AND PREFIX = 'Ms'"), 1);
-    shot("main_after_import");
+    shot(picture == QLatin1String("map_columns") ? QStringLiteral("main_after_import") : picture + "_main");
 }
 
 void TestExchangeOnScreen::progressAndCancel() {

@@ -149,13 +149,18 @@ std::vector<ExchangePerson> people(const QList<SeparatedText::Record>& records, 
     for (const ColumnChoice& c : choices)
         if (c.kind == Kind::Field)
             mapped |= columnBit(c.column);
+    const ColumnChoice toNotes{Kind::ToNotes, Col::ID};
     for (const SeparatedText::Record& r : records) {
+        // A row of separators only (what spreadsheet programs write for an empty row) is nobody.
+        if (SeparatedText::isBlank(r))
+            continue;
         ExchangePerson p;
         p.line = r.line;
         QStringList notes, extras;
-        for (qsizetype k = 0; k < r.fields.size() && k < choices.size(); ++k) {
+        for (qsizetype k = 0; k < r.fields.size(); ++k) {
             const QString& v = r.fields[k];
-            const ColumnChoice& c = choices[k];
+            // A value beyond the columns of the header has no choice: it goes into the notes, never lost.
+            const ColumnChoice& c = k < choices.size() ? choices[k] : toNotes;
             const QString label = k < header.size() ? header[k].trimmed() : QStringLiteral("Column %1").arg(k + 1);
             switch (c.kind) {
             case Kind::Field:

@@ -38,7 +38,8 @@ namespace ColumnMapping {
 QList<ColumnChoice> guess(const QStringList& header);
 
 // The people of the records that follow the header, each with the fields its columns map to (the first non-empty
-// value of a field wins, the others go into the notes), in file order.
+// value of a field wins, the others go into the notes; so do the values of a record beyond the columns of its
+// choices, by column number), in file order. A record whose every value is empty or blank is nobody.
 std::vector<ExchangePerson> people(const QList<SeparatedText::Record>& records, const QStringList& header,
                                    const QList<ColumnChoice>& choices);
 

@@ -23,6 +23,18 @@ bool formulaStart(QChar c) {
 bool markedAsText(QStringView v) {
     return v.size() >= 2 && v[0] == QLatin1Char('\'') && (formulaStart(v[1]) || v[1] == QLatin1Char('\''));
 }
+// The bytes without the byte-order mark of their encoding; UTF-16 in its UTF-8 form, held in converted. The
+// syntax of the file then stands in single bytes whatever its encoding.
+QByteArrayView asUtf8(QByteArrayView bytes, SeparatedText::Encoding encoding, QByteArray& converted) {
+    using SeparatedText::Encoding;
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+        CodePage::appendUtf16AsUtf8(converted, bytes,
+                                    encoding == Encoding::Utf16Le ? CodePage::Utf16::LittleEndian
+                                                                  : CodePage::Utf16::BigEndian);
+        bytes = converted;
+    }
+    return bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)) ? bytes.sliced(3) : bytes;
+}
 } // namespace
 
 namespace SeparatedText {
@@ -40,26 +52,38 @@ QString fromText(const QString& field) {
 Encoding guessEncoding(QByteArrayView bytes) {
     if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
         return Encoding::Utf8;
+    switch (CodePage::utf16Order(bytes)) {
+    case CodePage::Utf16::LittleEndian:
+        return Encoding::Utf16Le;
+    case CodePage::Utf16::BigEndian:
+        return Encoding::Utf16Be;
+    case CodePage::Utf16::None:
+        break;
+    }
     return CodePage::isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp1252;
 }
 
 QString decode(QByteArrayView bytes, Encoding encoding) {
-    if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
-        bytes = bytes.sliced(3);
-    if (encoding == Encoding::Utf8)
-        return QString::fromUtf8(bytes);
     QByteArray utf8;
-    CodePage::appendCp1252AsUtf8(utf8, bytes);
-    return QString::fromUtf8(utf8);
+    bytes = asUtf8(bytes, encoding, utf8);
+    if (encoding != Encoding::Cp1252)
+        return QString::fromUtf8(bytes);
+    QByteArray text;
+    CodePage::appendCp1252AsUtf8(text, bytes);
+    return QString::fromUtf8(text);
 }
 
 QChar guessSeparator(const QString& text) {
     int comma = 0, semicolon = 0, tab = 0;
-    bool quoted = false;
+    bool quoted = false, begun = false; // empty lines before the first record are none
     for (QChar c : text) {
+        const bool lineEnd = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        if (!begun && lineEnd)
+            continue;
+        begun = true;
         if (c == QLatin1Char('"'))
             quoted = !quoted;
-        else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
+        else if (!quoted && lineEnd)
             break;
         else if (!quoted)
             comma += c == QLatin1Char(','), semicolon += c == QLatin1Char(';'), tab += c == QLatin1Char('\t');
@@ -72,13 +96,18 @@ QChar guessSeparator(const QString& text) {
 }
 
 QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords, QStringList* problems) {
-    if (bytes.startsWith(QByteArrayView(CodePage::kUtf8Bom)))
-        bytes = bytes.sliced(3);
+    QByteArray data;
+    bytes = asUtf8(bytes, encoding, data);
+    if (encoding != Encoding::Cp1252)
+        encoding = Encoding::Utf8;
     // A NUL byte is nothing: none reaches a value.
-    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-    if (data.contains('\0')) {
+    if (bytes.contains('\0')) {
         data = bytes.toByteArray();
         data.removeIf([](char c) { return c == '\0'; });
+    } else if (data.isEmpty()) {
+        data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    } else {
+        data.remove(0, bytes.data() - data.constData()); // the converted bytes without their mark
     }
     const QByteArrayView all(data);
     const char separator = sep.toLatin1();
@@ -146,6 +175,11 @@ QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int ma
         out << r;
     }
     return out;
+}
+
+bool isBlank(const Record& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const QString& v) { return v.trimmed().isEmpty(); });
 }
 
 void appendRecord(QString& out, const QStringList& fields) {

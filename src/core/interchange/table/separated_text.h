@@ -12,15 +12,17 @@
 // written.
 namespace SeparatedText {
 
-enum class Encoding { Utf8, Cp1252 };
+// UTF-16 in either byte order is the "Unicode text" of spreadsheet and mail programs.
+enum class Encoding { Utf8, Cp1252, Utf16Le, Utf16Be };
 
-// UTF-8 when the bytes begin with its byte-order mark or are valid UTF-8 throughout; code page 1252 otherwise.
+// UTF-8 when the bytes begin with its byte-order mark; UTF-16 when they begin with its mark or show its NUL bytes
+// (CodePage::utf16Order); UTF-8 when they are valid UTF-8 throughout; code page 1252 otherwise.
 Encoding guessEncoding(QByteArrayView bytes);
 // The text of the bytes in that encoding, a byte-order mark left out.
 QString decode(QByteArrayView bytes, Encoding encoding);
 
-// The separator of the first record: whichever of comma, semicolon and tab comes most often outside quotes; a
-// comma when none does.
+// The separator of the first record (empty lines before it are none): whichever of comma, semicolon and tab comes
+// most often outside quotes; a comma when none does.
 QChar guessSeparator(const QString& text);
 
 struct Record {
@@ -38,6 +40,9 @@ struct Record {
 // maxRecords are read (0: all).
 QList<Record> records(QByteArrayView bytes, Encoding encoding, QChar sep, int maxRecords = 0,
                       QStringList* problems = nullptr);
+
+// Whether every field of the record is empty or blanks: what spreadsheet programs write for an empty row.
+bool isBlank(const Record& record);
 
 // A value a spreadsheet program would take for a formula (it begins with = + - @, a tab or a CR) written so that
 // the program keeps it as text: after an apostrophe; so is a value that begins with an apostrophe before one of

@@ -6,6 +6,8 @@
 #include "core/exchange/file_names.h"
 #include "core/interchange/people_out.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 namespace {
@@ -66,14 +68,31 @@ Source Source::of(const QByteArray& bytes) {
     return s;
 }
 
+QList<SeparatedText::Record> Source::fromHeader(int count, QStringList* problems) const {
+    QList<SeparatedText::Record> all;
+    QStringList told;
+    qsizetype blank = 0;
+    for (int wanted = count;;) {
+        told.clear();
+        all = SeparatedText::records(bytes, encoding, separator, wanted, &told);
+        blank = std::find_if_not(all.begin(), all.end(), SeparatedText::isBlank) - all.begin();
+        if (wanted == 0 || all.size() < wanted || all.size() - blank >= count)
+            break;
+        wanted = int(count + blank); // as many more as there were rows of blanks
+    }
+    all.remove(0, blank);
+    if (problems)
+        *problems << told;
+    return all;
+}
+
 QStringList Source::header() const {
-    const QList<SeparatedText::Record> first = SeparatedText::records(bytes, encoding, separator, 1);
+    const QList<SeparatedText::Record> first = fromHeader(1, nullptr);
     return first.isEmpty() ? QStringList() : first[0].fields;
 }
 
 QList<SeparatedText::Record> Source::records(int maxRecords, QStringList* problems) const {
-    QList<SeparatedText::Record> all =
-        SeparatedText::records(bytes, encoding, separator, maxRecords ? maxRecords + 1 : 0, problems);
+    QList<SeparatedText::Record> all = fromHeader(maxRecords ? maxRecords + 1 : 0, problems);
     if (!all.isEmpty())
         all.removeFirst();
     return all;

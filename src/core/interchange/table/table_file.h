@@ -31,9 +31,14 @@ struct Source {
     static Source open(const QString& path);
     static Source of(const QByteArray& bytes);
     // The header and the records after it (at most maxRecords of them, 0: all) in the current encoding and
-    // separator, with what did not read as expected (SeparatedText::records).
+    // separator, with what did not read as expected (SeparatedText::records). Rows of blanks only above the
+    // header (a sheet whose table begins further down) are none.
     QStringList header() const;
     QList<SeparatedText::Record> records(int maxRecords = 0, QStringList* problems = nullptr) const;
+
+private:
+    // The records from the header on, at most count of them (0: all).
+    QList<SeparatedText::Record> fromHeader(int count, QStringList* problems) const;
 };
 
 } // namespace TableFile
