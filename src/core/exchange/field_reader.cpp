@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/exchange/field_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QIODevice>
@@ -28,6 +29,10 @@ bool FieldReader::fill(qsizetype wanted) {
         m_buf.resize(old + kPiece);
         const qint64 n = m_in.read(m_buf.data() + old, kPiece);
         m_buf.resize(old + qMax<qint64>(n, 0));
+        if (m_nulsDropped && n > 0 && std::memchr(m_buf.constData() + old, '\0', static_cast<size_t>(n))) {
+            char* from = m_buf.data() + old;
+            m_buf.resize(std::remove(from, from + n, '\0') - m_buf.data());
+        }
         if (n < 0) {
             m_failed = true;
             m_deviceEnd = true;

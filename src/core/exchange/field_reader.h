@@ -60,6 +60,8 @@ public:
     // The byte between fields: ',' (the default), ';' or '\t'.
     void setSeparator(char separator) { m_separator = separator; }
     void setBlanks(Blanks b) { m_blanks = b; }
+    // Whether NUL bytes are left out as the device gives them, as if the file did not hold them (off unless set).
+    void setNulsDropped(bool dropped) { m_nulsDropped = dropped; }
     // The most bytes a field keeps (kMaxField unless set).
     void setMaxField(qsizetype bytes) { m_maxField = bytes; }
     qsizetype maxField() const { return m_maxField; }
@@ -107,6 +109,7 @@ private:
     bool m_unclosed = false;
     bool m_tooLong = false;
     bool m_last = false; // the field being read ends its record
+    bool m_nulsDropped = false;
     Quotes m_quotes = Quotes::Rfc4180;
     Blanks m_blanks = Blanks::Trimmed;
     char m_separator = ',';

@@ -24,6 +24,8 @@
 namespace {
 constexpr qint64 kShowEveryMs = 33; // about 30 times a second
 const QString kHeaderName = QStringLiteral("Import file header");
+// How much of the start tells a file in UTF-16.
+constexpr qint64 kUtf16Looked = 64 * 1024;
 
 enum class Encoding { Cp1252, Utf8 };
 
@@ -189,12 +191,20 @@ PeopleImport::Result PeopleImport::run(QIODevice* in) {
     if (!in) {
         // The file does not open: there is nothing to read, whatever the answer.
         result.aborted = abortAsked(0, QStringLiteral("The file could not be opened."));
+    } else if (CodePage::utf16Order(in->peek(kUtf16Looked)) != CodePage::Utf16::None) {
+        // Two bytes a character: read a byte at a time it would give people of garbage.
+        result.aborted = abortAsked(0, QStringLiteral("The file is Unicode text (UTF-16), which this import does not "
+                                                      "read. Save it as CSV in the program that wrote it, or bring "
+                                                      "it in with Import from a spreadsheet."));
     } else {
         const Encoding encoding = readingEncoding(*in);
         const qint64 size = in->isSequential() ? 0 : in->size();
         // Exported people take about 200 bytes each.
         BulkLoad bulk(m_conn, size / 200);
         FieldReader reader(*in);
+        // A NUL is no character anybody typed: the file reads as if it did not hold them (as one a crash left
+        // NULs at the end of).
+        reader.setNulsDropped(true);
         PersonStatements people(m_conn, PersonStatements::Stamps::Gathered);
         QByteArray field;
 

@@ -27,7 +27,9 @@ class QIODevice;
 // way leaves the data file as it was before the import. summary() is what the user is told at its end.
 //
 // The file is read as UTF-8 when it starts with a byte-order mark or is valid UTF-8 throughout, otherwise as code
-// page 1252. A file whose header is quoted throughout, as the export writes it, is read by the export's own rule
+// page 1252; NUL bytes are left out wherever they stand. A file in UTF-16 (the "Unicode text" of spreadsheet
+// programs), which a byte at a time would read as garbage, gets the error question and nobody is read from it.
+// A file whose header is quoted throughout, as the export writes it, is read by the export's own rule
 // (quotes inside values as they stand); any other, such as a spreadsheet's, by RFC 4180 (doubled quotes).
 class PeopleImport {
 public:

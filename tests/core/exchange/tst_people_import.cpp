@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -73,6 +74,8 @@ private slots:
     void progressAtMostThirtyTimesASecond();
     void encodings_data();
     void encodings();
+    void unicodeTextRefused_data();
+    void unicodeTextRefused();
     void badInput_data();
     void badInput();
     void fileNames();
@@ -123,6 +126,13 @@ void TestPeopleImport::layouts_data() {
         << QByteArray("FIRST,LAST,ORG,ADR,CTY,ST,ZIP,PH,FAX,HM,EMAIL,TITLE,NOTES\r\n"
                       "Ann,Lee,Acme\r\n1 Main St,Boston,MA,02134,1,2,3,a@b.c,Owner,Note\r\n")
         << QStringList{"~|Ann|Lee|~|Acme|1 Main St|Boston|MA|02134|1|2|3|a@b.c|Owner|~|Note"};
+    // A NUL is no character anybody typed: left out wherever it stands, also in the NULs a crash leaves at the end.
+    QByteArray nuls = fullLayoutFile({{"@", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "", "x"}});
+    nuls.replace("\"@\"", QByteArray("\"\0\"", 3))
+        .replace("Ann", QByteArray("A\0nn", 4))
+        .replace("\"PRE", QByteArray("\"P\0RE", 6));
+    QTest::newRow("NUL bytes left out") << nuls + QByteArray(4096, '\0')
+                                        << QStringList{"~|Ann|Lee|~|~|~|~|~|~|~|~|~|~|~|~|x"};
     QTest::newRow("notes with quotes and line breaks")
         << fullLayoutFile({{"", "Ann", "Lee", "", "", "", "", "", "", "", "", "", "", "",
                             "Goes by \"Chip\" at the office, ext. 719.\r\nHe said \"no\", then left."},
@@ -426,6 +436,39 @@ void TestPeopleImport::encodings() {
     const std::vector<PersonRecord> people = storedPeople(*m_conn);
     QCOMPARE(int(people.size()), 1);
     QCOMPARE(people[0].text(Col::FIRST_NAME), expected);
+}
+
+void TestPeopleImport::unicodeTextRefused_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("abort");
+    // The file the export writes, as a program that saves "Unicode text" would write it.
+    const QString text = QString::fromLatin1(
+        fullLayoutFile({{"", "J\xFCrgen", "M\xFCller", "", "", "", "", "", "", "", "", "", "", "", ""}}));
+    auto utf16 = [&](bool little, bool mark) {
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(text));
+    };
+    QTest::newRow("little-endian with its mark, Yes") << utf16(true, true) << true;
+    QTest::newRow("big-endian with its mark, No") << utf16(false, true) << false;
+    QTest::newRow("little-endian without a mark, No") << utf16(true, false) << false;
+}
+
+// A file in UTF-16 is no file of this import: read a byte at a time it would give people of garbage. It is refused
+// in the error question, and whatever the answer nobody is stored.
+void TestPeopleImport::unicodeTextRefused() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, abort);
+    ScriptedDialogs dialogs;
+    dialogs.expectYesNo("Error loading at Import file header" + kAbort +
+                            "\rThe file is Unicode text (UTF-16), which this import does not read.",
+                        abort);
+    const PeopleImport::Result r = importBytes(*m_conn, dialogs, file);
+    QVERIFY2(dialogs.allDone(), qPrintable(dialogs.report()));
+    QCOMPARE(int(dialogs.shown.size()), 1);
+    QCOMPARE(r.stored, 0);
+    QCOMPARE(r.aborted, abort);
+    QCOMPARE(shownPeople(*m_conn), QStringList{});
 }
 
 void TestPeopleImport::badInput_data() {
