@@ -7,6 +7,7 @@
 #include "core/interchange/vcard/vcard_reader.h"
 #include "core/interchange/vcard/vcard_writer.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Col)
@@ -165,6 +166,14 @@ void TestVCardFormat::readsPublishedCards_data() {
                                     "Language: en\nPosition (work): geo:46.772673,-71.282945\nTime zone: -0500\n"
                                     "Web (home): http://nomis80.org")}}
         << 10;
+    // As a program that saves "Unicode text" writes it, with the mark of its byte order or without.
+    for (bool little : {true, false}) {
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               little ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        QTest::addRow("RFC 2426 second example, UTF-16 %s", little ? "LE with its mark" : "BE without a mark")
+            << QByteArray(encoder(QString::fromUtf8(kRfc2426))) << 1
+            << Fields{{Col::FIRST_NAME, "Tim"}, {Col::LAST_NAME, "Howes"}, {Col::E_MAIL, "howes@netscape.com"}} << 1;
+    }
     QTest::newRow("RFC 2426 first example, no N")
         << QByteArray(kRfc2426) << 0
         << Fields{{Col::FIRST_NAME, "Frank"},
@@ -296,6 +305,11 @@ void TestVCardFormat::brokenCards_data() {
                                                               "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ames;Bob\r\n"
                                                               "END:VCARD\r\n")
                                                 << 2 << 0;
+    // A card a program left empty gives nobody.
+    QTest::newRow("empty cards") << QByteArray(
+                                        "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\n"
+                                        "N:;;;;\r\nFN: \r\nREV:20240101T000000Z\r\nEND:VCARD\r\n")
+                                 << 0 << 0;
     QTest::newRow("cp1252 file, BOM-less") << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xFCller;J\xFCrgen\r\n"
                                                          "END:VCARD\r\n")
                                            << 1 << 0;

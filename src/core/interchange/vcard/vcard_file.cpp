@@ -2,6 +2,7 @@
 #include "core/interchange/vcard/vcard_file.h"
 
 #include "core/db/data_error.h"
+#include "core/exchange/code_page.h"
 #include "core/exchange/file_names.h"
 #include "core/interchange/people_out.h"
 #include "core/interchange/vcard/vcard_reader.h"
@@ -19,10 +20,21 @@ constexpr qint64 kLargestFile = qint64(1) << 30;
 constexpr qsizetype kPieceBytes = 512 * 1024;
 constexpr int kMostThreads = 8;
 
+// A card that gives nobody: no value of a field, no identity, no referrer (a program's card left empty).
+bool givesNothing(const ExchangePerson& p) {
+    for (int c = int(Col::PREFIX); c <= int(Col::NOTES); ++c)
+        if (columnInfo(Col(c)).text && !p.text(Col(c)).trimmed().isEmpty())
+            return false;
+    return p.uid.isEmpty() && p.referrerUid.isEmpty() && p.referrerName.isEmpty();
+}
+
 VCardFile::Read readPiece(const VCardReader::Piece& piece, bool* inCard = nullptr) {
     VCardFile::Read r;
-    const VCardReader::Result result =
-        VCardReader::read(piece, [&r](VCard&& card) { r.people.push_back(VCardMapping::read(card)); });
+    const VCardReader::Result result = VCardReader::read(piece, [&r](VCard&& card) {
+        ExchangePerson person = VCardMapping::read(card);
+        if (!givesNothing(person))
+            r.people.push_back(std::move(person));
+    });
     r.problems = result.problems;
     if (inCard)
         *inCard = result.inCard;
@@ -43,6 +55,12 @@ int writeFile(const QString& dataFile, const QString& pattern, const QString& ta
 }
 
 Read readBytes(QByteArrayView bytes) {
+    // A file saved as "Unicode text" is read in its UTF-8 form.
+    QByteArray utf8;
+    if (const CodePage::Utf16 order = CodePage::utf16Order(bytes); order != CodePage::Utf16::None) {
+        CodePage::appendUtf16AsUtf8(utf8, bytes, order);
+        bytes = utf8;
+    }
     // The cards are independent of each other: a large file is read and mapped in pieces, each on a thread of its
     // own, and the pieces joined in file order.
     const int threads = int(std::min<qsizetype>({qsizetype(std::max(1u, std::thread::hardware_concurrency())),

@@ -18,8 +18,9 @@ namespace VCardFile {
 // Returns the number of people written. Throws DataError in plain words.
 int writeFile(const QString& dataFile, const QString& pattern, const QString& target, VCardMapping::Version version);
 
-// The people of a vCard file, in file order, and what could not be read. Throws DataError when the file does not
-// open or is too large.
+// The people of a vCard file, in file order, and what could not be read. A file in UTF-16 (by its byte-order mark
+// or its NUL bytes) is read as its text; a card that gives no value, no UID and no referrer is nobody. Throws DataError
+// when the file does not open or is too large.
 struct Read {
     std::vector<ExchangePerson> people;
     QStringList problems;
