@@ -23,6 +23,12 @@ void ClickLabel::setBackColor(const QColor& colour) {
     setPalette(pal);
 }
 
+void ClickLabel::setBorderColor(const QColor& colour) {
+    m_border = colour;
+    setContentsMargins(1, 1, 1, 1);
+    update();
+}
+
 void ClickLabel::click() {
     emit pressed();
     emit clicked();
@@ -63,6 +69,11 @@ void ClickLabel::keyPressEvent(QKeyEvent* e) {
 
 void ClickLabel::paintEvent(QPaintEvent* e) {
     QLabel::paintEvent(e);
+    if (m_border.isValid()) {
+        QPainter p(this);
+        p.setPen(m_border);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     if (!hasFocus())
         return;
     // A dotted frame inside the edge, whichever way the focus came (styles draw theirs only after a Tab).

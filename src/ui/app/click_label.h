@@ -17,6 +17,8 @@ public:
     // What a click does, for those who press it without a mouse (an assistive tool's press action).
     void click();
     void setBackColor(const QColor& colour);
+    // A flat border of one pixel in this colour around the label, the text inside it; none unless set.
+    void setBorderColor(const QColor& colour);
 
 signals:
     // Mouse button pressed on the label (the letter bar acts on this).
@@ -32,4 +34,5 @@ protected:
 
 private:
     bool m_down = false;
+    QColor m_border;
 };

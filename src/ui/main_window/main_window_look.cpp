@@ -33,6 +33,11 @@ void setColour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 } // namespace
 
 std::array<ClickLabel*, 26> buildLetterBar(QWidget* client) {
+    // White on dark grey with a single flat black border. One palette for all 26: a style sheet of each letter's
+    // own would cost the start some milliseconds.
+    QPalette look = client->palette();
+    look.setColor(QPalette::Window, QColor(128, 128, 128));
+    look.setColor(QPalette::WindowText, Qt::white);
     std::array<ClickLabel*, 26> letters{};
     for (int i = 0; i < 26; ++i) {
         auto* j = new ClickLabel(client);
@@ -42,9 +47,8 @@ std::array<ClickLabel*, 26> buildLetterBar(QWidget* client) {
         j->setGeometry(px(960 + 240 * i), px(5040), px(255), px(255));
         j->setFont(classicFont(9.75, true));
         j->setFocusPolicy(Qt::NoFocus);
-        // White on dark grey with a single flat black border.
-        j->setStyleSheet(QStringLiteral("ClickLabel { color: white; background-color: rgb(128,128,128); "
-                                        "border: 1px solid black; }"));
+        j->setPalette(look);
+        j->setBorderColor(Qt::black);
         letters[i] = j;
     }
     return letters;
