@@ -3,6 +3,7 @@
 
 #include "core/text/folding.h"
 
+#include <algorithm>
 #include <utility>
 
 QChar likeFold(QChar c) {
@@ -160,6 +161,12 @@ LikePattern::LiteralRuns LikePattern::literalRuns() const {
     if (!run.isEmpty())
         out.runs.push_back(run);
     return out;
+}
+
+bool LikePattern::isPrefix() const {
+    if (m_tokens.size() < 2 || m_tokens.back().kind != Token::AnyRun)
+        return false;
+    return std::all_of(m_tokens.begin(), m_tokens.end() - 1, [](const Token& t) { return t.kind == Token::Literal; });
 }
 
 bool likeMatch(const QString& text, const QString& pattern) {

@@ -28,6 +28,9 @@ public:
         bool anchored = false;
     };
     LiteralRuns literalRuns() const;
+    // The pattern is plain characters and one * after them, nothing else: a text matches it exactly when the
+    // text, folded as the pattern's letters fold it, starts with its one literal run.
+    bool isPrefix() const;
 
 private:
     struct Token {

@@ -35,12 +35,18 @@ std::vector<FinderHit> finderHits(PeopleIndex& index, const QString& P) {
         literals.anchored ? std::u16string_view(reinterpret_cast<const char16_t*>(literals.runs.front().utf16()),
                                                 literals.runs.front().size())
                           : std::u16string_view();
+    // The copy's folded texts are folded as the pattern folds letter case: for a pattern that is its first run
+    // and a * (the search text as typed, mostly), a column that starts with the run matches, and the pattern
+    // itself need not be tried.
+    const bool startDecides = literals.anchored && like.isPrefix();
     const auto matches = [&](const PeopleIndex::Person& p) {
         for (int c : kFinderColumns) {
             if (p.isNull(c))
                 continue;
             const std::u16string_view folded = index.folded(p, c);
-            if (folded.substr(0, start.size()) == start && like.matches(index.text(p, c)))
+            if (!start.empty() && (folded.empty() || folded.front() != start.front()))
+                continue;
+            if (folded.substr(0, start.size()) == start && (startDecides || like.matches(index.text(p, c))))
                 return true;
         }
         return false;

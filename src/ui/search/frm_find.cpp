@@ -25,6 +25,8 @@
 
 namespace {
 const QColor kLightGrey(192, 192, 192);
+// Far more than a screen of lines, and few enough to be laid out in a fraction of a millisecond.
+constexpr int kLinesLaidOutAtOnce = 1000;
 
 bool isEnter(const QEvent* e) {
     if (e->type() != QEvent::KeyPress)
@@ -60,6 +62,10 @@ frmFind::frmFind(AppContext& app, std::shared_ptr<PeopleIndex> people, const QPi
     listFont.setPointSizeF(9);
     listFont.setBold(false); // not the window's bold
     ui->DBList1->setFont(listFont);
+    // The lines on screen are laid out at once and the rest in batches while the program waits for the user:
+    // laying out all 32,767 lines before the first paint took most of the time of a new list.
+    ui->DBList1->setLayoutMode(QListView::Batched);
+    ui->DBList1->setBatchSize(kLinesLaidOutAtOnce);
     m_list = new FinderList(m_people, this);
     // The list of everybody is made when it is first shown or asked for: at start-up the window is made hidden,
     // and reading the people then would only make the user wait for the main window.
