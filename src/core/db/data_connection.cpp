@@ -184,6 +184,10 @@ qint64 DataConnection::dataVersion() {
     }
 }
 
+void DataConnection::releaseCache() {
+    sqlite3_db_release_memory(m_db->getHandle());
+}
+
 std::optional<std::vector<qint64>> DataConnection::rowsChangedSince(qint64 n) const {
     if (n < m_changes.first || n > rowChanges())
         return std::nullopt;

@@ -56,6 +56,10 @@ public:
     // (this connection's own writes leave it alone). Throws DataError.
     qint64 dataVersion();
 
+    // Gives back the memory of the file's pages this connection keeps but is not using; they are read from the
+    // file again when next needed (the system keeps the file's recent pages in memory anyway).
+    void releaseCache();
+
     // The IDs of table Data's rows written through this connection (added, changed or removed, whichever row set
     // or statement did it), so that a copy kept in memory can follow them; other connections' changes show in
     // dataVersion() instead. rowChanges() is a running count of such writes; rowsChangedSince(n) gives the IDs

@@ -4,11 +4,14 @@
 #include "ui_frm_splash.h"
 
 #include "core/app/dialogs.h"
+#include "core/app/freed_memory.h"
 #include "core/app/maker_info.h"
 #include "core/app/paths.h"
 #include "core/app/program_folder.h"
 #include "core/data_file/relocation/start_during_move.h"
+#include "core/db/data_connection.h"
 #include "core/printing/print_job_files.h"
+#include "core/records/record_source.h"
 #include "ui/app/app_context.h"
 #include "ui/app/busy_pointer.h"
 #include "ui/app/program_end.h"
@@ -143,6 +146,12 @@ void frmSplash::showWindows(AppContext& app, AppWindows& windows, const std::fun
     report(100);
     app.settings.PendingPersonID = -1;
     app.settings.PendingKeyword.clear();
+    // What the load read and no longer needs goes back to the system before the program waits for the user: the
+    // data file's pages its connection kept (read again from the file when needed) and the memory freed while
+    // the lists were made.
+    if (const std::shared_ptr<DataConnection> conn = windows.main()->Data1().connection())
+        conn->releaseCache();
+    giveBackFreedMemory();
     windows.main()->show();
 }
 
