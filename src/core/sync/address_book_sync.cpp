@@ -87,8 +87,7 @@ public:
                     "?6) ON CONFLICT (UID) DO UPDATE SET HREF = ?2, ETAG = ?3, DIGEST = ?4, REFERRER = ?5, "
                     "FIELDS = ?6"),
           m_drop(db, "DELETE FROM SyncState WHERE UID = ?"),
-          m_keep(db, "INSERT INTO SyncKept (UID, PROPS) VALUES (?1, ?2) ON CONFLICT (UID) DO UPDATE SET PROPS = ?2"),
-          m_forget(db, "DELETE FROM SyncKept WHERE UID = ?") {}
+          m_keep(db, "INSERT INTO SyncKept (UID, PROPS) VALUES (?1, ?2) ON CONFLICT (UID) DO UPDATE SET PROPS = ?2") {}
     void put(const QString& uid, const QString& href, const QString& etag, const SyncFields& fields) {
         m_put.reset();
         m_put.bind(1, text(uid));
@@ -99,20 +98,15 @@ public:
         m_put.bind(6, fields.toJson().toStdString());
         m_put.exec();
     }
+    // Written also when nothing is kept: a card without a row is one whose properties are not known here.
     void keep(const QString& uid, const KeptProperties& kept) {
-        if (kept.isEmpty()) {
-            run(m_forget, uid);
-            return;
-        }
         m_keep.reset();
         m_keep.bind(1, text(uid));
         m_keep.bind(2, kept.toJson().toStdString());
         m_keep.exec();
     }
-    void drop(const QString& uid) {
-        run(m_drop, uid);
-        run(m_forget, uid);
-    }
+    // What the card kept stays with the person while it is in the bin, for a card sent anew at a put back.
+    void drop(const QString& uid) { run(m_drop, uid); }
 
 private:
     static void run(SQLite::Statement& q, const QString& uid) {
@@ -123,7 +117,6 @@ private:
     SQLite::Statement m_put;
     SQLite::Statement m_drop;
     SQLite::Statement m_keep;
-    SQLite::Statement m_forget;
 };
 
 // One column of the rows of a table of the state for some UIDs, read in one query (the UIDs bound as one JSON
@@ -255,6 +248,30 @@ meetCards(const std::vector<std::pair<qint64, PersonRecord>>& rows, const std::u
     return key;
 }
 
+struct ReadCard {
+    ExchangePerson person;
+    KeptProperties kept; // what of it has no field
+};
+// A card from the server, read with its binary values (a photo): what has no field is kept to be written back.
+std::optional<ReadCard> readCard(const QByteArray& data) {
+    const VCardReader::Result read = VCardReader::read(data, {}, true);
+    if (read.cards.isEmpty())
+        return std::nullopt;
+    QList<VCardMapping::Unmapped> unmapped;
+    ExchangePerson person = VCardMapping::read(read.cards.first(), &unmapped);
+    return ReadCard{std::move(person), KeptProperties::of(read.cards.first(), unmapped)};
+}
+
+// Drops what the cards of people no longer here kept: neither in the roster nor in the bin, nor with a card the
+// state still names.
+void dropKeptOfNobody(SQLite::Database& db) {
+    const std::string inBin =
+        db.tableExists("RemovedPerson") ? " OR u.ID IN (SELECT ID FROM RemovedPerson WHERE ID IS NOT NULL)" : "";
+    db.exec("DELETE FROM SyncKept WHERE UID NOT IN (SELECT UID FROM SyncState) AND UID NOT IN (SELECT u.UID FROM "
+            "PersonUID u WHERE u.ID IN (SELECT ID FROM Data)" +
+            inBin + ")");
+}
+
 // Whether a few of the cards the state names and the listing does not mention, chosen at random, are on the
 // server still.
 bool sampleStillThere(CardDavClient& client, const QHash<QString, StateRow>& state,
@@ -359,6 +376,7 @@ void AddressBookSync::sync(SyncReport& report) {
             }
         }
     }
+    dropKeptOfNobody(db);
 
     Work work{db, uids, people, client, book.syncCollection, token, std::nullopt, known ? QString() : url};
     const Pass first = pass(work, report, nullptr);
@@ -477,21 +495,19 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         };
         std::vector<Fetched> cards;
         for (const CardDavClient::Card& c : client.multiget(fetch)) {
-            // With its binary values (a photo): what has no field is kept to be written back.
-            const VCardReader::Result read = VCardReader::read(c.data, {}, true);
-            if (read.cards.isEmpty())
+            std::optional<ReadCard> read = readCard(c.data);
+            if (!read)
                 continue;
-            QList<VCardMapping::Unmapped> unmapped;
-            const ExchangePerson p = VCardMapping::read(read.cards.first(), &unmapped);
+            const ExchangePerson& p = read->person;
             QString uid = p.uid.isEmpty() ? c.href : p.uid;
             // A card at an address the state knows keeps the identity it had there, unless its own is known
             // there too.
             if (const auto known = uidOfHref.constFind(c.href);
                 known != uidOfHref.constEnd() && *known != uid && state.value(uid).href != c.href)
                 uid = *known;
-            cards.push_back({{c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted(),
-                              KeptProperties::of(read.cards.first(), unmapped)},
-                             uid});
+            cards.push_back(
+                {{c.href, c.etag, SyncFields::fromRecord(p.record, p.referrerUid).fitted(), std::move(read->kept)},
+                 uid});
         }
         // Two cards with one UID (another program wrote them so): the one the state knows under it, else the first
         // by address, keeps it; the other is a person of its own here, with an identity of its own.
@@ -802,16 +818,48 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
     // follows in short transactions: none is held open while the server works, so a save in the window never
     // waits long for the sync.
     std::vector<const Item*> outgoing;
-    QStringList keptInFile; // whose cards were not read this time: what they keep is in the file
+    QStringList keptInFile; // whose cards were not read this time (or are sent anew): what they keep is in the file
     for (const Item& item : items) {
         if (item.uid.isEmpty() || !(item.d.send || item.d.kind == Kind::DeleteThere))
             continue;
         outgoing.push_back(&item);
-        if (item.d.kind != Kind::DeleteThere && !remote.contains(item.uid) && state.contains(item.uid))
+        if (item.d.kind != Kind::DeleteThere && !remote.contains(item.uid))
             keptInFile << item.uid;
     }
-    const QHash<QString, QByteArray> keptThere =
-        columnFor(db, "SELECT UID, PROPS FROM SyncKept WHERE UID IN (SELECT value FROM json_each(?))", keptInFile);
+    QHash<QString, KeptProperties> keptThere;
+    {
+        // A card on the server whose row does not read (a file synced before the rows were kept, a row a repair
+        // dropped, one another program edited) is read before it is written over, so nothing it holds is lost;
+        // one found changed (or gone) meanwhile is read and decided again, as a write over it would find.
+        QHash<QString, QString> toRead; // href, UID
+        const QHash<QString, QByteArray> rows =
+            columnFor(db, "SELECT UID, PROPS FROM SyncKept WHERE UID IN (SELECT value FROM json_each(?))", keptInFile);
+        for (const Item* item : outgoing) {
+            if (item->d.kind == Kind::DeleteThere || remote.contains(item->uid))
+                continue;
+            const auto row = rows.constFind(item->uid);
+            if (std::optional<KeptProperties> kept =
+                    row != rows.constEnd() ? KeptProperties::fromJson(*row) : std::nullopt) {
+                keptThere.insert(item->uid, std::move(*kept));
+            } else if (const auto st = state.constFind(item->uid); st != state.constEnd() && !item->d.newThere) {
+                toRead.insert(st->href, item->uid);
+            }
+        }
+        if (!toRead.isEmpty()) {
+            for (const CardDavClient::Card& c : client.multiget(toRead.keys())) {
+                const auto uid = toRead.constFind(c.href);
+                if (uid == toRead.constEnd() || c.etag.isEmpty() || c.etag != state.value(*uid).etag)
+                    continue;
+                if (std::optional<ReadCard> read = readCard(c.data)) {
+                    keptThere.insert(*uid, std::move(read->kept));
+                    toRead.erase(uid);
+                }
+            }
+            const QSet<QString> waiting(toRead.cbegin(), toRead.cend());
+            std::erase_if(outgoing, [&waiting](const Item* item) { return waiting.contains(item->uid); });
+            out.changed << toRead.keys();
+        }
+    }
     {
         StateWriter states(db);
         struct Answered {
@@ -867,8 +915,7 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             } else {
                 w.href = client.hrefFor(cardName(item.uid));
             }
-            const KeptProperties kept =
-                rem != remote.constEnd() ? rem->kept : KeptProperties::fromJson(keptThere.value(item.uid));
+            const KeptProperties kept = rem != remote.constEnd() ? rem->kept : keptThere.value(item.uid);
             KeptProperties& back = goingBack[static_cast<std::size_t>(w.tag)];
             PersonRecord r = item.d.result.toRecord();
             const QString note = kept.noteFor(r.text(Col::NOTES), &back);

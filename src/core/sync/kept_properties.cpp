@@ -45,6 +45,66 @@ const QRegularExpression& lineBreak() {
     static const QRegularExpression re(QStringLiteral("\r\n|\r|\n"));
     return re;
 }
+
+// The properties a card written here takes from the person's fields and its own bookkeeping, each once; a kept
+// one of these would give the card a second name or identity. (A second telephone, e-mail, address or title is
+// the card's own beyond the fields, and goes back.)
+bool ownedByFields(const QString& name, const QString& params) {
+    static const QStringList owned = {
+        QStringLiteral("BEGIN"),  QStringLiteral("END"),   QStringLiteral("VERSION"),
+        QStringLiteral("PRODID"), QStringLiteral("REV"),   QStringLiteral("UID"),
+        QStringLiteral("FN"),     QStringLiteral("N"),     QStringLiteral("ORG"),
+        QStringLiteral("NOTE"),   QStringLiteral("AGENT"), QStringLiteral("X-ZINDO-REFERRED-BY"),
+    };
+    if (owned.contains(name, Qt::CaseInsensitive))
+        return true;
+    return name.compare(QLatin1String("RELATED"), Qt::CaseInsensitive) == 0 &&
+           params.contains(VCardMapping::kReferralType, Qt::CaseInsensitive);
+}
+
+// Parameters as a card's line holds them: each after a semicolon, a quoted value closed, no colon outside quotes
+// (it would begin the value), no line break.
+bool wellFormedParams(const QString& params) {
+    if (params.isEmpty())
+        return true;
+    if (!params.startsWith(QLatin1Char(';')))
+        return false;
+    bool quoted = false;
+    for (QChar c : params) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            return false;
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(':') && !quoted)
+            return false;
+    }
+    return !quoted;
+}
+
+// The part of a note line before its value ("Birthday: "); empty when it has none.
+QString labelOf(const QString& note) {
+    const qsizetype at = note.indexOf(QStringLiteral(": "));
+    return at > 0 ? note.left(at + 2) : QString();
+}
+
+// Whether the value a kept property's note line shows is the property's own as plain text (after "tel:" for a
+// telephone written as an address), so a corrected one can take its place: what comes before it in the value.
+std::optional<QString> shownPrefix(const KeptProperties::Property& p) {
+    const QString shown = p.note.mid(labelOf(p.note).size());
+    if (shown.isEmpty() || !p.value.endsWith(shown))
+        return std::nullopt;
+    const QString prefix = p.value.left(p.value.size() - shown.size());
+    if (!prefix.isEmpty() && prefix.compare(QLatin1String("tel:"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return prefix;
+}
+
+// A value a corrected line can give as it is: one the card holds as plain text, without the characters that
+// would need escaping or split it into parts.
+bool plainValue(const QString& v) {
+    static const QRegularExpression special(QStringLiteral("[\\\\,;]"));
+    return !v.contains(special);
+}
 } // namespace
 
 KeptProperties KeptProperties::of(const VCard& card, const QList<VCardMapping::Unmapped>& unmapped) {
@@ -70,22 +130,51 @@ QString KeptProperties::noteFor(const QString& notes, KeptProperties* written) c
     written->version = version;
     written->properties.clear();
     // The lines were added after the card's own note: each is looked for from the end.
-    std::vector<bool> goes(static_cast<std::size_t>(properties.size()), false);
+    std::vector<std::optional<Property>> goes(static_cast<std::size_t>(properties.size()));
     for (qsizetype i = properties.size() - 1; i >= 0; --i) {
         const Property& p = properties[i];
         if (p.note.isEmpty()) {
-            goes[static_cast<std::size_t>(i)] = true;
+            goes[static_cast<std::size_t>(i)] = p;
             continue;
         }
         const qsizetype at = lines.lastIndexOf(p.note);
         if (at >= 0) {
             lines.removeAt(at);
-            goes[static_cast<std::size_t>(i)] = true;
+            goes[static_cast<std::size_t>(i)] = p;
         }
     }
-    for (qsizetype i = 0; i < properties.size(); ++i)
-        if (goes[static_cast<std::size_t>(i)])
-            written->properties.append(properties[i]);
+    // The lines the user corrected after their label: the value a plain one says goes back; another stays as
+    // it was, its corrected line in the note beside it. A line whose value was cleared takes its property away.
+    for (qsizetype i = properties.size() - 1; i >= 0; --i) {
+        const Property& p = properties[i];
+        if (goes[static_cast<std::size_t>(i)] || p.note.isEmpty())
+            continue;
+        const QString label = labelOf(p.note);
+        qsizetype at = -1;
+        for (qsizetype k = lines.size() - 1; k >= 0 && !label.isEmpty(); --k)
+            if (lines[k].startsWith(label) || lines[k] == label.trimmed()) {
+                at = k;
+                break;
+            }
+        if (at < 0)
+            continue;
+        const QString corrected = lines[at].mid(label.size()).trimmed();
+        const std::optional<QString> prefix = shownPrefix(p);
+        if (corrected.isEmpty()) {
+            lines.removeAt(at);
+        } else if (prefix && plainValue(corrected) && plainValue(p.value.mid(prefix->size()))) {
+            Property now = p;
+            now.value = *prefix + corrected;
+            now.note = label + corrected;
+            lines.removeAt(at);
+            goes[static_cast<std::size_t>(i)] = now;
+        } else {
+            goes[static_cast<std::size_t>(i)] = p;
+        }
+    }
+    for (const std::optional<Property>& p : goes)
+        if (p)
+            written->properties.append(*p);
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -95,8 +184,6 @@ void KeptProperties::write(VCardWriter& out) const {
 }
 
 QByteArray KeptProperties::toJson() const {
-    if (properties.isEmpty())
-        return {};
     QJsonArray list;
     for (const Property& p : properties)
         list.append(QJsonObject{{QStringLiteral("name"), p.name},
@@ -110,21 +197,41 @@ QByteArray KeptProperties::toJson() const {
         .toJson(QJsonDocument::Compact);
 }
 
-KeptProperties KeptProperties::fromJson(const QByteArray& json) {
+std::optional<KeptProperties> KeptProperties::fromJson(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QJsonValue list = o.value(QStringLiteral("properties"));
+    const QString v = o.value(QStringLiteral("version")).toString();
+    if (!list.isArray() || (v != QLatin1String("4.0") && v != QLatin1String("3.0")))
+        return std::nullopt;
     KeptProperties kept;
-    if (json.isEmpty())
-        return kept;
-    const QJsonObject o = QJsonDocument::fromJson(json).object();
-    kept.version = o.value(QStringLiteral("version")).toString() == QLatin1String("4.0") ? VCardMapping::Version::V4
-                                                                                         : VCardMapping::Version::V3;
-    for (const QJsonValue& v : o.value(QStringLiteral("properties")).toArray()) {
-        const QJsonObject p = v.toObject();
-        const QString name = p.value(QStringLiteral("name")).toString();
-        if (name.isEmpty())
-            continue;
-        kept.properties.append({name, p.value(QStringLiteral("params")).toString(),
-                                p.value(QStringLiteral("value")).toString(),
-                                p.value(QStringLiteral("note")).toString()});
+    kept.version = v == QLatin1String("4.0") ? VCardMapping::Version::V4 : VCardMapping::Version::V3;
+    for (const QJsonValue& each : list.toArray()) {
+        const QJsonObject p = each.toObject();
+        const auto field = [&p](const char* name) -> std::optional<QString> {
+            const QJsonValue f = p.value(QLatin1String(name));
+            if (!f.isString())
+                return std::nullopt;
+            return f.toString();
+        };
+        const auto name = field("name"), params = field("params"), value = field("value"), note = field("note");
+        if (!name || !params || !value || !note)
+            return std::nullopt;
+        Property read{*name, *params, *value, *note};
+        if (!writable(read))
+            return std::nullopt;
+        kept.properties.append(std::move(read));
     }
     return kept;
+}
+
+bool KeptProperties::writable(const Property& p) {
+    static const QRegularExpression name(QStringLiteral("^(?:[A-Za-z0-9-]+\\.)?([A-Za-z0-9-]+)$"));
+    const QRegularExpressionMatch m = name.match(p.name);
+    if (!m.hasMatch() || ownedByFields(m.captured(1), p.params) || !wellFormedParams(p.params))
+        return false;
+    return !p.value.contains(QLatin1Char('\r')) && !p.value.contains(QLatin1Char('\n'));
 }

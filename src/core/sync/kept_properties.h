@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include "core/interchange/vcard/vcard_mapping.h"
 
 class VCardWriter;
@@ -15,7 +17,10 @@ class VCardWriter;
 //
 // The notes show most of these as one line each ("Birthday: 1980-04-02"); a line that still stands in the notes
 // is taken out of the note written back, as its property says it, so nothing comes back twice. A line the user
-// removed or changed takes its property with it: the notes say what stands.
+// removed takes its property with it: the notes say what stands. A line the user corrected after its label
+// ("Birthday: 1981-04-02") gives its property the corrected value where the value is plain text; where it is not
+// (an address of several parts), the property stays as it was and the corrected line stays in the note, so
+// nothing the card held goes without the user's word.
 struct KeptProperties {
     struct Property {
         QString name;   // with its group: "item1.TEL"
@@ -38,7 +43,12 @@ struct KeptProperties {
     // Writes the properties into a card being written.
     void write(VCardWriter& out) const;
 
-    // The text kept in the data file (JSON) and back; an empty or unreadable text gives none.
+    // The text kept in the data file (JSON), written also when nothing is kept (so a row tells "nothing" from
+    // "not known"), and back: none when the text does not read or holds a property no card read here could give
+    // (one the person's fields write, a name or parameters that would end the property early, a line break).
     QByteArray toJson() const;
-    static KeptProperties fromJson(const QByteArray& json);
+    static std::optional<KeptProperties> fromJson(const QByteArray& json);
+    // Whether a property can go back on a card as it is: a name of letters, digits and hyphens (with a group),
+    // none of those the fields write, parameters that end where they began, and a value of one line.
+    static bool writable(const Property& p);
 };

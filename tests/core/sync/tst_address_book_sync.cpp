@@ -144,6 +144,10 @@ private slots:
     void propertiesWithoutFieldTravelBack();
     void notesDecideWhatGoesBack_data();
     void notesDecideWhatGoesBack();
+    void unreadableKeptRowReadsTheCard_data();
+    void unreadableKeptRowReadsTheCard();
+    void keptStaysWithPersonInBin_data();
+    void keptStaysWithPersonInBin();
     void personOnScreenWaits();
     void problemsAreTold_data();
     void problemsAreTold();
@@ -395,6 +399,24 @@ const QString kPhoneNotes = "Met at the fair\r\n"
                             "Web: https://ann.example/blog";
 const QString kPhoto = "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUG"
                        "CQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/wAALCAABAAEBAREA/8QAFAAB";
+// The card that goes back for that person: the fields' own properties and the phone's, each once.
+const QStringList kPhoneCardBack{
+    "VERSION:3.0",
+    "FN:Ann Lee",
+    "N:Lee;Ann;;;",
+    "TEL;TYPE=WORK,VOICE:555-0101",
+    "TEL;TYPE=HOME,VOICE:555-0102",
+    "EMAIL;TYPE=INTERNET:ann@example.com",
+    "NOTE:Met at the fair",
+    "UID:urn:uuid:0a0a0a0a-0000-4000-8000-0000000000aa",
+    "TEL;TYPE=CELL:555-0199",
+    "EMAIL;TYPE=INTERNET,HOME:ann@home.example",
+    "BDAY:1980-04-02",
+    kPhoto,
+    "X-PHONE-RINGTONE:bells",
+    "item1.URL:https://ann.example/blog",
+    "item1.X-ABLABEL:blog",
+};
 } // namespace
 
 // What a card holds that the roster has no field for is shown in the notes once, and goes back with the card
@@ -409,24 +431,7 @@ void TestAddressBookSync::propertiesWithoutFieldTravelBack() {
     // A field changed here: the card goes back, the phone's properties with it, its note without their lines.
     set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::TITLE, "Broker");
     QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
-    const QStringList golden{
-        "VERSION:3.0",
-        "FN:Ann Lee",
-        "N:Lee;Ann;;;",
-        "TITLE:Broker",
-        "TEL;TYPE=WORK,VOICE:555-0101",
-        "TEL;TYPE=HOME,VOICE:555-0102",
-        "EMAIL;TYPE=INTERNET:ann@example.com",
-        "NOTE:Met at the fair",
-        "UID:urn:uuid:0a0a0a0a-0000-4000-8000-0000000000aa",
-        "TEL;TYPE=CELL:555-0199",
-        "EMAIL;TYPE=INTERNET,HOME:ann@home.example",
-        "BDAY:1980-04-02",
-        kPhoto,
-        "X-PHONE-RINGTONE:bells",
-        "item1.URL:https://ann.example/blog",
-        "item1.X-ABLABEL:blog",
-    };
+    const QStringList golden = kPhoneCardBack + QStringList{"TITLE:Broker"};
     QCOMPARE(cardOnServer(client, href), sorted(golden));
 
     // Another desk takes the card as the first did, and a change there comes back without a line twice.
@@ -448,31 +453,46 @@ void TestAddressBookSync::notesDecideWhatGoesBack_data() {
     QTest::addColumn<QString>("notes");       // as the user leaves them
     QTest::addColumn<QString>("note");        // the card's NOTE then
     QTest::addColumn<QStringList>("dropped"); // the phone's properties no longer on the card
+    QTest::addColumn<QStringList>("added");   // properties on the card now that were not
     QTest::addColumn<QString>("readBack");    // the notes another desk reads; empty: as the user left them
     QTest::newRow("a line removed") << "Met at the fair\r\nTelephone (cell): 555-0199\r\nE-mail (home): "
                                        "ann@home.example\r\nWeb: https://ann.example/blog"
-                                    << "NOTE:Met at the fair" << QStringList{"BDAY:1980-04-02"} << "";
-    QTest::newRow("a line changed") << "Met at the fair\r\nTelephone (cell): 555-0198\r\nE-mail (home): "
-                                       "ann@home.example\r\nBirthday: 1980-04-02\r\nWeb: https://ann.example/blog"
-                                    << "NOTE:Met at the fair\\nTelephone (cell): 555-0198"
-                                    << QStringList{"TEL;TYPE=CELL:555-0199"} << "";
+                                    << "NOTE:Met at the fair" << QStringList{"BDAY:1980-04-02"} << QStringList{} << "";
+    // A value corrected after its label is the property's new value.
+    QTest::newRow("a number corrected") << "Met at the fair\r\nTelephone (cell): 555-0198\r\nE-mail (home): "
+                                           "ann@home.example\r\nBirthday: 1980-04-02\r\nWeb: https://ann.example/blog"
+                                        << "NOTE:Met at the fair" << QStringList{"TEL;TYPE=CELL:555-0199"}
+                                        << QStringList{"TEL;TYPE=CELL:555-0198"} << "";
+    QTest::newRow("the birthday corrected")
+        << QString(kPhoneNotes).replace("Birthday: 1980-04-02", "Birthday: 1981-04-02") << "NOTE:Met at the fair"
+        << QStringList{"BDAY:1980-04-02"} << QStringList{"BDAY:1981-04-02"} << "";
+    // A correction that is no plain value leaves the property as it was, and the corrected line in the note.
+    QTest::newRow("a correction in words")
+        << QString(kPhoneNotes).replace("Birthday: 1980-04-02", "Birthday: in April, 1980 or 1981")
+        << "NOTE:Met at the fair\\nBirthday: in April\\, 1980 or 1981" << QStringList{} << QStringList{}
+        << QString(kPhoneNotes).replace("Met at the fair", "Met at the fair\r\nBirthday: in April, 1980 or 1981");
+    QTest::newRow("a value cleared") << QString(kPhoneNotes).replace("Birthday: 1980-04-02", "Birthday:")
+                                     << "NOTE:Met at the fair" << QStringList{"BDAY:1980-04-02"} << QStringList{}
+                                     << QString(kPhoneNotes).remove("\r\nBirthday: 1980-04-02");
     // The lines of the properties come after the card's own note, wherever the user left them.
     QTest::newRow("text added after them")
         << kPhoneNotes + "\r\nCall after six"
-        << "NOTE:Met at the fair\\nCall after six" << QStringList{}
+        << "NOTE:Met at the fair\\nCall after six" << QStringList{} << QStringList{}
         << QString(kPhoneNotes).replace("Met at the fair", "Met at the fair\r\nCall after six");
     QTest::newRow("all cleared") << ""
                                  << ""
                                  << QStringList{"TEL;TYPE=CELL:555-0199", "EMAIL;TYPE=INTERNET,HOME:ann@home.example",
                                                 "BDAY:1980-04-02", "item1.URL:https://ann.example/blog"}
-                                 << "";
+                                 << QStringList{} << "";
 }
 
-// The notes say what stands: a line the user removed or changed takes its property off the card.
+// The notes say what stands: a line the user removed takes its property off the card, a value corrected gives
+// it the new one, and nothing else the phone had goes.
 void TestAddressBookSync::notesDecideWhatGoesBack() {
     QFETCH(QString, notes);
     QFETCH(QString, note);
     QFETCH(QStringList, dropped);
+    QFETCH(QStringList, added);
     QFETCH(QString, readBack);
     CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
     const QString href = client.hrefFor("ann.vcf");
@@ -489,11 +509,84 @@ void TestAddressBookSync::notesDecideWhatGoesBack() {
             continue;
         QVERIFY2(card.contains(line) != dropped.contains(line), qPrintable(line + "\n" + card.join('\n')));
     }
+    for (const QString& line : added)
+        QVERIFY2(card.contains(line) && !before.contains(line), qPrintable(line + "\n" + card.join('\n')));
     const QStringList notesOnCard = card.filter(QRegularExpression("^NOTE:"));
     QCOMPARE(notesOnCard, note.isEmpty() ? QStringList() : QStringList{note});
     // Read back, the notes hold what the user left, nothing twice; and nothing moves at the next sync.
     QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
     QCOMPARE(notesOf(m_b->conn(), "Lee"), readBack.isEmpty() ? notes : readBack);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+void TestAddressBookSync::unreadableKeptRowReadsTheCard_data() {
+    QTest::addColumn<QString>("edit"); // what became of the row of what the card keeps, by another program
+    const auto first = [](const QString& set) {
+        return QStringLiteral("UPDATE SyncKept SET PROPS = json_set(PROPS, %1, '$.properties[0].note', '')").arg(set);
+    };
+    QTest::newRow("no row") << "DELETE FROM SyncKept";
+    QTest::newRow("not JSON") << "UPDATE SyncKept SET PROPS = '{{{'";
+    QTest::newRow("cut short") << "UPDATE SyncKept SET PROPS = substr(PROPS, 1, length(PROPS) / 2)";
+    QTest::newRow("a second identity") << first("'$.properties[0].name', 'UID', '$.properties[0].value', 'x'");
+    QTest::newRow("a name that ends the line") << first("'$.properties[0].name', 'FN:Evil'");
+    QTest::newRow("the card's end") << first("'$.properties[0].name', 'END', '$.properties[0].value', 'VCARD'");
+    QTest::newRow("an unclosed quote") << first("'$.properties[0].params', ';TYPE=\"a:b'");
+    QTest::newRow("a line break") << first("'$.properties[0].value', 'x' || char(13, 10) || 'FN:Evil'");
+}
+
+// A person changed here whose card was not read in this sync is written from what the file kept of it; where that
+// is missing or does not read, the card is read first, so nothing the phone put there goes, and nothing another
+// program put in the file reaches the card.
+void TestAddressBookSync::unreadableKeptRowReadsTheCard() {
+    QFETCH(QString, edit);
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    const QString href = client.hrefFor("ann.vcf");
+    client.put(href, kPhoneCard, {});
+    QVERIFY(sync(*m_a).ok());
+    m_a->conn().db().exec(edit.toStdString());
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::TITLE, "Broker");
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    QCOMPARE(cardOnServer(client, href), sorted(kPhoneCardBack + QStringList{"TITLE:Broker"}));
+    // What was read is kept again: the next change goes back whole as well.
+    set(m_a->conn(), idOf(m_a->conn(), "Lee"), Col::TITLE, "Agent");
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    QCOMPARE(cardOnServer(client, href), sorted(kPhoneCardBack + QStringList{"TITLE:Agent"}));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+void TestAddressBookSync::keptStaysWithPersonInBin_data() {
+    QTest::addColumn<bool>("onServer"); // removed on the server (by the phone); else here
+    QTest::newRow("removed here") << false;
+    QTest::newRow("removed on the server") << true;
+}
+
+// A person removed, the removal synced, then put back from the bin: the card sent anew holds what the phone's card
+// had, as the person's fields are what they were.
+void TestAddressBookSync::keptStaysWithPersonInBin() {
+    QFETCH(bool, onServer);
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    const QString href = client.hrefFor("ann.vcf");
+    client.put(href, kPhoneCard, {});
+    QVERIFY(sync(*m_a).ok());
+    const qint64 ann = idOf(m_a->conn(), "Lee");
+    if (onServer) {
+        client.remove(href, {});
+        QCOMPARE(sync(*m_a).removedHere, 1);
+    } else {
+        const std::optional<PersonRecord> shown = PersonStatements(m_a->conn()).read(ann);
+        QVERIFY(shown);
+        RemovedPeople::keep(m_a->conn().db(), *shown, {});
+        PersonStatements(m_a->conn()).remove(ann);
+        QCOMPARE(sync(*m_a).removedThere, 1);
+    }
+    QCOMPARE(client.everything().present.size(), 0);
+    const QList<RemovedPeople::Entry> bin = RemovedPeople::list(m_a->conn().db());
+    QCOMPARE(bin.size(), 1);
+    QVERIFY(RemovedPeople::putBack(m_a->conn(), bin[0].binId) > ann);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    const QList<CardDavClient::Entry> there = client.everything().present;
+    QCOMPARE(there.size(), 1);
+    QCOMPARE(cardOnServer(client, there[0].href), sorted(kPhoneCardBack));
     QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
 }
 
