@@ -115,6 +115,7 @@ void TestBookMeeting::samePeopleAreJoined_data() {
     QTest::addColumn<bool>("givenTheCardsUid"); // the first person holds the card's UID beside its own (an import
                                                 // of the phone's export answered "Update")
     QTest::addColumn<QString>("card");          // the phone's card, between its UID and its end
+    QTest::addColumn<QString>("secondCard");    // another card there (empty: none)
     QTest::addColumn<int>("choice");            // the answer to a conflict
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QString>("summary");
@@ -124,33 +125,39 @@ void TestBookMeeting::samePeopleAreJoined_data() {
     const QString dana = "FN:Dana Doe\r\nN:Doe;Dana;;;\r\n";
     QTest::newRow("the same person") << QStringList{"Dana|Doe|555-0101|dana@x.org"} << false
                                      << dana + "TEL:555-0101\r\nEMAIL:dana@x.org\r\n"
-                                     << 0 << QStringList{} << "0 sent, 0 received, 1 found on both sides"
+                                     << QString() << 0 << QStringList{} << "0 sent, 0 received, 1 found on both sides"
                                      << QStringList{"Dana Doe 555-0101 dana@x.org"} << 1;
     QTest::newRow("each side lacks a field: merged")
         << QStringList{"Dana|Doe|555-0101||Broker"} << false << dana + "TEL:555-0101\r\nEMAIL:dana@x.org\r\n"
-        << 0 << QStringList{} << "1 sent, 1 received, 1 found on both sides"
+        << QString() << 0 << QStringList{} << "1 sent, 1 received, 1 found on both sides"
         << QStringList{"Dana Doe 555-0101 dana@x.org Broker"} << 1;
     QTest::newRow("a field set and different on both: asked")
         << QStringList{"Dana|Doe|555-0101||Agent"} << false << dana + "TEL:555-0101\r\nTITLE:Broker\r\n"
-        << int(ConflictDecider::Choice::Theirs) << QStringList{"Dana Doe: Title Agent/Broker"}
+        << QString() << int(ConflictDecider::Choice::Theirs) << QStringList{"Dana Doe: Title Agent/Broker"}
         << "0 sent, 1 received, 1 found on both sides" << QStringList{"Dana Doe 555-0101 Broker"} << 1;
     QTest::newRow("asked, and left for later")
         << QStringList{"Dana|Doe|555-0101||Agent"} << false << dana + "TEL:555-0101\r\nTITLE:Broker\r\n"
-        << int(ConflictDecider::Choice::Later) << QStringList{"Dana Doe: Title Agent/Broker"}
+        << QString() << int(ConflictDecider::Choice::Later) << QStringList{"Dana Doe: Title Agent/Broker"}
         << "0 sent, 0 received, 1 to decide" << QStringList{"Dana Doe 555-0101 Agent"} << 1;
     // Nothing in common the rules would see: the UID says it is her.
     QTest::newRow("one of the person's UIDs")
         << QStringList{"Eve|Early|555-0199"} << true << "FN:Eve Early\r\nN:Early;Eve;;;\r\nEMAIL:eve@x.org\r\n"
-        << 0 << QStringList{} << "1 sent, 1 received, 1 found on both sides"
+        << QString() << 0 << QStringList{} << "1 sent, 1 received, 1 found on both sides"
         << QStringList{"Eve Early 555-0199 eve@x.org"} << 1;
     QTest::newRow("two people match: not guessed")
         << QStringList{"Dana|Doe|555-0101", "Dana|Doe||dana@x.org"} << false
         << dana + "TEL:555-0101\r\nEMAIL:dana@x.org\r\n"
-        << 0 << QStringList{} << "2 sent, 1 received"
+        << QString() << 0 << QStringList{} << "2 sent, 1 received"
+        << QStringList{"Dana Doe 555-0101", "Dana Doe 555-0101 dana@x.org", "Dana Doe dana@x.org"} << 3;
+    QTest::newRow("two cards match one person: not guessed")
+        << QStringList{"Dana|Doe|555-0101|dana@x.org"} << false << dana + "TEL:555-0101\r\n"
+        << dana + "EMAIL:dana@x.org\r\n"
+        << 0 << QStringList{} << "1 sent, 2 received"
         << QStringList{"Dana Doe 555-0101", "Dana Doe 555-0101 dana@x.org", "Dana Doe dana@x.org"} << 3;
     QTest::newRow("the same name only: two people")
         << QStringList{"Dana|Doe|555-0101"} << false << dana + "TEL:555-0999\r\n"
-        << 0 << QStringList{} << "1 sent, 1 received" << QStringList{"Dana Doe 555-0101", "Dana Doe 555-0999"} << 2;
+        << QString() << 0 << QStringList{} << "1 sent, 1 received"
+        << QStringList{"Dana Doe 555-0101", "Dana Doe 555-0999"} << 2;
 }
 
 // The first sync with a book that holds the same people (a phone's): each is joined to its card, nobody doubled
@@ -159,6 +166,7 @@ void TestBookMeeting::samePeopleAreJoined() {
     QFETCH(QStringList, roster);
     QFETCH(bool, givenTheCardsUid);
     QFETCH(QString, card);
+    QFETCH(QString, secondCard);
     QFETCH(int, choice);
     QFETCH(QStringList, asked);
     QFETCH(QString, summary);
@@ -175,7 +183,12 @@ void TestBookMeeting::samePeopleAreJoined() {
         uids.give(first, kPhoneUid);
     CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
     const QString href = client.hrefFor("phone.vcf");
-    client.put(href, ("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + kPhoneUid + "\r\n" + card + "END:VCARD\r\n").toUtf8(), {});
+    auto put = [&](const QString& at, const QString& uid, const QString& body) {
+        client.put(at, ("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\n" + body + "END:VCARD\r\n").toUtf8(), {});
+    };
+    put(href, kPhoneUid, card);
+    if (!secondCard.isEmpty())
+        put(client.hrefFor("phone2.vcf"), "phone-2", secondCard);
 
     ScriptedDialogs dialogs;
     dialogs.expectYesNo("has not been synced with the address book", true);
