@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -61,9 +62,24 @@ frmflags::frmflags(AppContext& app, const QPixmap& exitImage, const QIcon& icon,
         showFolder(drive());
         ui->Command1->setEnabled(true);
     });
+    // The tree lists a folder's contents a moment after it is asked for them, in pieces, and sorts them later
+    // still: the folder shown is scrolled to again at each of these, until the user scrolls the tree or picks
+    // another folder.
+    const auto reveal = [this] {
+        if (m_reveal.isEmpty())
+            return;
+        const QModelIndex index = m_folders->index(m_reveal);
+        if (index.isValid())
+            ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    };
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, reveal);
+    connect(m_folders, &QAbstractItemModel::rowsInserted, this, reveal);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, reveal);
+    connect(ui->Dir1->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_reveal.clear(); });
     connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now) {
         if (m_setting || !now.isValid())
             return;
+        m_reveal.clear();
         ui->Fpath->setText(m_folders->filePath(now));
         ui->Command1->setEnabled(true);
     });
@@ -130,6 +146,7 @@ void frmflags::showFolder(const QString& folder) {
     const QString root = QStorageInfo(clean).rootPath();
     setDrive(root.isEmpty() ? QStringLiteral("/") : root);
     m_setting = true;
+    m_reveal = clean;
     const QModelIndex index = m_folders->index(clean);
     ui->Dir1->setCurrentIndex(index);
     if (index.isValid())

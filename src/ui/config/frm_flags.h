@@ -62,4 +62,5 @@ private:
     bool m_loaded = false;
     bool m_listsStale = false; // loaded since the lists were last filled
     bool m_setting = false;    // the program is setting Drive1 or Dir1
+    QString m_reveal;          // the folder Dir1 keeps in sight while the tree lists it, until the user moves
 };

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 
 class TestConfigWindow : public QObject {
     Q_OBJECT
@@ -182,6 +183,15 @@ void TestConfigWindow::loadShowsTheDataFolder() {
     QCOMPARE(p.c<QLineEdit>("Fpath")->text(), program);
     QCOMPARE(p.flags()->dirPath(), program);
     QCOMPARE(p.flags()->drive(), QString("/"));
+    // Dir1 shows it too, opened down to it and in sight, once the tree has listed and sorted the folders above
+    // it (the sort comes a moment after the listing).
+    auto* folders = qobject_cast<QFileSystemModel*>(p.dir1()->model());
+    QSignalSpy listed(folders, &QFileSystemModel::directoryLoaded);
+    QVERIFY(QTest::qWaitForWindowExposed(p.flags()));
+    QTRY_VERIFY(listed.contains(QVariantList{QFileInfo(program).absolutePath()}));
+    QTest::qWait(300);
+    const QModelIndex shown = folders->index(program);
+    QVERIFY(p.dir1()->viewport()->rect().intersects(p.dir1()->visualRect(shown)));
     QVERIFY(!p.c("Command1")->isEnabled());
     p.flags()->ExitArea();
     const QList<QByteArray> ini = readFile(program + "/zindo.ini").split('\n');
