@@ -3,6 +3,7 @@
 
 #include "core/app/paths.h"
 #include "core/db/data_connection.h"
+#include "core/db/data_error.h"
 #include "core/db/person_statements.h"
 #include "core/db/schema.h"
 
@@ -51,8 +52,17 @@ qint64 keep(SQLite::Database& db, const PersonRecord& person, const std::vector<
     insert.bind(1, ids.join(QLatin1Char(' ')).toStdString());
     for (int i = 0; i < kColumnCount; ++i)
         bindValue(insert, i + 2, dataColumns()[i], person.values[i]);
-    insert.exec();
-    return db.getLastInsertRowid();
+    // Another program's trigger on the table may drop the row or take it out again: the person is then not
+    // kept, and the removal must not go on as though it were.
+    const int written = insert.exec();
+    const qint64 binId = db.getLastInsertRowid();
+    SQLite::Statement there(db, "SELECT 1 FROM RemovedPerson WHERE BinID = ?");
+    there.bind(1, static_cast<int64_t>(binId));
+    if (written != 1 || !there.executeStep())
+        throw DataError(QStringLiteral("The person could not be kept among the removed people: the table "
+                                       "RemovedPerson of %1 did not keep it (another program may have changed it).")
+                            .arg(QString::fromStdString(db.getFilename())));
+    return binId;
 }
 
 QList<Entry> list(SQLite::Database& db) {
@@ -126,7 +136,16 @@ void relink(SQLite::Database& db, qint64 oldId, qint64 newId, const std::vector<
     fromOldToNew("UPDATE Data SET REFERRED = CASE WHEN REFERRED = ?1 THEN ?2 ELSE 0 END "
                  "WHERE ID = ?2 AND REFERRED <> 0 AND (REFERRED = ?1 OR "
                  "NOT EXISTS (SELECT 1 FROM Data AS r WHERE r.ID = Data.REFERRED))");
-    if (oldId != 0) {
+    // An ID another person holds now (given again after a repair, or by another program) is that person's: its
+    // identities and dates stay with it.
+    bool oldIdFree = oldId != 0;
+    if (oldIdFree) {
+        SQLite::Statement taken(db, "SELECT 1 FROM Data WHERE ID = ?1 AND ID <> ?2");
+        taken.bind(1, static_cast<int64_t>(oldId));
+        taken.bind(2, static_cast<int64_t>(newId));
+        oldIdFree = !taken.executeStep();
+    }
+    if (oldIdFree) {
         // The same person: its identities in other address books (a sync meets its card again, nothing removed
         // there) and when it was added.
         if (db.tableExists("PersonUID"))

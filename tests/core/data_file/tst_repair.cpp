@@ -32,6 +32,7 @@ private slots:
     void repairMendsIndexesInPlace_data();
     void repairMendsIndexesInPlace();
     void salvageKeepsEveryReadablePerson();
+    void salvageNeverGivesANamedIdAgain();
     void salvageReachesEveryIntactLeaf_data();
     void salvageReachesEveryIntactLeaf();
     void incompleteSchema_data();
@@ -245,6 +246,31 @@ void TestRepair::salvageKeepsEveryReadablePerson() {
     // A new person never gets the ID of someone who was lost.
     DataConnection conn(to);
     QCOMPARE(addPerson(conn, {{Col::LAST_NAME, QStringLiteral("New")}}), qint64(kPeople + 1));
+}
+
+// A salvage whose record of the IDs given does not read: a new person never gets an ID a removed person, an
+// identity or a date still names, which a put back would otherwise take from them.
+void TestRepair::salvageNeverGivesANamedIdAgain() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    QVERIFY(makePeopleFile(data, kPeople));
+    const qint64 removed = kPeople + 40, named = kPeople + 70;
+    {
+        SQLite::Database db(nativePath(data), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO RemovedPerson (REMOVED, LINKS, ID, LAST_NAME) VALUES (datetime('now'), '', " +
+                std::to_string(removed) + ", 'Gone')");
+        db.exec("INSERT INTO PersonUID (UID, ID) VALUES ('gone-own', " + std::to_string(named) + ")");
+        db.exec("DELETE FROM sqlite_sequence");
+    }
+    const QList<int> leaves = pagesOf(data, "Data", "leaf");
+    QVERIFY(leaves.size() > 1);
+    QVERIFY(overwritePage(data, leaves.first()));
+
+    const QString to = dir.filePath("salvaged.mdb");
+    const SalvageResult s = salvagePeople(data, to);
+    QVERIFY(s.tableFound && s.saved > 0);
+    DataConnection conn(to);
+    QCOMPARE(addPerson(conn, {{Col::LAST_NAME, QStringLiteral("New")}}), named + 1);
 }
 
 void TestRepair::salvageReachesEveryIntactLeaf_data() {

@@ -38,6 +38,9 @@ private slots:
     void pasteBackAndBinPutBackOnce();
     void putBackKeepsIdentityAndDates_data();
     void putBackKeepsIdentityAndDates();
+    void binThatKeepsNothingRefusesTheRemoval_data();
+    void binThatKeepsNothingRefusesTheRemoval();
+    void putBackLeavesAnotherPersonsIdentity();
     void olderThanTheDaysKeptGo_data();
     void olderThanTheDaysKeptGo();
 };
@@ -181,6 +184,59 @@ void TestRemovedPeople::putBackKeepsIdentityAndDates() {
     QCOMPARE(r.number("SELECT count(*) FROM PersonUID WHERE UID = 'bob-own' AND ID = " + b), 1);
     QCOMPARE(r.number("SELECT count(*) FROM PersonDates WHERE ADDED = '2020-01-02 03:04:05' AND ID = " + n), 1);
     QCOMPARE(r.number("SELECT count(*) FROM PersonDates WHERE ID = " + a), 0);
+}
+
+void TestRemovedPeople::binThatKeepsNothingRefusesTheRemoval_data() {
+    QTest::addColumn<QString>("trigger"); // what another program put on the bin's table
+    QTest::newRow("the row dropped before it is written")
+        << "CREATE TRIGGER nobin BEFORE INSERT ON RemovedPerson BEGIN SELECT RAISE(IGNORE); END";
+    QTest::newRow("the row taken out once written")
+        << "CREATE TRIGGER nobin AFTER INSERT ON RemovedPerson BEGIN DELETE FROM RemovedPerson WHERE BinID = "
+           "new.BinID; END";
+}
+
+// A removal whose person the bin does not keep is refused in words, and nobody is lost.
+void TestRemovedPeople::binThatKeepsNothingRefusesTheRemoval() {
+    QFETCH(QString, trigger);
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    DataConnection& c = r.file.conn();
+    const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+    const qint64 bob = addPerson(c, {{Col::FIRST_NAME, "Bob"}, {Col::LAST_NAME, "Baker"}, {Col::REFERRED, ann}});
+    c.db().exec(trigger.toStdString());
+    QVERIFY2(r.open(), r.error.constData());
+    QVERIFY(r.rs().FindFirstId(ann));
+    r.editor.DelPerson();
+    QCOMPARE(r.dialogs.messages.size(), 1);
+    QVERIFY2(r.dialogs.messages[0].startsWith("This person could not be removed; nothing was changed.") &&
+                 r.dialogs.messages[0].contains("RemovedPerson"),
+             qPrintable(r.dialogs.messages[0]));
+    QCOMPARE(r.number("SELECT count(*) FROM Data WHERE ID = " + std::to_string(ann)), 1);
+    QCOMPARE(r.number("SELECT REFERRED FROM Data" + idIs(bob)), ann);
+    QCOMPARE(r.number("SELECT count(*) FROM RemovedPerson"), 0);
+    QVERIFY(!r.view.undoAvailable);
+}
+
+// A bin entry whose old ID another person holds now (an ID given again, or set by another program): the put back
+// leaves that person's identities and dates with it.
+void TestRemovedPeople::putBackLeavesAnotherPersonsIdentity() {
+    Rules r;
+    QVERIFY2(r.file.ok(), r.file.error());
+    DataConnection& c = r.file.conn();
+    const qint64 ann = addPerson(c, {{Col::FIRST_NAME, "Ann"}, {Col::LAST_NAME, "Able"}});
+    QVERIFY2(r.open(), r.error.constData());
+    QVERIFY(r.rs().FindFirstId(ann));
+    r.editor.DelPerson();
+    const std::string a = std::to_string(ann);
+    c.db().exec("INSERT INTO Data (ID, FIRST_NAME, LAST_NAME) VALUES (" + a + ", 'Zed', 'Zorn')");
+    c.db().exec("INSERT INTO PersonUID (UID, ID) VALUES ('zed-own', " + a + ")");
+    c.db().exec("INSERT OR REPLACE INTO PersonDates (ID, ADDED, CHANGED) VALUES (" + a +
+                ", '2021-05-06 07:08:09', '2021-05-06 07:08:09')");
+    QVERIFY(r.editor.PutBackRemoved(binIdOf(r, "Able, Ann")));
+    QVERIFY2(r.dialogs.shown.isEmpty(), qPrintable(r.dialogs.shown.join('\n')));
+    QCOMPARE(r.number("SELECT ID FROM PersonUID WHERE UID = 'zed-own'"), ann);
+    QCOMPARE(r.number("SELECT count(*) FROM PersonDates WHERE ADDED = '2021-05-06 07:08:09' AND ID = " + a), 1);
+    QCOMPARE(r.number("SELECT count(*) FROM Data WHERE LAST_NAME IN ('Able', 'Zorn')"), 2);
 }
 
 void TestRemovedPeople::olderThanTheDaysKeptGo_data() {

@@ -244,11 +244,11 @@ void Salvage::writeNewFile() {
         // A broken interior page hides the sound pages below it from every read through the table.
         if (m_result.unreadableRuns > 0)
             readLeafPages();
-        keepHighestId(dst.db());
         // What the user added to the file with another tool comes along, as far as it reads.
         m_result.notKept = copyUserObjects(*m_src, dst.db(), m_to);
         // And the program's own tables beside Data (when each person was added and changed).
         m_result.ownNotRead = copyProgramTables(*m_src, dst.db(), m_to, &m_result.ownRemade);
+        keepHighestId(dst.db());
         tx.commit();
         m_people = nullptr;
         m_probe = nullptr;
@@ -380,8 +380,20 @@ void Salvage::readLeafPages() {
 }
 
 void Salvage::keepHighestId(SQLite::Database& dst) {
-    const qint64 highestId =
+    qint64 highestId =
         std::max({m_highestGiven, m_saved.empty() ? 0 : *m_saved.rbegin(), m_known.empty() ? 0 : *m_known.rbegin()});
+    // An ID a removed person, an identity or a date stamp still names is never given to a new person: a put back
+    // would otherwise take that person's identities and dates.
+    for (const char* sql :
+         {"SELECT max(ID) FROM RemovedPerson", "SELECT max(ID) FROM PersonUID", "SELECT max(ID) FROM PersonDates"}) {
+        try {
+            SQLite::Statement q(dst, sql);
+            if (q.executeStep() && !q.getColumn(0).isNull())
+                highestId = std::max<qint64>(highestId, q.getColumn(0).getInt64());
+        } catch (const SQLite::Exception&) {
+            // A table the repair could not bring back names no ID.
+        }
+    }
     SQLite::Statement seq(dst, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'Data'");
     seq.bind(1, static_cast<int64_t>(highestId));
     if (seq.exec() == 0) {
