@@ -19,6 +19,8 @@
 
 #include <cerrno>
 
+#include <SQLiteCpp/Database.h>
+
 #include <unistd.h>
 
 #include <QDateTime>
@@ -26,6 +28,18 @@
 #include <QFileInfo>
 
 namespace {
+// Whether the file holds a sync's state or token, which a restore must forget; a file that does not read holds none
+// that can be forgotten here.
+bool holdsSyncState(const QString& file) {
+    try {
+        SQLite::Database db(nativePath(file), SQLite::OPEN_READONLY, 5000);
+        return db.execAndGet("SELECT EXISTS (SELECT 1 FROM SyncState) OR "
+                             "EXISTS (SELECT 1 FROM SyncBook WHERE TOKEN IS NOT NULL)")
+                   .getInt() != 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Something is at the path (a file, a folder or a link).
 bool somethingAt(const QString& path) {
@@ -186,8 +200,23 @@ private:
                                   QStringLiteral("About to restore from auto-backup"));
                 restored = true;
                 m_dataReplaced = true;
+                // Forgotten in the backup before it takes the data file's name: a start killed during the check
+                // that follows never leaves the data file with the state of the backup's day. A backup that
+                // does not take it (damaged; the check may mend it) is forgotten after the check. A journal the
+                // failed attempt left is the backup's own, and never parted from it.
+                try {
+                    if (holdsSyncState(m_paths.backup))
+                        forgetSyncState(m_paths.backup);
+                } catch (const DataError&) {
+                    if (somethingAt(m_paths.backup + QStringLiteral("-journal"))) {
+                        m_dialogs.message(notRestoredText(m_paths.backup, data, EBUSY));
+                        return PreparedFile::Unusable;
+                    }
+                }
                 if (moveNoReplace(m_paths.backup, data)) {
                     syncFolders();
+                    if (m_steps.afterStep)
+                        m_steps.afterStep(PreparationStep::BackupRestored);
                     continue;
                 }
                 // The backup could not take the data file's place (it is copied where a link leads to another

@@ -16,6 +16,7 @@ enum class PreparationStep {
     DataToBackup,    // roster.mdb has become rostback.mdb (replacing the old backup in one step)
     WindowPlaceRead, // the main-window placement is read
     TempToData,      // the compacted copy has become roster.mdb
+    BackupRestored,  // rostback.mdb has taken the place of a missing data file, not yet checked
 };
 
 // What the data-file preparation reports and calls back on its way.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A start-up of the data file in a process of its own, for the tests that kill it or run two copies at once.
 // Usage: zindo_prepare_helper <data folder>. With ZINDO_TEST_PAUSE_AFTER set to a step name (TempCleared,
-// Compacted, DataToBackup, WindowPlaceRead, TempToData) or to "end", it prints "paused" when it gets there and
-// waits, holding whatever it holds, until it is killed.
+// Compacted, DataToBackup, WindowPlaceRead, TempToData, BackupRestored) or to "end", it prints "paused" when it
+// gets there and waits, holding whatever it holds, until it is killed.
 // Usage: zindo_prepare_helper --settings <program folder> <n>: a start as the program makes it (the settings read,
 // a move of another copy waited for), then n people added to the data file; it prints "added to <folder>".
 // Usage: zindo_prepare_helper --restore <data folder> <backup>: the backup restored in the data file's place, as
@@ -58,6 +58,8 @@ const char* stepName(PreparationStep s) {
         return "WindowPlaceRead";
     case PreparationStep::TempToData:
         return "TempToData";
+    case PreparationStep::BackupRestored:
+        return "BackupRestored";
     }
     return "";
 }

@@ -90,6 +90,7 @@ private slots:
     void interruptedBlock_data();
     void interruptedBlock();
     void killedInTheMiddle();
+    void killedAfterTheStartsRestore();
     void anotherProgramHasTheFileOpen_data();
     void anotherProgramHasTheFileOpen();
     void countPeople_data();
@@ -548,6 +549,37 @@ void TestPreparation::killedInTheMiddle() {
     QCOMPARE(next->dialogs.messages, QStringList{restoreMessage});
     QCOMPARE(dumpPeople(data), everyone);
     QCOMPARE(folderListing(dir.path()), sorted((QStringList{"roster.mdb", "rostback.mdb", "rosttemp.leftover-*.mdb"})));
+}
+
+// The start's own restore of rostback.mdb onto a missing data file: killed once the backup has the data file's
+// name, before its check ends. The state of the last sync is the backup's day's, and must be gone then already:
+// the next start finds a sound file, no restore, and a sync would undo the restore with it.
+void TestPreparation::killedAfterTheStartsRestore() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
+    {
+        SQLite::Database db(nativePath(backup), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO SyncState (UID, HREF, ETAG) SELECT 'uid-' || ID, 'card-' || ID, 'e' FROM Data");
+        db.exec("INSERT INTO SyncBook (URL, TOKEN) VALUES ('http://127.0.0.1:1/book/', 'token-of-that-day')");
+    }
+    const QStringList everyone = dumpPeople(backup);
+
+    QProcess helper;
+    startHelper(helper, dir.path(), "BackupRestored");
+    QByteArray seen;
+    QVERIFY2(waitForOutput(helper, "paused", seen), seen.constData());
+    helper.kill();
+    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY(!QFile::exists(backup));
+
+    const auto next = startUp(dir.path());
+    QVERIFY(next->ok);
+    QCOMPARE(next->dialogs.messages, QStringList{});
+    QCOMPARE(dumpPeople(data), everyone);
+    SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncState").getInt(), 0);
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncBook WHERE TOKEN IS NOT NULL").getInt(), 0);
 }
 
 void TestPreparation::anotherProgramHasTheFileOpen_data() {
