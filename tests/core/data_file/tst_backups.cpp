@@ -423,10 +423,11 @@ void TestBackups::killedAtRandomLosesNobody() {
             const QStringList kept = keptAside(dir.path());
             const int in = peopleIn(data);
             QVERIFY2(in == 300 || in == 200, qPrintable(QString::number(in)));
-            if (in == 200) {
+            if (in == 200)
                 QCOMPARE(kept.size(), 1);
-                QCOMPARE(peopleIn(dir.filePath(kept[0])), 300);
-            }
+            // Whatever the kill left under the name of the file kept aside is that file, whole.
+            for (const QString& k : kept)
+                QCOMPARE(peopleIn(dir.filePath(k)), 300);
             QCOMPARE(dumpPeople(backup), then);
         } else {
             QCOMPARE(peopleIn(data), people);

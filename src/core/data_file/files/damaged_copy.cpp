@@ -37,22 +37,33 @@ QString keepCopyAside(const QString& file, const QString& tag, DamagedCopy how) 
     QString target = base + suffix;
     if (how == DamagedCopy::Copy && info.isDir())
         throw DataError(QStringLiteral("The folder %1 cannot be copied aside").arg(file));
+    // A copy is written whole under a name of its own first, so that a run killed half-way never leaves a part of
+    // the file under the name that says it is the file kept aside.
+    QString partial;
+    if (how == DamagedCopy::Copy) {
+        for (int n = 1; n < 1000 && partial.isEmpty(); ++n) {
+            const QString name = base + QStringLiteral(".partial-%1").arg(n);
+            if (createEmptyLike(name, file))
+                partial = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (partial.isEmpty() || !copyContents(file, partial)) {
+            if (!partial.isEmpty())
+                QFile::remove(partial);
+            throw DataError(QStringLiteral("The file %1 could not be kept aside as %2").arg(file, target));
+        }
+    }
     bool ok = false;
     for (int n = 2; n < 1000; ++n) {
-        if (how == DamagedCopy::Move) {
-            // A rename: it works for a folder too, and never falls back to copying.
-            ok = renameNoReplace(file, target);
-        } else {
-            ok = createEmptyLike(target, file);
-            if (ok && !copyContents(file, target)) {
-                QFile::remove(target);
-                throw DataError(QStringLiteral("The file %1 could not be kept aside as %2").arg(file, target));
-            }
-        }
+        // A rename: it works for a folder too, and never falls back to copying.
+        ok = renameNoReplace(how == DamagedCopy::Move ? file : partial, target);
         if (ok || errno != EEXIST)
             break;
         target = base + QStringLiteral("-%1").arg(n) + suffix;
     }
+    if (!ok && !partial.isEmpty())
+        QFile::remove(partial);
     if (!ok)
         throw DataError(QStringLiteral("The file %1 could not be kept aside as %2").arg(file, target));
     return target;
