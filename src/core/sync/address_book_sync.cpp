@@ -475,17 +475,22 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         fetch = *again;
     const QSet<QString> removedHrefs(listing.removed.cbegin(), listing.removed.cend());
     const auto stillThere = [&](const QString& href) {
-        return full ? listed.contains(href) : !removedHrefs.contains(href);
+        return full ? listed.contains(href) || !listing.whole : !removedHrefs.contains(href);
     };
     QSet<QString> removedThere;
     for (const QString& href : listing.removed)
         if (const auto uid = uidOfHref.constFind(href); uid != uidOfHref.constEnd())
             removedThere.insert(*uid);
-    QSet<QString> notListed; // by a full listing
-    if (full)
+    // Left out of a whole listing; a listing the server cut short says nothing of the cards it left out.
+    QSet<QString> notListed;
+    if (full && listing.whole)
         for (auto it = state.cbegin(); it != state.cend(); ++it)
             if (!listed.contains(it->href))
                 notListed.insert(it.key());
+    if (full && !listing.whole)
+        report.kept << QStringLiteral("The address book server %1 sent only part of the list of cards: nobody was "
+                                      "removed here for a card it left out.")
+                           .arg(client.book().host());
     QHash<QString, RemoteCard> remote;
     QList<QPair<QString, QString>> shared; // a card's own identity, and the one it was given here beside it
     {
@@ -494,7 +499,9 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             QString uid; // the identity it is taken under here
         };
         std::vector<Fetched> cards;
+        QSet<QString> there; // the hrefs of the cards read
         for (const CardDavClient::Card& c : client.multiget(fetch)) {
+            there.insert(c.href);
             std::optional<ReadCard> read = readCard(c.data);
             if (!read)
                 continue;
@@ -515,10 +522,22 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             const bool aKnown = state.value(a.uid).href == a.card.href, bKnown = state.value(b.uid).href == b.card.href;
             return aKnown != bKnown ? aKnown : a.card.href < b.card.href;
         });
+        // A card of a known UID at another address, while the listing keeps the state's card there: that card is
+        // looked for first, and one gone is a card moved (written anew elsewhere, then removed), not a second one.
+        const QSet<QString> asked(fetch.cbegin(), fetch.cend());
+        QSet<QString> toLookFor;
+        for (const Fetched& f : cards)
+            if (const auto st = state.constFind(f.uid);
+                st != state.constEnd() && st->href != f.card.href && stillThere(st->href) && !asked.contains(st->href))
+                toLookFor.insert(st->href);
+        if (!toLookFor.isEmpty())
+            for (const CardDavClient::Card& c : client.multiget(QStringList(toLookFor.cbegin(), toLookFor.cend())))
+                there.insert(c.href);
+        const auto stillHeld = [&](const QString& href) { return stillThere(href) && there.contains(href); };
         for (Fetched& f : cards) {
             const auto st = state.constFind(f.uid);
             const bool heldElsewhere =
-                remote.contains(f.uid) || (st != state.constEnd() && st->href != f.card.href && stillThere(st->href));
+                remote.contains(f.uid) || (st != state.constEnd() && st->href != f.card.href && stillHeld(st->href));
             if (heldElsewhere) {
                 const QString own = f.uid;
                 f.uid = PersonUids::newUid();
@@ -529,18 +548,18 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             remote.insert(f.uid, std::move(f.card));
         }
     }
-    // A full listing without most of the cards the last sync left there is no list of removals: the book was
-    // emptied or made again (or the server lost them). Nobody is removed here for it; the roster goes there again.
+    // Removals, listed one by one (as a phone removes its cards) or by a whole listing that leaves cards out, that
+    // take most of the cards the last sync left there are no list of removals: the book was emptied or made again
+    // (or the server lost them). Nobody is removed here for it; the roster goes there again.
+    removedThere.unite(notListed);
     QSet<QString> lostThere;
-    if (!notListed.isEmpty() && notListed.size() * 2 > state.size()) {
-        lostThere = notListed;
+    if (!SyncPlan::removalsStand(removedThere.size(), state.size())) {
+        lostThere.swap(removedThere);
         report.kept << QStringLiteral("The address book on the server no longer had %1 of the %2 people of the last "
                                       "sync: it was emptied or made again. They were sent to it again, not removed "
                                       "here.")
-                           .arg(notListed.size())
+                           .arg(lostThere.size())
                            .arg(state.size());
-    } else {
-        removedThere.unite(notListed);
     }
 
     // 2. The roster as it is now, whoever changed it since.
@@ -656,7 +675,7 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
         if (lost && !item.local)
             item.d.kind = Kind::Forget;
         if (item.d.kind == Kind::Nothing && (!base || *base == item.d.result) &&
-            (rem == remote.constEnd() || (hasState && rem->etag == st->etag)))
+            (rem == remote.constEnd() || (hasState && rem->etag == st->etag && rem->href == st->href)))
             continue;
         items.push_back(std::move(item));
     }

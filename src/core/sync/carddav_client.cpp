@@ -419,9 +419,12 @@ CardDavClient::Listing CardDavClient::everything() {
     const Multistatus m = readMultistatus(a.body, m_book.host());
     Listing l;
     const QString self = trimmedPath(request({}).url().path());
-    for (const DavResponse& r : m.responses)
-        if (trimmedPath(QUrl::fromEncoded(r.href.toUtf8()).path()) != self && !r.etag.isEmpty())
+    for (const DavResponse& r : m.responses) {
+        if (trimmedPath(QUrl::fromEncoded(r.href.toUtf8()).path()) == self)
+            l.whole = l.whole && r.status != 507;
+        else if (r.status / 100 == 2 || r.status == 0)
             l.present.append({r.href, r.etag});
+    }
     return l;
 }
 

@@ -79,12 +79,14 @@ public:
         QList<Entry> present; // cards there now (all of them, or those changed since the token)
         QStringList removed;  // hrefs removed since the token
         QString token;        // the token that stands for this listing
+        bool whole = true;    // false: the server said it left cards out (a 507 for the book itself)
     };
     // The changes since a token of the collection sync (all cards for an empty token), whole: an answer the server
     // gives in pieces is asked on to its end. Throws CardDavError (Gone) for a token the server no longer knows,
     // (Server) for pieces that never end.
     Listing changesSince(const QString& token);
-    // Every card with its ETag (PROPFIND depth 1), for a server without the collection sync.
+    // Every card with its ETag (PROPFIND depth 1), for a server without the collection sync. A card listed
+    // without its ETag is listed with none (read to know it); an answer the server cut short is not whole.
     Listing everything();
 
     struct Card {

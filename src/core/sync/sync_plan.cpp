@@ -85,3 +85,8 @@ SyncDecision SyncPlan::resolve(const SyncDecision& conflict, const SyncFields& l
     settle(d, local, remote);
     return d;
 }
+
+bool SyncPlan::removalsStand(qsizetype gone, qsizetype ofLastSync) {
+    constexpr qsizetype kFew = 2; // what a user removes by hand between two syncs: the last of a small book too
+    return gone <= kFew || gone * 2 < ofLastSync;
+}

@@ -49,4 +49,9 @@ SyncDecision decide(const std::optional<SyncFields>& base, const std::optional<S
                     const std::optional<SyncFields>& remote);
 // A conflict decided: the address book's values for the conflicting fields (theirs) or the roster's (mine).
 SyncDecision resolve(const SyncDecision& conflict, const SyncFields& local, const SyncFields& remote, bool theirs);
+// Whether the cards of the last sync that a listing says are gone (removed, or left out of a whole listing) were
+// removed there, to be removed here too; otherwise the book was emptied, made again or lost them, and the roster
+// goes there again. Removals stand when they are a few (one or two, the last ones of a small book too) or take
+// fewer than half of the cards.
+bool removalsStand(qsizetype gone, qsizetype ofLastSync);
 } // namespace SyncPlan

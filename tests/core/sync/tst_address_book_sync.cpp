@@ -15,6 +15,7 @@
 #include "core/sync/carddav_client.h"
 #include "core/sync/conflict_decider.h"
 #include "support/private_radicale.h"
+#include "support/scripted_book.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <deque>
+
+Q_DECLARE_METATYPE(ScriptedBook::Cut)
 
 namespace {
 // Answers the conflicts as the test says, and fails on one it did not expect.
@@ -163,12 +166,19 @@ private slots:
     void restoredFileBeginsAfresh_data();
     void restoredFileBeginsAfresh();
     void twoCardsWithOneUid();
+    void listingCutShortRemovesNobody_data();
+    void listingCutShortRemovesNobody();
+    void cardMoved_data();
+    void cardMoved();
 
 private:
     SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
         AddressBookSync s(file.conn(), {QUrl(m_book), m_server.user(), m_server.password()}, decider,
                           std::move(onScreen));
         return s.run();
+    }
+    static SyncReport sync(TempDataFile& file, const ScriptedBook& book) {
+        return AddressBookSync(file.conn(), {QUrl(book.url()), "ann", "pw"}, nullptr).run();
     }
     PrivateRadicale m_server;
     QString m_book;
@@ -815,28 +825,41 @@ void TestAddressBookSync::personPutBackKeepsItsCard() {
 }
 
 void TestAddressBookSync::bookEmptiedOrMadeAgain_data() {
+    QTest::addColumn<int>("synced"); // the people of the last sync
     QTest::addColumn<int>("syncsBefore");
-    QTest::addColumn<int>("removedThere"); // cards removed on the server by another program; -1: the book made again
-    QTest::addColumn<bool>("tokenLost");   // the server no longer knows the last sync's token
+    QTest::addColumn<int>("removedThere"); // cards removed on the server one by one; -1: the book made again
+    QTest::addColumn<bool>("tokenLost");   // the server no longer knows the last sync's token: a whole listing
     QTest::addColumn<QString>("summary");
     QTest::addColumn<int>("peopleAfter");
     // An empty book's token is the same for every empty book: the one made again takes it for its own.
-    QTest::newRow("made again after the first sync") << 1 << -1 << false << "6 sent, 0 received" << 6;
-    QTest::newRow("made again later") << 2 << -1 << false << "6 sent, 0 received" << 6;
-    QTest::newRow("emptied, the token lost") << 2 << 6 << true << "6 sent, 0 received" << 6;
-    QTest::newRow("most removed, the token lost") << 2 << 4 << true << "4 sent, 0 received" << 6;
-    // A few cards missing from the whole listing were removed there: they are removed here too.
-    QTest::newRow("two removed, the token lost") << 2 << 2 << true << "0 sent, 0 received, 2 removed" << 4;
+    QTest::newRow("made again after the first sync") << 6 << 1 << -1 << false << "6 sent, 0 received" << 6;
+    QTest::newRow("made again later") << 6 << 2 << -1 << false << "6 sent, 0 received" << 6;
+    QTest::newRow("emptied, the token lost") << 6 << 2 << 6 << true << "6 sent, 0 received" << 6;
+    QTest::newRow("most removed, the token lost") << 6 << 2 << 4 << true << "4 sent, 0 received" << 6;
+    // The same rule for the removals the collection sync lists one by one (a phone removing its cards).
+    QTest::newRow("emptied card by card") << 6 << 2 << 6 << false << "6 sent, 0 received" << 6;
+    QTest::newRow("most removed card by card") << 6 << 2 << 4 << false << "4 sent, 0 received" << 6;
+    QTest::newRow("half removed, the token lost") << 8 << 2 << 4 << true << "4 sent, 0 received" << 8;
+    // A few cards removed there, or fewer than half, were removed there: they are removed here too, in a small book
+    // as well (its last cards too: a removal travels).
+    QTest::newRow("two removed, the token lost") << 6 << 2 << 2 << true << "0 sent, 0 received, 2 removed" << 4;
+    QTest::newRow("two removed card by card") << 6 << 2 << 2 << false << "0 sent, 0 received, 2 removed" << 4;
+    QTest::newRow("three of seven removed") << 7 << 2 << 3 << false << "0 sent, 0 received, 3 removed" << 4;
+    QTest::newRow("one of two removed") << 2 << 2 << 1 << false << "0 sent, 0 received, 1 removed" << 1;
+    QTest::newRow("two of three removed") << 3 << 2 << 2 << true << "0 sent, 0 received, 2 removed" << 1;
+    QTest::newRow("the one card removed") << 1 << 2 << 1 << false << "0 sent, 0 received, 1 removed" << 0;
+    QTest::newRow("a book of three emptied") << 3 << 2 << 3 << false << "3 sent, 0 received" << 3;
 }
 
 // A book that lost the cards the last sync left there never makes the roster lose its people: they go there again.
 void TestAddressBookSync::bookEmptiedOrMadeAgain() {
+    QFETCH(int, synced);
     QFETCH(int, syncsBefore);
     QFETCH(int, removedThere);
     QFETCH(bool, tokenLost);
     QFETCH(QString, summary);
     QFETCH(int, peopleAfter);
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= synced; ++i)
         add(m_a->conn(), "P", QStringLiteral("Person %1").arg(i));
     for (int i = 0; i < syncsBefore; ++i)
         QVERIFY(sync(*m_a).ok());
@@ -857,10 +880,13 @@ void TestAddressBookSync::bookEmptiedOrMadeAgain() {
     QCOMPARE(m_a->people(), peopleAfter);
     QCOMPARE(client.everything().present.size(), peopleAfter);
     if (r.sent > 0)
-        QCOMPARE(r.kept, QStringList{QStringLiteral("The address book on the server no longer had %1 of the 6 people "
+        QCOMPARE(r.kept, QStringList{QStringLiteral("The address book on the server no longer had %1 of the %2 people "
                                                     "of the last sync: it was emptied or made again. They were sent "
                                                     "to it again, not removed here.")
-                                         .arg(r.sent)});
+                                         .arg(r.sent)
+                                         .arg(synced)});
+    else
+        QVERIFY(r.kept.isEmpty());
     QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
     QVERIFY(sync(*m_b).ok());
     QCOMPARE(people(m_b->conn()), people(m_a->conn()));
@@ -946,6 +972,95 @@ void TestAddressBookSync::twoCardsWithOneUid() {
     QCOMPARE(people(m_a->conn()), (QStringList{"Alice Same", "Carol Same"}));
     QVERIFY(sync(*m_b).ok());
     QCOMPARE(people(m_b->conn()), people(m_a->conn()));
+}
+
+void TestAddressBookSync::listingCutShortRemovesNobody_data() {
+    QTest::addColumn<ScriptedBook::Cut>("cut");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList told{"The address book server 127.0.0.1 sent only part of the list of cards: nobody was removed "
+                           "here for a card it left out."};
+    QTest::newRow("half listed, cut short") << ScriptedBook::Cut{3, 0, true} << told;
+    QTest::newRow("one listed, cut short") << ScriptedBook::Cut{1, 0, true} << told;
+    // A card listed without its ETag is on the server still: it is read, not removed.
+    QTest::newRow("half without their ETag") << ScriptedBook::Cut{-1, 3, false} << QStringList{};
+}
+
+// A server without the collection sync lists every card at every sync: a listing it cut short, or one without
+// some ETags, removes nobody here, and the next whole one finds nothing to do.
+void TestAddressBookSync::listingCutShortRemovesNobody() {
+    QFETCH(ScriptedBook::Cut, cut);
+    QFETCH(QStringList, kept);
+    ScriptedBook book(false);
+    QVERIFY(!book.url().isEmpty());
+    for (int i = 1; i <= 6; ++i)
+        add(m_a->conn(), "P", QStringLiteral("Person %1").arg(i));
+    QCOMPARE(sync(*m_a, book).summary(), QStringLiteral("6 sent, 0 received"));
+    book.setCut(cut);
+    const SyncReport r = sync(*m_a, book);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(r.kept, kept);
+    QCOMPARE(m_a->people(), 6);
+    QCOMPARE(m_a->conn().db().execAndGet("SELECT count(*) FROM RemovedPerson").getInt(), 0);
+    QCOMPARE(book.names().size(), 6);
+    book.setCut({});
+    const SyncReport whole = sync(*m_a, book);
+    QCOMPARE(whole.summary(), QStringLiteral("0 sent, 0 received"));
+    QVERIFY(whole.kept.isEmpty());
+}
+
+void TestAddressBookSync::cardMoved_data() {
+    QTest::addColumn<bool>("whileRead"); // written anew at another address, the old removed while a sync reads
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("ann");
+    QTest::newRow("moved as it was") << false << "0 sent, 0 received"
+                                     << "Ann Lee 555-0101";
+    QTest::newRow("changed, then moved while read") << true << "0 sent, 1 received"
+                                                    << "Ann Lee 555-0199";
+}
+
+// A card that moves to another address on the server is followed there: one person, with the links to them, and
+// the old card's removal removes nobody.
+void TestAddressBookSync::cardMoved() {
+    QFETCH(bool, whileRead);
+    QFETCH(QString, summary);
+    QFETCH(QString, ann);
+    auto card = [](const QString& uid, const QString& first, const QString& last, const QString& phone,
+                   const QString& referrer) {
+        PersonRecord r;
+        r[Col::FIRST_NAME] = first;
+        r[Col::LAST_NAME] = last;
+        r[Col::PHONE] = phone;
+        VCardWriter w;
+        VCardMapping::write(w, r, {uid, referrer, {}}, VCardMapping::Version::V4);
+        return w.bytes();
+    };
+    ScriptedBook book(true);
+    QVERIFY(!book.url().isEmpty());
+    book.put("ann.vcf", card("ann", "Ann", "Lee", "555-0101", {}));
+    book.put("bob.vcf", card("bob", "Bob", "Moe", "555-0202", "ann"));
+    QCOMPARE(sync(*m_a, book).summary(), QStringLiteral("0 sent, 2 received"));
+    QCOMPARE(people(m_a->conn()), (QStringList{"Ann Lee 555-0101", "Bob Moe 555-0202 <- Lee"}));
+    if (whileRead) {
+        // The listing names both addresses, and the old card is gone by the time it is read.
+        book.put("ann.vcf", card("ann", "Ann", "Lee", "555-0199", {}));
+        book.put("moved.vcf", card("ann", "Ann", "Lee", "555-0199", {}));
+        book.afterNextListing([&book] { book.remove("ann.vcf"); });
+    } else {
+        book.move("ann.vcf", "moved.vcf");
+    }
+    const SyncReport moved = sync(*m_a, book);
+    QVERIFY2(moved.ok(), qPrintable(moved.error));
+    QCOMPARE(moved.summary(), summary);
+    QVERIFY(moved.kept.isEmpty());
+    QStringList hrefs;
+    for (SQLite::Statement q(m_a->conn().db(), "SELECT HREF FROM SyncState ORDER BY HREF"); q.executeStep();)
+        hrefs << QString::fromUtf8(q.getColumn(0).getText(""));
+    QCOMPARE(hrefs, (QStringList{ScriptedBook::href("bob.vcf"), ScriptedBook::href("moved.vcf")}));
+    // The old card's removal, listed now or before, removes nobody.
+    QCOMPARE(sync(*m_a, book).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(people(m_a->conn()), (QStringList{ann, "Bob Moe 555-0202 <- Lee"}));
+    QCOMPARE(m_a->conn().db().execAndGet("SELECT count(*) FROM RemovedPerson").getInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAddressBookSync)
