@@ -138,8 +138,7 @@ BENCHMARK(BM_PrepareDataFile)
 // CountPeople beside what it cannot do without, in the same loop: opening the file read-only and reading its
 // schema (a statement on Data prepared, nothing stepped). The counters give the same count through a connection
 // already open on the file as well, which is how the main window counts.
-static void BM_CountPeople(benchmark::State& state) {
-    const QString path = benchDataFile(static_cast<int>(state.range(0)));
+static void countPeopleBeside(benchmark::State& state, const QString& path) {
     const std::string file = QFile::encodeName(path).toStdString();
     qint32 n = 0;
     double countMs = 0, openMs = 0, openConnectionMs = 0;
@@ -171,7 +170,32 @@ static void BM_CountPeople(benchmark::State& state) {
     state.counters["open_connection_count_ms"] = openConnectionMs / static_cast<double>(state.iterations());
     state.counters["open_connection_ratio"] = openConnectionMs / openMs;
 }
+static void BM_CountPeople(benchmark::State& state) {
+    countPeopleBeside(state, benchDataFile(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_CountPeople)
+    ->Arg(1000)
+    ->Arg(16000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same on a file as the program keeps it: compacted at every start, as its backups and checked copies are
+// made, so that each index's pages lie one after the other.
+static void BM_CountPeopleCompacted(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("compacted-%1.mdb").arg(state.range(0)));
+    if (!QFile::exists(path)) {
+        SQLite::Database db(QFile::encodeName(benchDataFile(static_cast<int>(state.range(0)))).toStdString(),
+                            SQLite::OPEN_READONLY);
+        SQLite::Statement vacuum(db, "VACUUM INTO ?");
+        vacuum.bind(1, QFile::encodeName(path).toStdString());
+        vacuum.exec();
+    }
+    countPeopleBeside(state, path);
+}
+BENCHMARK(BM_CountPeopleCompacted)
     ->Arg(1000)
     ->Arg(16000)
     ->Arg(32767)

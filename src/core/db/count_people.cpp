@@ -3,11 +3,13 @@
 
 #include "core/app/paths.h"
 #include "core/db/data_connection.h"
+#include "core/db/index_entry_count.h"
 #include "core/db/raw_statement.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
@@ -22,6 +24,10 @@ qint32 clamped(qint64 n) {
 
 // count(*) reads the smallest index's pages; count(ID) would read every row.
 constexpr const char* kCount = "SELECT count(*) FROM Data";
+// The root page of the program's index on ID, as the program makes it (one entry for every row); none when the
+// file holds another index of that name, or none.
+constexpr const char* kIdIndexRoot = "SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND name = 'ID' AND "
+                                     "tbl_name = 'Data' AND sql = 'CREATE INDEX ID ON Data (ID)'";
 
 struct Closing {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -52,11 +58,21 @@ qint32 CountPeople(const QString& dataFile) {
         // One read of the file for the schema and the count: a read begun before the statement is prepared is the
         // one its schema is read in, and the count then needs no second look at the file's state. It ends with the
         // connection.
+        for (const char* sql : {"BEGIN", "PRAGMA data_version"})
+            RawStatement(handle, sql).step();
+        // The index on ID holds one entry per person in the fewest pages: their entries are counted from the pages
+        // themselves, read through the connection's own file while its read holds off every writer.
+        {
+            RawStatement index(handle, kIdIndexRoot);
+            if (index.step())
+                if (const std::optional<qint64> n =
+                        indexEntryCount(handle, static_cast<quint32>(sqlite3_column_int64(index.get(), 0))))
+                    return clamped(*n);
+        }
         // The count reads each page of the smallest index once. With the default page cache each page read takes
         // a buffer of fresh memory, given back at the close; a cache of a few pages reads into the same few
         // buffers again.
-        for (const char* sql : {"BEGIN", "PRAGMA data_version", "PRAGMA cache_size=-64"})
-            RawStatement(handle, sql).step();
+        RawStatement(handle, "PRAGMA cache_size=-64").step();
         RawStatement q(handle, kCount);
         q.step();
         return clamped(sqlite3_column_int64(q.get(), 0));

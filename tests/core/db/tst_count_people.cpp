@@ -5,6 +5,7 @@
 #include "core/db/count_people.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
+#include "core/db/index_entry_count.h"
 #include "support/people_fixture.h"
 #include "support/temp_data_file.h"
 
@@ -23,6 +24,8 @@ private slots:
     void uncommittedWriteNotCounted();
     void fileReplacedUnderItsName();
     void fileThatDoesNotRead();
+    void indexPagesCounted_data();
+    void indexPagesCounted();
 };
 
 namespace {
@@ -40,6 +43,12 @@ void TestCountPeople::exactAfterAnotherProgram_data() {
                            << 705;
     QTest::newRow("removed") << "DELETE FROM Data WHERE ID > 2" << 2;
     QTest::newRow("left in a WAL log") << "PRAGMA journal_mode=WAL; INSERT INTO Data (LAST_NAME) VALUES ('W')" << 6;
+    QTest::newRow("compacted into small pages")
+        << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+           "INSERT INTO Data (LAST_NAME) SELECT 'X' || i FROM n; PRAGMA page_size=512; VACUUM"
+        << 3005;
+    QTest::newRow("an index named ID that leaves people out")
+        << "DROP INDEX ID; CREATE INDEX ID ON Data (ID) WHERE ID > 3" << 5;
 }
 
 // Each count follows the file: the first count's reading leaves nothing behind that a later one would trust.
@@ -107,6 +116,51 @@ void TestCountPeople::fileThatDoesNotRead() {
         }
     }
     QVERIFY(!QFile::exists(f.folder() + "/missing.mdb"));
+}
+
+void TestCountPeople::indexPagesCounted_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("people");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("one page") << "" << 5 << "";
+    QTest::newRow("two levels") << "" << 1500 << "";
+    QTest::newRow("pages between the table's") << "PRAGMA page_size=1024; VACUUM" << 2000 << "";
+    QTest::newRow("three levels, one after the other") << "" << 3000 << "PRAGMA page_size=512; VACUUM";
+}
+
+// The entries of the index on ID counted from its pages are the people SQL counts, at every depth of the tree and
+// wherever its pages lie in the file.
+void TestCountPeople::indexPagesCounted() {
+    QFETCH(QString, before);
+    QFETCH(int, people);
+    QFETCH(QString, after);
+    TempDataFile f;
+    QVERIFY2(f.ok(), f.error());
+    if (!before.isEmpty())
+        f.conn().db().exec(before.toStdString());
+    addNumberedPeople(f.conn(), people);
+    if (!after.isEmpty())
+        f.conn().db().exec(after.toStdString());
+    SQLite::Database db(native(f.path()), SQLite::OPEN_READONLY);
+    db.exec("BEGIN");
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM Data").getInt(), people);
+    const auto rootOf = [&](const char* name) {
+        SQLite::Statement q(db, "SELECT rootpage FROM sqlite_schema WHERE name = ?");
+        q.bind(1, name);
+        return q.executeStep() ? quint32(q.getColumn(0).getInt64()) : 0u;
+    };
+    const std::optional<qint64> counted = indexEntryCount(db.getHandle(), rootOf("ID"));
+    QVERIFY(counted);
+    QCOMPARE(*counted, qint64(people));
+    // A table's pages are no index's.
+    QVERIFY(!indexEntryCount(db.getHandle(), rootOf("Data")));
+    db.exec("COMMIT");
+    // Read through a WAL log the file alone is not the data: nothing.
+    f.conn().db().exec("PRAGMA journal_mode=WAL");
+    SQLite::Database wal(native(f.path()), SQLite::OPEN_READONLY);
+    wal.exec("BEGIN");
+    QCOMPARE(wal.execAndGet("SELECT count(*) FROM Data").getInt(), people);
+    QVERIFY(!indexEntryCount(wal.getHandle(), rootOf("ID")));
 }
 
 QTEST_GUILESS_MAIN(TestCountPeople)
