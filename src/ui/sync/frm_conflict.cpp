@@ -15,8 +15,9 @@ frmConflict::frmConflict(const QString& person, const QList<SyncConflict>& field
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(QStringLiteral("%1 was changed here and on the address book server since the last "
                                             "sync. Which version is kept?")
-                                 .arg(person.toHtmlEscaped()),
+                                 .arg(person),
                              this);
+    intro->setTextFormat(Qt::PlainText); // a name as typed, never read as markup
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* grid = new SideBySide(QStringLiteral("Mine (this roster)"), QStringLiteral("Theirs (the server)"), this);

@@ -34,6 +34,7 @@ private slots:
     void addressRefused();
     void conflictWindow_data();
     void conflictWindow();
+    void conflictNamesAsTyped();
     void stopEndsASlowSync();
 };
 
@@ -248,6 +249,22 @@ void TestSyncWindow::conflictWindow() {
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(int(w.answer().choice), choice);
     QCOMPARE(w.answer().sameForAll, all);
+}
+
+// A name with an ampersand or what looks like markup is shown as typed, in every label of the window.
+void TestSyncWindow::conflictNamesAsTyped() {
+    const QString name = QStringLiteral("Rodr\u00edguez & Hijos <b>Ltd</b>");
+    frmConflict w(name, {{int(Col::COMPANY), name, "Other & Co"}});
+    w.show();
+    int named = 0;
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (!l->text().contains(QStringLiteral("Hijos")))
+            continue;
+        ++named;
+        QVERIFY2(l->text().contains(name), qPrintable(l->text()));
+        QCOMPARE(l->textFormat(), Qt::PlainText);
+    }
+    QCOMPARE(named, 2); // the question and the value on this side
 }
 
 // A sync held by a server that trickles its answer is stopped (as the window's end stops it: the program ends,
