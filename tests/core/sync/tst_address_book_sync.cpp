@@ -151,6 +151,7 @@ private slots:
     void unreadableKeptRowReadsTheCard();
     void keptStaysWithPersonInBin_data();
     void keptStaysWithPersonInBin();
+    void keptGoesWhenTheBinLetsGo();
     void personOnScreenWaits();
     void problemsAreTold_data();
     void problemsAreTold();
@@ -598,6 +599,24 @@ void TestAddressBookSync::keptStaysWithPersonInBin() {
     QCOMPARE(there.size(), 1);
     QCOMPARE(cardOnServer(client, there[0].href), sorted(kPhoneCardBack));
     QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+// Once the bin lets the person go, what the card kept (a photo, a birthday) is no longer held in the file.
+void TestAddressBookSync::keptGoesWhenTheBinLetsGo() {
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    client.put(client.hrefFor("ann.vcf"), kPhoneCard, {});
+    QVERIFY(sync(*m_a).ok());
+    const qint64 ann = idOf(m_a->conn(), "Lee");
+    const std::optional<PersonRecord> shown = PersonStatements(m_a->conn()).read(ann);
+    QVERIFY(shown);
+    const qint64 bin = RemovedPeople::keep(m_a->conn().db(), *shown, {});
+    PersonStatements(m_a->conn()).remove(ann);
+    QCOMPARE(sync(*m_a).removedThere, 1);
+    const auto keptRows = [this] { return m_a->conn().db().execAndGet("SELECT count(*) FROM SyncKept").getInt(); };
+    QCOMPARE(keptRows(), 1);
+    RemovedPeople::forget(m_a->conn().db(), bin);
+    QVERIFY(sync(*m_a).ok());
+    QCOMPARE(keptRows(), 0);
 }
 
 void TestAddressBookSync::personOnScreenWaits() {
