@@ -235,10 +235,14 @@ qint64 PersonStatements::stamped(bool added, const std::function<qint64()>& writ
 }
 
 void PersonStatements::writeStamps() {
-    // The IDs as one JSON array of whole numbers, each stamped as the statements above stamp one.
-    auto stampAll = [this](std::vector<qint64>& ids, Slot& slot, const QString& sql) {
+    // The IDs as one JSON array of whole numbers, each stamped as the statements above stamp one; the time, the
+    // same for all of them, is taken once.
+    std::string now;
+    auto stampAll = [this, &now](std::vector<qint64>& ids, Slot& slot, const QString& sql) {
         if (ids.empty())
             return;
+        if (now.empty())
+            now = m_conn.db().execAndGet("SELECT datetime('now')").getString();
         std::string json = "[";
         for (qint64 id : ids) {
             if (json.size() > 1)
@@ -246,16 +250,18 @@ void PersonStatements::writeStamps() {
             json += std::to_string(id);
         }
         json += ']';
-        runStamp(slot, sql, [&](Statement& q) { q.bindNoCopy(1, json); });
+        runStamp(slot, sql, [&](Statement& q) {
+            q.bindNoCopy(1, json);
+            q.bindNoCopy(2, now);
+        });
     };
     try {
         stampAll(m_added, m_gatheredAdded,
-                 QStringLiteral("INSERT INTO PersonDates (ID, ADDED, CHANGED) SELECT value, datetime('now'), "
-                                "datetime('now') FROM json_each(?1) WHERE true ON CONFLICT (ID) DO UPDATE SET "
-                                "CHANGED = excluded.CHANGED"));
-        stampAll(m_changed, m_gatheredChanged,
-                 QStringLiteral("INSERT INTO PersonDates (ID, CHANGED) SELECT value, datetime('now') FROM "
+                 QStringLiteral("INSERT INTO PersonDates (ID, ADDED, CHANGED) SELECT value, ?2, ?2 FROM "
                                 "json_each(?1) WHERE true ON CONFLICT (ID) DO UPDATE SET CHANGED = excluded.CHANGED"));
+        stampAll(m_changed, m_gatheredChanged,
+                 QStringLiteral("INSERT INTO PersonDates (ID, CHANGED) SELECT value, ?2 FROM json_each(?1) WHERE "
+                                "true ON CONFLICT (ID) DO UPDATE SET CHANGED = excluded.CHANGED"));
     } catch (const std::exception& e) {
         throw toDataError(e, context("The dates of the people could not be kept in %1"));
     }
@@ -293,16 +299,16 @@ qint64 PersonStatements::insert(ColumnMask columns, const PersonRecord& values) 
 }
 
 qint64 PersonStatements::insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
-                                     std::optional<qint64> referred) {
+                                     std::optional<qint64> referred, std::optional<qint64> id) {
     try {
-        return stamped(true, [&] { return insertTextsUnstamped(columns, texts, referred); });
+        return stamped(true, [&] { return insertTextsUnstamped(columns, texts, referred, id); });
     } catch (const std::exception& e) {
         throw toDataError(e, context("The new person could not be stored in %1"));
     }
 }
 
 qint64 PersonStatements::insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
-                                              std::optional<qint64> referred) {
+                                              std::optional<qint64> referred, std::optional<qint64> id) {
     {
         Slot& slot = m_inserts[columns];
         Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
@@ -315,6 +321,8 @@ qint64 PersonStatements::insertTextsUnstamped(ColumnMask columns, const std::arr
                 bindText(q, index++, texts[i], false);
             else if (static_cast<Col>(i) == Col::REFERRED && referred)
                 q.bind(index++, static_cast<int64_t>(*referred));
+            else if (static_cast<Col>(i) == Col::ID && id)
+                q.bind(index++, static_cast<int64_t>(*id));
             else
                 q.bind(index++);
         }

@@ -58,9 +58,10 @@ public:
     // ID given when the ID column is among them, otherwise the one the database gives.
     qint64 insert(ColumnMask columns, const PersonRecord& values);
     // The same for values that are UTF-8 text already, as an import reads them: texts[c] for each text column in
-    // the mask, referred for REFERRED (nullopt stores null). The texts are bound as they are, without a copy.
+    // the mask, referred for REFERRED and id for ID (nullopt stores null, and the database then gives the ID). The
+    // texts are bound as they are, without a copy.
     qint64 insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
-                       std::optional<qint64> referred = std::nullopt);
+                       std::optional<qint64> referred = std::nullopt, std::optional<qint64> id = std::nullopt);
     // With Stamps::Gathered: stamps every person added or changed since the last call, in two statements (the
     // same stamps, in the same transaction, as each write would have made). Throws DataError.
     void writeStamps();
@@ -88,7 +89,7 @@ private:
     // The stamp's statement; false (nothing stamped) where a table of that name the user made keeps no dates.
     bool runStamp(Slot& slot, const QString& sql, const std::function<void(SQLite::Statement&)>& bind);
     qint64 insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
-                                std::optional<qint64> referred);
+                                std::optional<qint64> referred, std::optional<qint64> id);
 
     DataConnection& m_conn;
     Stamps m_stamps;

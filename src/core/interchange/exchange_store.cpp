@@ -7,9 +7,14 @@
 #include "core/interchange/duplicate_rules.h"
 #include "core/interchange/person_uids.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <SQLiteCpp/Database.h>
@@ -66,6 +71,132 @@ QString sharedUidOf(const QString& uid, qsizetype n) {
     static const QUuid kSpace = QUuid::fromString(QLatin1StringView("{314358a1-b88d-496c-bb9e-0babd8ecf6bb}"));
     return QStringLiteral("urn:uuid:") +
            QUuid::createUuidV5(kSpace, uid + QLatin1Char('\n') + QString::number(n)).toString(QUuid::WithoutBraces);
+}
+
+// Runs work(begin, end) over [0, n) in parts, each part on a thread of its own where there are people enough.
+template <typename Work> void inParts(size_t n, const Work& work) {
+    constexpr size_t kLeastPart = 2048;
+    constexpr size_t kMostThreads = 8;
+    const size_t threads = std::clamp<size_t>(
+        n / kLeastPart, 1, std::min<size_t>(kMostThreads, std::max(1u, std::thread::hardware_concurrency())));
+    const size_t part = (n + threads - 1) / std::max<size_t>(threads, 1);
+    std::vector<std::jthread> workers;
+    workers.reserve(threads);
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t begin = std::min(n, t * part), end = std::min(n, begin + part);
+        try {
+            workers.emplace_back([&work, begin, end] { work(begin, end); });
+        } catch (const std::system_error&) {
+            work(begin, end); // no thread to be had: done here
+        }
+    }
+    work(0, std::min(n, part));
+}
+
+// What a person of the file needs that depends on nobody else.
+struct Ahead {
+    std::array<std::string, kColumnCount> texts; // the text columns it gives, as UTF-8
+    QString newUid;                              // an identity of its own, for a person without one
+    QStringList names;                           // the names it answers to (nameForm), for referrers by name
+    QString referrerName;                        // the name of its referrer (nameForm)
+};
+
+std::vector<Ahead> prepare(const std::vector<ExchangePerson>& people, bool byName) {
+    std::vector<Ahead> ahead(people.size());
+    inParts(people.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const ExchangePerson& p = people[i];
+            Ahead& a = ahead[i];
+            const ColumnMask columns = p.given & kTextColumns;
+            for (int c = 0; c < kColumnCount; ++c)
+                if (columns & columnBit(Col(c)))
+                    toUtf8(p.record.values[c].toString(), a.texts[c]);
+            if (p.uid.isEmpty())
+                a.newUid = PersonUids::newUid();
+            if (byName) {
+                a.names = namesOf(p.given & columnBit(Col::FIRST_NAME) ? p.text(Col::FIRST_NAME) : QString(),
+                                  p.given & columnBit(Col::LAST_NAME) ? p.text(Col::LAST_NAME) : QString(),
+                                  p.given & columnBit(Col::COMPANY) ? p.text(Col::COMPANY) : QString());
+                if (p.referrerUid.isEmpty())
+                    a.referrerName = DuplicateRules::nameForm(p.referrerName);
+            }
+        }
+    });
+    return ahead;
+}
+
+// The ID the file gives the next person added: past every ID there is and every ID it ever gave (its
+// AUTOINCREMENT's count in sqlite_sequence, which the inserts with these IDs keep up to date themselves).
+qint64 firstNewId(SQLite::Database& db, qint64 people) {
+    qint64 last = db.execAndGet("SELECT coalesce(max(ID), 0) FROM Data").getInt64();
+    if (db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'")
+            .getInt64() > 0) {
+        SQLite::Statement q(db, "SELECT seq FROM sqlite_sequence WHERE name = 'Data' COLLATE NOCASE");
+        while (q.executeStep())
+            last = std::max<qint64>(last, q.getColumn(0).getInt64());
+    }
+    if (last > std::numeric_limits<qint64>::max() - people)
+        throw DataError(QStringLiteral("The data file has no more IDs for %1 new people.").arg(people));
+    return last + 1;
+}
+
+// Every name a person answers to, with the one person who answers to it, or kSeveral.
+constexpr qint64 kSeveral = -1;
+using ReferrersByName = QHash<QString, qint64>;
+
+// The names as they will be once the people of the file are stored: those of the people there (each updated as
+// the file updates it) and those of the people added.
+ReferrersByName namesOnceStored(SQLite::Database& db, const std::vector<ExchangePerson>& people,
+                                const std::vector<Ahead>& ahead, const std::vector<qint64>& ids,
+                                const std::vector<char>& isNew) {
+    constexpr Col kNameColumns[] = {Col::FIRST_NAME, Col::LAST_NAME, Col::COMPANY};
+    std::unordered_map<qint64, std::array<QString, 3>> there;
+    {
+        SQLite::Statement q(db, "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY FROM Data");
+        while (q.executeStep()) {
+            std::array<QString, 3>& names = there[q.getColumn(0).getInt64()];
+            for (int c = 0; c < 3; ++c) {
+                const SQLite::Column column = q.getColumn(c + 1);
+                const char* text = column.getText("");
+                names[size_t(c)] = QString::fromUtf8(text, column.getBytes());
+            }
+        }
+    }
+    ReferrersByName named;
+    auto add = [&](const QString& name, qint64 id) {
+        const auto it = named.find(name);
+        if (it == named.end())
+            named.insert(name, id);
+        else if (*it != id)
+            *it = kSeveral;
+    };
+    std::unordered_map<qint64, size_t> addedAt; // the people added, each with its place in the file
+    for (size_t i = 0; i < people.size(); ++i) {
+        if (!ids[i])
+            continue;
+        if (isNew[i]) {
+            addedAt.emplace(ids[i], i);
+            continue;
+        }
+        auto [it, fresh] = there.try_emplace(ids[i]);
+        if (const auto first = addedAt.find(ids[i]); fresh && first != addedAt.end()) {
+            // Added earlier in the same file, now updated: its names as added, then the update's.
+            for (size_t c = 0; c < 3; ++c)
+                if (people[first->second].given & columnBit(kNameColumns[c]))
+                    it->second[c] = people[first->second].text(kNameColumns[c]);
+            addedAt.erase(first);
+        }
+        for (size_t c = 0; c < 3; ++c)
+            if (people[i].given & columnBit(kNameColumns[c]))
+                it->second[c] = people[i].text(kNameColumns[c]);
+    }
+    for (const auto& [id, i] : addedAt)
+        for (const QString& n : ahead[i].names)
+            add(n, id);
+    for (const auto& [id, names] : there)
+        for (const QString& n : namesOf(names[0], names[1], names[2]))
+            add(n, id);
+    return named;
 }
 
 struct Rollback {
@@ -162,6 +293,11 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
         if (result.cut.isEmpty() || result.cut.last() != w)
             result.cut << w;
     }
+    bool byName = false;
+    for (const ExchangePerson& p : people)
+        byName = byName || (p.referrerUid.isEmpty() && !p.referrerName.trimmed().isEmpty());
+    // What each person needs that depends on nobody else, made on threads before the file is locked.
+    const std::vector<Ahead> ahead = prepare(people, byName);
 
     SQLite::Database& db = m_conn.db();
     try {
@@ -171,6 +307,13 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
     }
     Rollback rollback{db};
     const ExchangePerson* current = nullptr;
+    auto cancelled = [&](double share) {
+        if (!progress || progress(share))
+            return false;
+        result = Result();
+        result.cancelled = true;
+        return true;
+    };
     try {
         PersonUids uids(m_conn);
         PersonStatements statements(m_conn, PersonStatements::Stamps::Gathered);
@@ -186,6 +329,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 present.insert(q.getColumn(0).getInt64());
         }
         auto exists = [&](qint64 id) { return present.count(id) > 0; };
+        qint64 nextId = firstNewId(db, qint64(people.size()));
         QHash<QString, qint64> known = uids.all();
         auto personOf = [&](const QString& uid) -> std::optional<qint64> {
             const auto it = known.find(uid);
@@ -198,27 +342,24 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             given.emplace_back(id, uid);
             known.insert(uid, id);
         };
-        std::array<std::string, kColumnCount> texts;
 
+        // First who each person of the file is, in file order, before anything is written: skipped, an update of
+        // someone there, or someone new with the ID the file would give it now (so the links to it are known when
+        // it is written).
         std::vector<qint64> ids(people.size(), 0); // 0: skipped
-        QHash<QString, qint64> byUid;              // the UIDs of the file's people
-        QHash<QString, QList<int>> claims;         // the lines of the people that gave each UID
-        QStringList claimed;                       // the UIDs given, in the order of their first person
-        // How many people of the file, from the one being stored on, have each UID: a referrer's UID that none of
-        // them has names the same person now as once everybody is stored.
+        std::vector<char> isNew(people.size(), 0);
+        QHash<QString, qint64> byUid;      // the UIDs of the file's people
+        QHash<QString, QList<int>> claims; // the lines of the people that gave each UID
+        QStringList claimed;               // the UIDs given, in the order of their first person
+        // How many people of the file, from the one being stored on, have each UID.
         QHash<QString, int> uidsAhead;
         for (const ExchangePerson& p : people)
             if (!p.uid.isEmpty())
                 ++uidsAhead[p.uid];
-        std::vector<char> linkedEarly(people.size(), 0);
         for (size_t i = 0; i < people.size(); ++i) {
-            if (progress && i % kReportEvery == 0 && !progress(double(i) / double(people.size() * 2))) {
-                result = Result();
-                result.cancelled = true;
+            if (i % kReportEvery == 0 && cancelled(double(i) / double(people.size() * 4)))
                 return result;
-            }
-            ExchangePerson& p = people[i];
-            current = &p;
+            const ExchangePerson& p = people[i];
             if (!p.uid.isEmpty())
                 --uidsAhead[p.uid];
             const ColumnMask columns = p.given & kTextColumns;
@@ -261,34 +402,19 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             qint64 id;
             if (target) {
                 id = *target;
-                statements.update(id, columns, p.record);
                 ++result.updated;
             } else {
-                for (int c = 0; c < kColumnCount; ++c)
-                    if (columns & columnBit(Col(c)))
-                        toUtf8(p.record.values[c].toString(), texts[c]);
-                // A referrer known for good already is written with the person, which spares an update later.
-                std::optional<qint64> referrer;
-                if (!p.referrerUid.isEmpty() && p.referrerUid != p.uid && uidsAhead.value(p.referrerUid) == 0) {
-                    if (const auto it = byUid.find(p.referrerUid); it != byUid.end())
-                        referrer = *it;
-                    else if (const std::optional<qint64> before = personOf(p.referrerUid); before && exists(*before))
-                        referrer = before;
-                }
-                id = statements.insertTexts(columns | (referrer ? columnBit(Col::REFERRED) : 0), texts, referrer);
+                id = nextId++;
                 present.insert(id);
+                isNew[i] = 1;
                 ++result.added;
-                if (referrer) {
-                    linkedEarly[i] = 1;
-                    ++result.linked;
-                }
             }
             // The file's UID goes with the person it now names; one kept as a second person would take it from
             // the first, so that one gets a UID of its own.
             if (!uid.isEmpty() && !keepBoth)
                 give(id, uid);
             else if (!target)
-                give(id, PersonUids::newUid());
+                give(id, ahead[i].newUid.isEmpty() ? PersonUids::newUid() : ahead[i].newUid);
             if (!uid.isEmpty())
                 byUid.insert(uid, id);
             // A later person of the file may be this one again.
@@ -296,8 +422,6 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 duplicates->put(id, p.record, columns);
             ids[i] = id;
         }
-        current = nullptr;
-        uids.giveAll(std::move(given));
         for (const QString& uid : claimed) {
             const QList<int>& lines = claims[uid];
             if (lines.size() < 2)
@@ -309,29 +433,14 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             result.sharingUids += int(lines.size());
         }
 
-        // The links, once everybody is stored.
-        bool byName = false;
-        for (const ExchangePerson& p : people)
-            byName = byName || (p.referrerUid.isEmpty() && !p.referrerName.trimmed().isEmpty());
-        QHash<QString, QSet<qint64>> named;
-        if (byName) {
-            SQLite::Statement q(db, "SELECT ID, FIRST_NAME, LAST_NAME, COMPANY FROM Data");
-            while (q.executeStep()) {
-                auto text = [&](int i) { return QString::fromUtf8(q.getColumn(i).getText("")); };
-                for (const QString& n : namesOf(text(1), text(2), text(3)))
-                    named[n].insert(q.getColumn(0).getInt64());
-            }
-        }
-        SQLite::Statement link(db, "UPDATE Data SET REFERRED = ? WHERE ID = ?");
+        // Then who referred each, as everybody will be once stored: by UID, or by name (exactly one person of that
+        // name, in the file or in the program).
+        const ReferrersByName named = byName ? namesOnceStored(db, people, ahead, ids, isNew) : ReferrersByName();
+        std::vector<std::optional<qint64>> referrers(people.size());
         QSet<QString> told;
         for (size_t i = 0; i < people.size(); ++i) {
-            if (progress && i % kReportEvery == 0 && !progress(0.5 + double(i) / double(people.size() * 2))) {
-                result = Result();
-                result.cancelled = true;
-                return result;
-            }
             const ExchangePerson& p = people[i];
-            if (!ids[i] || linkedEarly[i])
+            if (!ids[i])
                 continue;
             std::optional<qint64> referrer;
             if (!p.referrerUid.isEmpty()) {
@@ -344,23 +453,43 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                     result.unmatched << p.referrerUid;
                 }
             } else if (!p.referrerName.trimmed().isEmpty()) {
-                const QString n = DuplicateRules::nameForm(p.referrerName);
-                const QSet<qint64> found = named.value(n);
-                if (found.size() == 1)
-                    referrer = *found.begin();
+                const QString& n = ahead[i].referrerName;
+                const auto it = named.find(n);
+                if (it != named.end() && *it != kSeveral)
+                    referrer = *it;
                 else if (!told.contains(n)) {
                     told.insert(n);
-                    (found.isEmpty() ? result.unmatched : result.ambiguous) << p.referrerName.simplified();
+                    (it == named.end() ? result.unmatched : result.ambiguous) << p.referrerName.simplified();
                 }
             }
             if (referrer && *referrer != ids[i]) {
-                link.bind(1, static_cast<int64_t>(*referrer));
-                link.bind(2, static_cast<int64_t>(ids[i]));
-                link.exec();
-                link.reset();
+                referrers[i] = referrer;
                 ++result.linked;
             }
         }
+
+        // Then the writes, in file order: each person once, with its link.
+        for (size_t i = 0; i < people.size(); ++i) {
+            if (i % kReportEvery == 0 && cancelled(0.25 + 0.75 * double(i) / double(people.size())))
+                return result;
+            if (!ids[i])
+                continue;
+            const ExchangePerson& p = people[i];
+            current = &p;
+            const ColumnMask link = referrers[i] ? columnBit(Col::REFERRED) : 0;
+            const ColumnMask columns = p.given & kTextColumns;
+            if (isNew[i]) {
+                statements.insertTexts(columns | columnBit(Col::ID) | link, ahead[i].texts, referrers[i], ids[i]);
+            } else if (link) {
+                PersonRecord values = p.record;
+                values[Col::REFERRED] = *referrers[i];
+                statements.update(ids[i], columns | link, values);
+            } else if (columns) {
+                statements.update(ids[i], columns, p.record);
+            }
+        }
+        current = nullptr;
+        uids.giveAll(std::move(given));
         statements.writeStamps();
         bulk.finish();
         db.exec("COMMIT");

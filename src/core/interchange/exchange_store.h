@@ -26,6 +26,8 @@ class DataConnection;
 // - Then the links: a referrer named by UID (in the file or known from before) or by name (exactly one person of
 //   that name, in the file or in the program) becomes REFERRED; a link is never cleared by a file that does not
 //   name one, as other address books drop them.
+// - Who each person is (added, updated, skipped) and the IDs of the people added (those the file would give them
+//   one by one) are settled before anything is written, so each person is written once, with its link.
 class ExchangeStore {
 public:
     enum class LongValues { Cut, Refuse };

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The storing of people from another address book or a spreadsheet, whatever the file: a person the file holds
 // twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike; a referrer by UID
-// is whoever has that UID once everybody is stored; people of one file that give one UID are each kept; and a NUL
-// in a file is nothing.
+// is whoever has that UID once everybody is stored; people of one file that give one UID are each kept; a NUL in a
+// file is nothing; the people added take the IDs the file would give them, dated, linked to people before and after
+// them; and a person the file gives nothing but a UID for is found again.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/exchange_store.h"
@@ -87,6 +88,9 @@ private slots:
     void oneUidTwiceInTheFile();
     void nulIsNothing_data();
     void nulIsNothing();
+    void addedTakeTheNextIds_data();
+    void addedTakeTheNextIds();
+    void identityAloneFoundAgain();
 };
 
 void TestExchangeStore::twiceInTheFile_data() {
@@ -252,6 +256,74 @@ void TestExchangeStore::nulIsNothing() {
     const ExchangeStore::Result r = ExchangeStore(data.conn()).store(people, ExchangeStore::LongValues::Refuse);
     QCOMPARE(r.updated, 1);
     QCOMPARE(data.people(), 1);
+}
+
+void TestExchangeStore::addedTakeTheNextIds_data() {
+    QTest::addColumn<bool>("vcard");
+    QTest::addColumn<QByteArray>("file");
+    auto card = [](const char* uid, const char* name, const char* referrer) {
+        QByteArray c =
+            QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:") + uid + "\r\nFN:" + name + "\r\nN:" + name + ";Al;;;\r\n";
+        if (*referrer)
+            c += QByteArray("RELATED;TYPE=x-zindo-referred-by:") + referrer + "\r\n";
+        return c + "END:VCARD\r\n";
+    };
+    // Bell is referred by Cole, who comes after her; Cole by Kept, who is there already; Dunn by Bell.
+    QTest::newRow("vCard") << true
+                           << card("u-bell", "Bell", "u-cole") + card("u-cole", "Cole", "u-kept") +
+                                  card("u-dunn", "Dunn", "u-bell");
+    QTest::newRow("spreadsheet") << false
+                                 << QByteArray("First Name,Last Name,UID,Referred by UID\r\n"
+                                               "Al,Bell,u-bell,u-cole\r\nAl,Cole,u-cole,u-kept\r\n"
+                                               "Al,Dunn,u-dunn,u-bell\r\n");
+}
+
+// The people added take the IDs the file would have given them one by one: after every ID it ever gave, also that of
+// a person removed since; a later person gets the ID after theirs. Each is dated, and linked to its referrer before
+// or after it in the file, or there already.
+void TestExchangeStore::addedTakeTheNextIds() {
+    QFETCH(bool, vcard);
+    QFETCH(QByteArray, file);
+    TempDataFile data;
+    QVERIFY2(data.ok(), data.error());
+    const qint64 kept = addPerson(data.conn(), {{Col::LAST_NAME, "Kept"}});
+    PersonUids(data.conn()).give(kept, "u-kept");
+    PersonStatements(data.conn()).remove(addPerson(data.conn(), {{Col::LAST_NAME, "Gone"}}));
+    std::vector<ExchangePerson> people = fromFile(vcard, file);
+    const ExchangeStore::Result r = ExchangeStore(data.conn()).store(people, ExchangeStore::LongValues::Refuse);
+    QCOMPARE(r.added, 3);
+    QCOMPARE(r.linked, 3);
+    SQLite::Database& db = data.conn().db();
+    QCOMPARE(db.execAndGet("SELECT group_concat(p.ID || ':' || p.LAST_NAME || '<' || coalesce(r.LAST_NAME, ''), ' ') "
+                           "FROM (SELECT * FROM Data ORDER BY ID) p LEFT JOIN Data r ON r.ID = p.REFERRED")
+                 .getString(),
+             std::string("1:Kept< 3:Bell<Cole 4:Cole<Kept 5:Dunn<Bell"));
+    QCOMPARE(db.execAndGet("SELECT seq FROM sqlite_sequence WHERE name = 'Data'").getInt64(), 5);
+    QCOMPARE(db.execAndGet("SELECT count(*) FROM PersonDates WHERE ID IN (3, 4, 5) AND ADDED IS NOT NULL AND "
+                           "CHANGED = ADDED")
+                 .getInt(),
+             3);
+    QCOMPARE(PersonUids(data.conn()).personOf("u-dunn"), std::optional<qint64>(5));
+    QCOMPARE(addPerson(data.conn(), {{Col::LAST_NAME, "Next"}}), 6);
+}
+
+// A person the file gives nothing for but a UID is found again by a second import, which has nothing to change.
+void TestExchangeStore::identityAloneFoundAgain() {
+    TempDataFile data;
+    QVERIFY2(data.ok(), data.error());
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ExchangePerson> people = fromSpreadsheet("UID\r\nu-only\r\n");
+        QCOMPARE(people.size(), size_t(1));
+        ExchangeStore::Result r;
+        try {
+            r = ExchangeStore(data.conn()).store(people, ExchangeStore::LongValues::Refuse);
+        } catch (const DataError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(r.added, round == 0 ? 1 : 0);
+        QCOMPARE(r.updated, round == 0 ? 0 : 1);
+        QCOMPARE(data.people(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchangeStore)
