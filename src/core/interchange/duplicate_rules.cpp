@@ -46,19 +46,28 @@ QString foldedNameKey(const QString& first, const QString& last) {
     return f + QChar(0x1F) + l;
 }
 
-bool sameInformation(const PersonRecord& a, const PersonRecord& b) {
-    const QString mail = mailKey(a.text(Col::E_MAIL));
-    if (!mail.isEmpty() && mail == mailKey(b.text(Col::E_MAIL)))
+Keys keysOf(const PersonRecord& p) {
+    return {
+        nameKey(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME)),
+        mailKey(p.text(Col::E_MAIL)),
+        {phoneDigits(p.text(Col::PHONE)), phoneDigits(p.text(Col::FAX_PHONE)), phoneDigits(p.text(Col::HOME_PHONE))}};
+}
+
+bool sameInformation(const Keys& a, const Keys& b) {
+    if (!a.mail.isEmpty() && a.mail == b.mail)
         return true;
-    for (Col x : {Col::PHONE, Col::FAX_PHONE, Col::HOME_PHONE}) {
-        const QString dx = phoneDigits(a.text(x));
-        if (dx.isEmpty())
+    for (const QString& x : a.phones) {
+        if (x.isEmpty())
             continue;
-        for (Col y : {Col::PHONE, Col::FAX_PHONE, Col::HOME_PHONE})
-            if (dx == phoneDigits(b.text(y)))
+        for (const QString& y : b.phones)
+            if (x == y)
                 return true;
     }
     return false;
+}
+
+bool sameInformation(const PersonRecord& a, const PersonRecord& b) {
+    return sameInformation(keysOf(a), keysOf(b));
 }
 
 Index::Index(DataConnection& conn) {
@@ -78,29 +87,29 @@ Index::Index(DataConnection& conn) {
                 if (!c.isNull())
                     p[cols[i]] = QString::fromUtf8(c.getText(""), c.getBytes());
             }
-            const QString key = nameKey(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME));
-            if (!key.isEmpty())
-                m_byName[key].push_back(id);
-            m_people.emplace(id, std::move(p));
+            Keys keys = keysOf(p);
+            if (!keys.name.isEmpty())
+                m_byName[keys.name].push_back(id);
+            m_people.emplace(id, Known{std::move(p), std::move(keys)});
         }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The people could not be read from %1").arg(conn.path()));
     }
 }
 
-std::optional<qint64> Index::match(const PersonRecord& incoming) const {
-    const auto it = m_byName.find(nameKey(incoming.text(Col::FIRST_NAME), incoming.text(Col::LAST_NAME)));
+std::optional<qint64> Index::match(const Keys& incoming) const {
+    const auto it = m_byName.find(incoming.name);
     if (it == m_byName.end())
         return std::nullopt;
     for (qint64 id : *it)
-        if (sameInformation(incoming, m_people.at(id)))
+        if (sameInformation(incoming, m_people.at(id).keys))
             return id;
     return std::nullopt;
 }
 
 const PersonRecord* Index::person(qint64 id) const {
     const auto it = m_people.find(id);
-    return it == m_people.end() ? nullptr : &it->second;
+    return it == m_people.end() ? nullptr : &it->second.record;
 }
 
 void Index::forget(qint64 id, const QString& key) {
@@ -112,18 +121,25 @@ void Index::forget(qint64 id, const QString& key) {
         m_byName.erase(it);
 }
 
-void Index::put(qint64 id, const PersonRecord& values, ColumnMask columns) {
+void Index::put(qint64 id, const PersonRecord& values, ColumnMask columns, const Keys& keys) {
     auto [it, added] = m_people.try_emplace(id);
-    PersonRecord& p = it->second;
-    const QString before = added ? QString() : nameKey(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME));
+    Known& known = it->second;
+    PersonRecord& p = known.record;
+    const QString before = added ? QString() : known.keys.name;
     if (added)
         p[Col::ID] = id;
+    bool others = false; // values outside the mask, which the person does not take
     for (int c = 0; c < kColumnCount; ++c) {
         const Col col = static_cast<Col>(c);
-        if (col != Col::ID && col != Col::REFERRED && (columns & columnBit(col)))
+        if (col == Col::ID || col == Col::REFERRED)
+            continue;
+        if (columns & columnBit(col))
             p[col] = values[col];
+        else
+            others = others || !values[col].isNull();
     }
-    const QString key = nameKey(p.text(Col::FIRST_NAME), p.text(Col::LAST_NAME));
+    known.keys = added && !others ? keys : keysOf(p);
+    const QString& key = known.keys.name;
     if (!added && key == before)
         return;
     if (!before.isEmpty())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,16 @@ QString nameKey(const QString& first, const QString& last);
 QString phoneDigits(const QString& phone);
 // An e-mail address as compared: surrounding blanks and letter case ignored.
 QString mailKey(const QString& mail);
+
+// What a person is compared by, made once: its name key, its e-mail and the digits of its three telephones.
+struct Keys {
+    QString name;
+    QString mail;
+    std::array<QString, 3> phones;
+};
+Keys keysOf(const PersonRecord& p);
+// The same e-mail, or the same digits of a telephone (any of the three on either side).
+bool sameInformation(const Keys& a, const Keys& b);
 bool sameInformation(const PersonRecord& a, const PersonRecord& b);
 
 // The looser key of people entered twice by hand: first and last name with accents, letter case and every blank
@@ -38,17 +49,22 @@ class Index {
 public:
     // Reads every person of the file. Throws DataError.
     explicit Index(DataConnection& conn);
-    // The ID of the first person (in ID order) who matches, nullopt when nobody does.
-    std::optional<qint64> match(const PersonRecord& incoming) const;
+    // The ID of the first person (in ID order) who matches the keys of one arriving, nullopt when nobody does.
+    std::optional<qint64> match(const Keys& incoming) const;
     // The person as read, or as last put.
     const PersonRecord* person(qint64 id) const;
     // The person with this ID as stored now: added, or its text columns in the mask written over those known.
-    void put(qint64 id, const PersonRecord& values, ColumnMask columns);
+    // keys are those of values, which spare making them again for a person added with no other values.
+    void put(qint64 id, const PersonRecord& values, ColumnMask columns, const Keys& keys);
 
 private:
+    struct Known {
+        PersonRecord record;
+        Keys keys;
+    };
     void forget(qint64 id, const QString& key);
 
-    std::unordered_map<qint64, PersonRecord> m_people;
+    std::unordered_map<qint64, Known> m_people;
     QHash<QString, std::vector<qint64>> m_byName;
 };
 

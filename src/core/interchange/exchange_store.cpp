@@ -73,24 +73,29 @@ QString sharedUidOf(const QString& uid, qsizetype n) {
            QUuid::createUuidV5(kSpace, uid + QLatin1Char('\n') + QString::number(n)).toString(QUuid::WithoutBraces);
 }
 
-// Runs work(begin, end) over [0, n) in parts, each part on a thread of its own where there are people enough.
-template <typename Work> void inParts(size_t n, const Work& work) {
+// How many parts inParts cuts n people into: one for each thread to be had, each of 2048 people at least.
+size_t partsFor(size_t n) {
     constexpr size_t kLeastPart = 2048;
     constexpr size_t kMostThreads = 8;
-    const size_t threads = std::clamp<size_t>(
-        n / kLeastPart, 1, std::min<size_t>(kMostThreads, std::max(1u, std::thread::hardware_concurrency())));
-    const size_t part = (n + threads - 1) / std::max<size_t>(threads, 1);
+    return std::clamp<size_t>(n / kLeastPart, 1,
+                              std::min<size_t>(kMostThreads, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// Runs work(part, begin, end) over [0, n) cut into partsFor(n) parts, each on a thread of its own.
+template <typename Work> void inParts(size_t n, const Work& work) {
+    const size_t parts = partsFor(n);
+    const size_t size = (n + parts - 1) / parts;
     std::vector<std::jthread> workers;
-    workers.reserve(threads);
-    for (size_t t = 1; t < threads; ++t) {
-        const size_t begin = std::min(n, t * part), end = std::min(n, begin + part);
+    workers.reserve(parts);
+    for (size_t t = 1; t < parts; ++t) {
+        const size_t begin = std::min(n, t * size), end = std::min(n, begin + size);
         try {
-            workers.emplace_back([&work, begin, end] { work(begin, end); });
+            workers.emplace_back([&work, t, begin, end] { work(t, begin, end); });
         } catch (const std::system_error&) {
-            work(begin, end); // no thread to be had: done here
+            work(t, begin, end); // no thread to be had: done here
         }
     }
-    work(0, std::min(n, part));
+    work(size_t(0), size_t(0), std::min(n, size));
 }
 
 // What a person of the file needs that depends on nobody else.
@@ -99,11 +104,12 @@ struct Ahead {
     QString newUid;                              // an identity of its own, for a person without one
     QStringList names;                           // the names it answers to (nameForm), for referrers by name
     QString referrerName;                        // the name of its referrer (nameForm)
+    DuplicateRules::Keys keys;                   // what the duplicate question compares, when it is asked
 };
 
-std::vector<Ahead> prepare(const std::vector<ExchangePerson>& people, bool byName) {
+std::vector<Ahead> prepare(const std::vector<ExchangePerson>& people, bool byName, bool duplicates) {
     std::vector<Ahead> ahead(people.size());
-    inParts(people.size(), [&](size_t begin, size_t end) {
+    inParts(people.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const ExchangePerson& p = people[i];
             Ahead& a = ahead[i];
@@ -113,6 +119,8 @@ std::vector<Ahead> prepare(const std::vector<ExchangePerson>& people, bool byNam
                     toUtf8(p.record.values[c].toString(), a.texts[c]);
             if (p.uid.isEmpty())
                 a.newUid = PersonUids::newUid();
+            if (duplicates)
+                a.keys = DuplicateRules::keysOf(p.record);
             if (byName) {
                 a.names = namesOf(p.given & columnBit(Col::FIRST_NAME) ? p.text(Col::FIRST_NAME) : QString(),
                                   p.given & columnBit(Col::LAST_NAME) ? p.text(Col::LAST_NAME) : QString(),
@@ -258,19 +266,25 @@ QString ExchangeStore::where(const ExchangePerson& p) {
 }
 
 std::vector<ExchangeStore::TooLong> ExchangeStore::tooLong(const std::vector<ExchangePerson>& people) {
-    std::vector<TooLong> found;
-    for (int i = 0; i < int(people.size()); ++i) {
-        for (int c = 0; c < kColumnCount; ++c) {
-            const ColumnInfo& info = dataColumns()[c];
-            const Col col = static_cast<Col>(c);
-            if (!info.text || info.size <= 0 || !(people[i].given & columnBit(col)))
-                continue;
-            // No text has more characters than UTF-16 units: only a value longer than that is counted.
-            const QString text = people[i].text(col);
-            if (text.size() > info.size && characters(text) > info.size)
-                found.push_back({i, col});
+    // Each part of the file on a thread of its own, the parts joined in file order.
+    std::vector<std::vector<TooLong>> parts(partsFor(people.size()));
+    inParts(people.size(), [&](size_t part, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            for (int c = 0; c < kColumnCount; ++c) {
+                const ColumnInfo& info = dataColumns()[c];
+                const Col col = static_cast<Col>(c);
+                if (!info.text || info.size <= 0 || !(people[i].given & columnBit(col)))
+                    continue;
+                // No text has more characters than UTF-16 units: only a value longer than that is counted.
+                const QString text = people[i].text(col);
+                if (text.size() > info.size && characters(text) > info.size)
+                    parts[part].push_back({int(i), col});
+            }
         }
-    }
+    });
+    std::vector<TooLong> found;
+    for (const std::vector<TooLong>& part : parts)
+        found.insert(found.end(), part.begin(), part.end());
     return found;
 }
 
@@ -297,7 +311,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
     for (const ExchangePerson& p : people)
         byName = byName || (p.referrerUid.isEmpty() && !p.referrerName.trimmed().isEmpty());
     // What each person needs that depends on nobody else, made on threads before the file is locked.
-    const std::vector<Ahead> ahead = prepare(people, byName);
+    const std::vector<Ahead> ahead = prepare(people, byName, bool(askDuplicate));
 
     SQLite::Database& db = m_conn.db();
     try {
@@ -323,6 +337,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
         BulkLoad bulk(m_conn, qint64(people.size()));
         // What the file knows already, read once: the people there and the UIDs given before.
         std::unordered_set<qint64> present;
+        present.reserve(people.size());
         {
             SQLite::Statement q(db, "SELECT ID FROM Data");
             while (q.executeStep())
@@ -331,6 +346,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
         auto exists = [&](qint64 id) { return present.count(id) > 0; };
         qint64 nextId = firstNewId(db, qint64(people.size()));
         QHash<QString, qint64> known = uids.all();
+        known.reserve(known.size() + qsizetype(people.size()));
         auto personOf = [&](const QString& uid) -> std::optional<qint64> {
             const auto it = known.find(uid);
             return it == known.end() ? std::nullopt : std::optional<qint64>(*it);
@@ -348,11 +364,13 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
         // it is written).
         std::vector<qint64> ids(people.size(), 0); // 0: skipped
         std::vector<char> isNew(people.size(), 0);
-        QHash<QString, qint64> byUid;      // the UIDs of the file's people
-        QHash<QString, QList<int>> claims; // the lines of the people that gave each UID
-        QStringList claimed;               // the UIDs given, in the order of their first person
+        QHash<QString, qint64> byUid; // the UIDs of the file's people
+        byUid.reserve(qsizetype(people.size()));
+        QHash<QString, QList<int>> claims; // the lines of the people that gave a UID another gave too
+        QStringList claimed;               // those UIDs, in the order of their first person
         // How many people of the file, from the one being stored on, have each UID.
         QHash<QString, int> uidsAhead;
+        uidsAhead.reserve(qsizetype(people.size()));
         for (const ExchangePerson& p : people)
             if (!p.uid.isEmpty())
                 ++uidsAhead[p.uid];
@@ -360,20 +378,21 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             if (i % kReportEvery == 0 && cancelled(double(i) / double(people.size() * 4)))
                 return result;
             const ExchangePerson& p = people[i];
-            if (!p.uid.isEmpty())
-                --uidsAhead[p.uid];
             const ColumnMask columns = p.given & kTextColumns;
             result.valuesToNotes += p.valuesToNotes;
             // A UID that a later person of the file gives too cannot name both: the last of them takes it (the
             // links by that UID go to it), each one before it is a person of its own with an identity of its own.
             QString uid = p.uid;
             if (!uid.isEmpty()) {
-                QList<int>& lines = claims[uid];
-                if (lines.isEmpty())
-                    claimed << uid;
-                lines << p.line;
-                if (uidsAhead.value(uid) > 0)
-                    uid = sharedUidOf(uid, lines.size());
+                const int later = --uidsAhead[uid];
+                if (later > 0 || claims.contains(uid)) {
+                    QList<int>& lines = claims[uid];
+                    if (lines.isEmpty())
+                        claimed << uid;
+                    lines << p.line;
+                    if (later > 0)
+                        uid = sharedUidOf(uid, lines.size());
+                }
             }
             std::optional<qint64> target;
             if (!uid.isEmpty()) {
@@ -383,7 +402,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             }
             bool keepBoth = false;
             if (!target && duplicates) {
-                if (const std::optional<qint64> m = duplicates->match(p.record)) {
+                if (const std::optional<qint64> m = duplicates->match(ahead[i].keys)) {
                     switch (askDuplicate(p, *duplicates->person(*m))) {
                     case Answer::Skip:
                         ++result.skipped;
@@ -419,13 +438,11 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 byUid.insert(uid, id);
             // A later person of the file may be this one again.
             if (duplicates)
-                duplicates->put(id, p.record, columns);
+                duplicates->put(id, p.record, columns, ahead[i].keys);
             ids[i] = id;
         }
         for (const QString& uid : claimed) {
             const QList<int>& lines = claims[uid];
-            if (lines.size() < 2)
-                continue;
             QStringList at;
             for (int l : lines)
                 at << QString::number(l);
