@@ -122,11 +122,29 @@ void PersonUids::giveAll(std::vector<std::pair<qint64, QString>> gives) {
     if (distinct)
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     try {
-        for (const auto& [id, uid] : list) {
-            SQLite::Statement& q = prepared(m_give, kGive);
-            q.bindNoCopy(1, uid);
-            q.bind(2, static_cast<int64_t>(id));
+        // Many rows a statement, in the order given, which SQLite takes in turn as it would one by one.
+        constexpr size_t kRowsAStatement = 256;
+        auto giving = [](size_t rows) {
+            std::string sql = "INSERT INTO PersonUID (UID, ID) VALUES (?, ?)";
+            for (size_t r = 1; r < rows; ++r)
+                sql += ", (?, ?)";
+            return sql + " ON CONFLICT (UID) DO UPDATE SET ID = excluded.ID";
+        };
+        std::unique_ptr<SQLite::Statement> many;
+        for (size_t at = 0; at < list.size(); at += kRowsAStatement) {
+            const size_t rows = std::min(kRowsAStatement, list.size() - at);
+            std::unique_ptr<SQLite::Statement> rest;
+            if (rows == kRowsAStatement && !many)
+                many = std::make_unique<SQLite::Statement>(m_conn.db(), giving(rows));
+            else if (rows < kRowsAStatement)
+                rest = std::make_unique<SQLite::Statement>(m_conn.db(), giving(rows));
+            SQLite::Statement& q = rest ? *rest : *many;
+            for (size_t r = 0; r < rows; ++r) {
+                q.bindNoCopy(int(2 * r + 1), list[at + r].second);
+                q.bind(int(2 * r + 2), static_cast<int64_t>(list[at + r].first));
+            }
             q.exec();
+            q.reset();
         }
     } catch (const std::exception& e) {
         throw toDataError(e, QStringLiteral("The identity of a person could not be kept in %1").arg(m_conn.path()));
