@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <QStringList>
@@ -307,27 +308,75 @@ qint64 PersonStatements::insertTexts(ColumnMask columns, const std::array<std::s
     }
 }
 
+int PersonStatements::bindTexts(Statement& q, int index, ColumnMask columns,
+                                const std::array<std::string, kColumnCount>& texts, std::optional<qint64> referred,
+                                std::optional<qint64> id) {
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (!(columns & columnBit(static_cast<Col>(i))))
+            continue;
+        if (dataColumns()[i].text)
+            bindText(q, index++, texts[i], false);
+        else if (static_cast<Col>(i) == Col::REFERRED && referred)
+            q.bind(index++, static_cast<int64_t>(*referred));
+        else if (static_cast<Col>(i) == Col::ID && id)
+            q.bind(index++, static_cast<int64_t>(*id));
+        else
+            q.bind(index++);
+    }
+    return index;
+}
+
 qint64 PersonStatements::insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
                                               std::optional<qint64> referred, std::optional<qint64> id) {
-    {
-        Slot& slot = m_inserts[columns];
-        Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
-        ResetGuard guard{q};
-        int index = 1;
-        for (int i = 0; i < kColumnCount; ++i) {
-            if (!(columns & columnBit(static_cast<Col>(i))))
-                continue;
-            if (dataColumns()[i].text)
-                bindText(q, index++, texts[i], false);
-            else if (static_cast<Col>(i) == Col::REFERRED && referred)
-                q.bind(index++, static_cast<int64_t>(*referred));
-            else if (static_cast<Col>(i) == Col::ID && id)
-                q.bind(index++, static_cast<int64_t>(*id));
-            else
-                q.bind(index++);
+    Slot& slot = m_inserts[columns];
+    Statement& q = slot ? *slot : prepared(slot, insertSql(columns));
+    ResetGuard guard{q};
+    bindTexts(q, 1, columns, texts, referred, id);
+    q.exec();
+    return m_conn.db().getLastInsertRowid();
+}
+
+void PersonStatements::insertMany(ColumnMask columns, std::span<const TextRow> rows) {
+    if (m_stamps == Stamps::On) {
+        // Each stamped as it is written.
+        for (const TextRow& r : rows)
+            insertTexts(columns, *r.texts, r.referred, r.id);
+        return;
+    }
+    const int perRow = std::max(1, std::popcount(columns));
+    // Each statement of SQLite takes at most 32,766 parameters.
+    const size_t most = size_t(std::clamp(32766 / perRow, 1, 256));
+    auto sqlFor = [&](size_t count) {
+        QString sql = insertSql(columns);
+        const QString values = sql.mid(sql.lastIndexOf(QStringLiteral(" (")));
+        for (size_t r = 1; r < count; ++r)
+            sql += QLatin1Char(',') + values;
+        return sql;
+    };
+    try {
+        // All of them or none.
+        std::optional<WriteTogether> together;
+        if (rows.size() > most)
+            together.emplace(m_conn.db());
+        for (size_t at = 0; at < rows.size(); at += most) {
+            const size_t count = std::min(most, rows.size() - at);
+            Slot once;
+            Statement& q = count == most ? (m_insertsMany[columns] ? *m_insertsMany[columns]
+                                                                   : prepared(m_insertsMany[columns], sqlFor(count)))
+                                         : prepared(once, sqlFor(count));
+            ResetGuard guard{q};
+            int index = 1;
+            for (size_t r = at; r < at + count; ++r)
+                index = bindTexts(q, index, columns, *rows[r].texts, rows[r].referred, rows[r].id);
+            q.exec();
         }
-        q.exec();
-        return m_conn.db().getLastInsertRowid();
+        if (together)
+            together->release();
+        if (m_stamps == Stamps::Gathered)
+            for (const TextRow& r : rows)
+                m_added.push_back(r.id);
+    } catch (const std::exception& e) {
+        throw toDataError(e, context("The new people could not be stored in %1"));
     }
 }
 

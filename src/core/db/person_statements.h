@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,15 @@ public:
     // texts are bound as they are, without a copy.
     qint64 insertTexts(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
                        std::optional<qint64> referred = std::nullopt, std::optional<qint64> id = std::nullopt);
+    // One person for insertMany(): its texts as insertTexts() takes them, its referrer and its ID.
+    struct TextRow {
+        const std::array<std::string, kColumnCount>* texts = nullptr;
+        std::optional<qint64> referred;
+        qint64 id = 0;
+    };
+    // Adds the people in order, all with the same columns (ID among them), as insertTexts() would one by one, a few
+    // hundred to a statement. When the file refuses one (DataError), none of them is stored.
+    void insertMany(ColumnMask columns, std::span<const TextRow> rows);
     // With Stamps::Gathered: stamps every person added or changed since the last call, in two statements (the
     // same stamps, in the same transaction, as each write would have made). Throws DataError.
     void writeStamps();
@@ -90,6 +100,10 @@ private:
     bool runStamp(Slot& slot, const QString& sql, const std::function<void(SQLite::Statement&)>& bind);
     qint64 insertTextsUnstamped(ColumnMask columns, const std::array<std::string, kColumnCount>& texts,
                                 std::optional<qint64> referred, std::optional<qint64> id);
+    // Binds one person's columns from parameter index on; returns the next parameter.
+    static int bindTexts(SQLite::Statement& q, int index, ColumnMask columns,
+                         const std::array<std::string, kColumnCount>& texts, std::optional<qint64> referred,
+                         std::optional<qint64> id);
 
     DataConnection& m_conn;
     Stamps m_stamps;
@@ -106,5 +120,6 @@ private:
     std::vector<qint64> m_added, m_changed; // the IDs gathered, in the order written
     std::unordered_map<ColumnMask, Slot> m_updates;
     std::unordered_map<ColumnMask, Slot> m_inserts;
+    std::unordered_map<ColumnMask, Slot> m_insertsMany; // with as many rows as a statement takes
     std::unordered_map<int, Slot> m_finds;
 };

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <sqlite3.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -485,19 +486,54 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
             }
         }
 
-        // Then the writes, in file order: each person once, with its link.
+        // Then the writes, in file order: each person once, with its link; the people added one after the other
+        // with the same columns, many to a statement.
+        std::vector<PersonStatements::TextRow> rows;
+        std::vector<size_t> rowPeople; // their places in the file
+        ColumnMask rowColumns = 0;
+        auto addRows = [&] {
+            if (rows.empty())
+                return;
+            try {
+                current = &people[rowPeople.front()];
+                statements.insertMany(rowColumns, rows);
+            } catch (const DataError&) {
+                // The statement is undone, the transaction goes on: one by one, to tell which person it was. A
+                // failing disk may have ended the transaction: then nothing more is written.
+                if (sqlite3_get_autocommit(db.getHandle()))
+                    throw;
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    current = &people[rowPeople[k]];
+                    statements.insertTexts(rowColumns, *rows[k].texts, rows[k].referred, rows[k].id);
+                }
+            }
+            rows.clear();
+            rowPeople.clear();
+        };
         for (size_t i = 0; i < people.size(); ++i) {
-            if (i % kReportEvery == 0 && cancelled(0.25 + 0.75 * double(i) / double(people.size())))
-                return result;
+            if (i % kReportEvery == 0) {
+                addRows();
+                if (cancelled(0.25 + 0.75 * double(i) / double(people.size())))
+                    return result;
+            }
             if (!ids[i])
                 continue;
             const ExchangePerson& p = people[i];
-            current = &p;
             const ColumnMask link = referrers[i] ? columnBit(Col::REFERRED) : 0;
             const ColumnMask columns = p.given & kTextColumns;
             if (isNew[i]) {
-                statements.insertTexts(columns | columnBit(Col::ID) | link, ahead[i].texts, referrers[i], ids[i]);
-            } else if (link) {
+                // The column of the referrer for all of them, null where there is none.
+                const ColumnMask written = columns | columnBit(Col::ID) | columnBit(Col::REFERRED);
+                if (written != rowColumns)
+                    addRows();
+                rowColumns = written;
+                rows.push_back({&ahead[i].texts, referrers[i], ids[i]});
+                rowPeople.push_back(i);
+                continue;
+            }
+            addRows(); // an update may be of someone added just before
+            current = &p;
+            if (link) {
                 PersonRecord values = p.record;
                 values[Col::REFERRED] = *referrers[i];
                 statements.update(ids[i], columns | link, values);
@@ -505,6 +541,7 @@ ExchangeStore::Result ExchangeStore::store(std::vector<ExchangePerson>& people, 
                 statements.update(ids[i], columns, p.record);
             }
         }
+        addRows();
         current = nullptr;
         uids.giveAll(std::move(given));
         statements.writeStamps();

@@ -3,7 +3,7 @@
 // twice is asked about as a duplicate of the first, in a vCard file and in a spreadsheet alike; a referrer by UID
 // is whoever has that UID once everybody is stored; people of one file that give one UID are each kept; a NUL in a
 // file is nothing; the people added take the IDs the file would give them, dated, linked to people before and after
-// them; and a person the file gives nothing but a UID for is found again.
+// them; a person the file gives nothing but a UID for is found again; and a person the file refuses is named.
 #include "core/db/data_connection.h"
 #include "core/db/person_statements.h"
 #include "core/interchange/exchange_store.h"
@@ -91,6 +91,7 @@ private slots:
     void addedTakeTheNextIds_data();
     void addedTakeTheNextIds();
     void identityAloneFoundAgain();
+    void refusedPersonNamed();
 };
 
 void TestExchangeStore::twiceInTheFile_data() {
@@ -324,6 +325,31 @@ void TestExchangeStore::identityAloneFoundAgain() {
         QCOMPARE(r.updated, round == 0 ? 0 : 1);
         QCOMPARE(data.people(), 1);
     }
+}
+
+// A person the file refuses (here by a trigger a user added with another tool), among many added together: the
+// message names that person's line, and nothing is stored.
+void TestExchangeStore::refusedPersonNamed() {
+    TempDataFile data;
+    QVERIFY2(data.ok(), data.error());
+    addPerson(data.conn(), {{Col::LAST_NAME, "Kept"}});
+    data.conn().db().exec("CREATE TRIGGER refuse BEFORE INSERT ON Data WHEN NEW.LAST_NAME = 'Refused' BEGIN "
+                          "SELECT RAISE(ABORT, 'not this one'); END");
+    QByteArray bytes = "First Name,Last Name\r\n";
+    for (int i = 0; i < 700; ++i)
+        bytes += "Al," + (i == 400 ? QByteArray("Refused") : "P" + QByteArray::number(i)) + "\r\n";
+    std::vector<ExchangePerson> people = fromSpreadsheet(bytes);
+    QCOMPARE(people.size(), size_t(700));
+    QString message;
+    try {
+        ExchangeStore(data.conn()).store(people, ExchangeStore::LongValues::Refuse);
+    } catch (const DataError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains("the person at line 402 (Al Refused) could not be stored"), qPrintable(message));
+    QVERIFY2(message.contains("not this one"), qPrintable(message));
+    QCOMPARE(data.people(), 1);
+    QCOMPARE(data.conn().db().execAndGet("SELECT count(*) FROM PersonUID").getInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeStore)
