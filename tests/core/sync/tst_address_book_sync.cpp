@@ -19,6 +19,9 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
+#include "data_file_fixtures.h"
+#include "start_up_fixtures.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -118,11 +121,6 @@ QStringList cardOnServer(CardDavClient& client, const QString& href) {
     return lines;
 }
 
-QStringList sorted(QStringList lines) {
-    lines.sort();
-    return lines;
-}
-
 qint64 idOf(DataConnection& conn, const QString& last) {
     SQLite::Statement q(conn.db(), "SELECT ID FROM Data WHERE LAST_NAME = ?");
     q.bind(1, last.toStdString());
@@ -171,6 +169,10 @@ private slots:
     void listingCutShortRemovesNobody();
     void cardMoved_data();
     void cardMoved();
+    void repairedFileMeetsTheCardsAgain_data();
+    void repairedFileMeetsTheCardsAgain();
+    void restoredFileKeepsThePhonesProperties_data();
+    void restoredFileKeepsThePhonesProperties();
 
 private:
     SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
@@ -1080,6 +1082,101 @@ void TestAddressBookSync::cardMoved() {
     QCOMPARE(sync(*m_a, book).summary(), QStringLiteral("0 sent, 0 received"));
     QCOMPARE(people(m_a->conn()), (QStringList{ann, "Bob Moe 555-0202 <- Lee"}));
     QCOMPARE(m_a->conn().db().execAndGet("SELECT count(*) FROM RemovedPerson").getInt(), 0);
+}
+
+void TestAddressBookSync::repairedFileMeetsTheCardsAgain_data() {
+    QTest::addColumn<bool>("backup"); // the automatic backup gives the people the repair could not read
+    QTest::newRow("people lost") << false;
+    QTest::newRow("people taken from the backup") << true;
+}
+
+// A repair leaves the sync's state newer than the people it could not read: the people it lost come back from the
+// server, and those it took from the older backup meet their cards afresh, the server's newer fields kept.
+void TestAddressBookSync::repairedFileMeetsTheCardsAgain() {
+    QFETCH(bool, backup);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb");
+    constexpr int kSynced = 120;
+    QVERIFY(makePeopleFile(data, kSynced));
+    const SyncAccount account{QUrl(m_book), m_server.user(), m_server.password()};
+    {
+        DataConnection conn(data);
+        conn.db().exec("UPDATE Data SET REFERRED = NULL");
+        QCOMPARE(AddressBookSync(conn, account, nullptr).run().sent, kSynced);
+    }
+    if (backup)
+        QVERIFY(QFile::copy(data, dir.filePath("rostback.mdb")));
+    // Since the backup, everyone got an e-mail address here, and the server has it.
+    {
+        DataConnection conn(data);
+        conn.db().exec("UPDATE Data SET E_MAIL = 'p' || ID || '@example.com'");
+        QCOMPARE(AddressBookSync(conn, account, nullptr).run().sent, kSynced);
+        // The token moves past those writes: the changes since it list no card.
+        QCOMPARE(AddressBookSync(conn, account, nullptr).run().summary(), QStringLiteral("0 sent, 0 received"));
+    }
+    const QList<int> leaves = pagesOf(data, "Data", "leaf");
+    QVERIFY(leaves.size() > 2);
+    QVERIFY(overwritePage(data, leaves[leaves.size() / 2]));
+    QVERIFY(startUp(dir.path())->ok);
+
+    DataConnection conn(data);
+    const int missing = backup ? conn.db().execAndGet("SELECT count(*) FROM Data WHERE E_MAIL IS NULL").getInt()
+                               : kSynced - conn.db().execAndGet("SELECT count(*) FROM Data").getInt();
+    QVERIFY(missing > 0 && missing < kSynced);
+    const SyncReport r = AddressBookSync(conn, account, nullptr).run();
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.summary(), QStringLiteral("0 sent, %1 received").arg(missing));
+    QCOMPARE(conn.db().execAndGet("SELECT count(*) FROM Data WHERE E_MAIL LIKE 'p%@example.com'").getInt(), kSynced);
+    QVERIFY(sync(*m_a).ok());
+    QCOMPARE(people(m_a->conn()), people(conn));
+    QCOMPARE(AddressBookSync(conn, account, nullptr).run().summary(), QStringLiteral("0 sent, 0 received"));
+}
+
+void TestAddressBookSync::restoredFileKeepsThePhonesProperties_data() {
+    QTest::addColumn<bool>("removedSince"); // the person removed here and on the server after the backup
+    QTest::newRow("the card still there") << false;
+    QTest::newRow("the card removed since") << true;
+}
+
+// A restored file begins the sync afresh, and the card its person goes back in still holds what the phone gave it
+// that has no field: the server's card's, or the backup's record of it where the server has no card any more.
+void TestAddressBookSync::restoredFileKeepsThePhonesProperties() {
+    QFETCH(bool, removedSince);
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    client.put(client.hrefFor("ann.vcf"), kPhoneCard, {});
+    QTemporaryDir dir;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(QFile::copy(m_b->path(), data));
+    const SyncAccount account{QUrl(m_book), m_server.user(), m_server.password()};
+    {
+        DataConnection conn(data);
+        QCOMPARE(AddressBookSync(conn, account, nullptr).run().summary(), QStringLiteral("0 sent, 1 received"));
+    }
+    QVERIFY(QFile::copy(data, backup));
+    if (removedSince) {
+        DataConnection conn(data);
+        conn.db().exec("DELETE FROM Data");
+        QCOMPARE(AddressBookSync(conn, account, nullptr).run().removedThere, 1);
+    }
+    DataFileLock lock;
+    lock.acquire(dir.path());
+    const RestoreOutcome restored = restoreBackup(dir.path(), backup, lock);
+    QVERIFY2(restored.restored, qPrintable(restored.problem));
+    lock.release();
+    DataConnection conn(data);
+    set(conn, idOf(conn, "Lee"), Col::TITLE, "Broker");
+    const SyncReport r = AddressBookSync(conn, account, nullptr).run();
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.summary(), QStringLiteral("1 sent, 0 received"));
+    const CardDavClient::Listing there = client.everything();
+    QCOMPARE(there.present.size(), 1);
+    const QStringList card = cardOnServer(client, there.present.first().href);
+    for (const QString& line :
+         {QStringLiteral("TEL;TYPE=CELL:555-0199"), QStringLiteral("EMAIL;TYPE=INTERNET,HOME:ann@home.example"),
+          QStringLiteral("BDAY:1980-04-02"), kPhoto, QStringLiteral("NOTE:Met at the fair"),
+          QStringLiteral("TITLE:Broker")})
+        QVERIFY2(card.contains(line), qPrintable(line + " is not on the card:\n" + card.join('\n')));
+    QCOMPARE(notesOf(conn, "Lee"), kPhoneNotes);
 }
 
 QTEST_GUILESS_MAIN(TestAddressBookSync)

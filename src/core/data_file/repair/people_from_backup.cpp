@@ -3,6 +3,7 @@
 
 #include "core/app/paths.h"
 #include "core/data_file/repair/repair_obstacles.h"
+#include "core/data_file/repair/sync_of_lost_people.h"
 #include "core/db/data_connection.h"
 #include "core/db/data_error.h"
 #include "core/db/person_statements.h"
@@ -74,6 +75,7 @@ BackupFill takePeopleFromBackup(const QString& backup, const QString& to, const 
             return fill;
         }
         SQLite::Transaction tx(target->db());
+        std::vector<qint64> taken;
         for (qint64 id : inBackup) {
             if (there.count(id) || (ids && !ids->count(id)))
                 continue;
@@ -87,6 +89,7 @@ BackupFill takePeopleFromBackup(const QString& backup, const QString& to, const 
                 continue;
             try {
                 write.insert(kAllColumns, *person);
+                taken.push_back(id);
                 ++fill.taken;
             } catch (const DataError& e) {
                 // A row the new file refuses is left out; a disk that takes no more stops the repair.
@@ -95,6 +98,8 @@ BackupFill takePeopleFromBackup(const QString& backup, const QString& to, const 
                     throw;
             }
         }
+        // Their fields are the backup's, older than the sync state the damaged file kept for them.
+        dropSyncOfPeople(target->db(), taken);
         tx.commit();
     } catch (const std::exception& e) {
         DataError error = toDataError(e, QStringLiteral("The people of %1 could not be written to %2").arg(backup, to));
