@@ -2,6 +2,7 @@
 #include "support/scripted_http_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 ScriptedHttpServer::ScriptedHttpServer(std::function<Reply(const Request&)> answer) : m_answer(std::move(answer)) {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -42,6 +43,15 @@ void ScriptedHttpServer::read(QTcpSocket* socket) {
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
                 length = value.toLongLong();
         }
+        if (m_bodyLimit >= 0 && length > m_bodyLimit) {
+            m_requests.append(r);
+            m_pending.remove(socket);
+            socket->write("HTTP/1.1 " + QByteArray::number(m_limitStatus) +
+                          " Scripted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->flush();
+            socket->close(); // the body unread: the client meets a connection reset
+            return;
+        }
         if (pending.size() < end + 4 + length)
             return;
         r.body = pending.mid(end + 4, length);
@@ -52,6 +62,10 @@ void ScriptedHttpServer::read(QTcpSocket* socket) {
                          " Scripted\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n";
         for (const auto& [name, value] : a.headers)
             out += name + ": " + value + "\r\n";
-        socket->write(out + "\r\n" + a.body);
+        out += "\r\n" + a.body;
+        if (a.afterMs > 0)
+            QTimer::singleShot(a.afterMs, socket, [socket, out] { socket->write(out); });
+        else
+            socket->write(out);
     }
 }

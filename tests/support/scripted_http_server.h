@@ -25,6 +25,7 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        int afterMs = 0; // how long the server stays silent before it answers
     };
     explicit ScriptedHttpServer(std::function<Reply(const Request&)> answer);
 
@@ -32,6 +33,12 @@ public:
     QString baseUrl() const;
     // The requests in the order they came.
     const QList<Request>& requests() const { return m_requests; }
+    // A request whose body is larger than limit gets this status as soon as its headers came, and its connection
+    // is closed without reading the body, as a server with a limit on bodies may do (its body is not kept).
+    void refuseBodiesOver(qsizetype limit, int status) {
+        m_bodyLimit = limit;
+        m_limitStatus = status;
+    }
 
 private:
     void read(QTcpSocket* socket);
@@ -39,5 +46,7 @@ private:
     std::function<Reply(const Request&)> m_answer;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_pending; // what came on each connection and was not answered yet
-    QTcpServer m_server;                      // last: its connections end before what they use
+    qsizetype m_bodyLimit = -1;               // none
+    int m_limitStatus = 413;
+    QTcpServer m_server; // last: its connections end before what they use
 };

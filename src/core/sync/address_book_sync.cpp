@@ -958,8 +958,9 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
                 // This card only: the others go on, and the user is told whose it was.
                 leftForLater = true;
                 const SyncFields& whose = w.remove && item.remote ? *item.remote : item.d.result;
-                report.refused << QStringLiteral("The address book server %1 refused the card of %2 (status %3).")
-                                      .arg(client.book().host(), VCardMapping::formattedName(whose.toRecord()))
+                report.refused << QStringLiteral("The address book server %1 refused the card of %2%3 (status %4).")
+                                      .arg(client.book().host(), VCardMapping::formattedName(whose.toRecord()),
+                                           result.refused == 413 ? QStringLiteral(" as too large") : QString())
                                       .arg(result.refused);
             } else if (w.remove) {
                 ++report.removedThere;

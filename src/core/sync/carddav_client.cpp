@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -186,7 +187,6 @@ QNetworkRequest CardDavClient::request(const QString& href) const {
                                .arg(m_book.host(), url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     QNetworkRequest r(url);
     r.setRawHeader("Authorization", m_authorization);
-    r.setTransferTimeout(m_timeoutMs);
     r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     return r;
 }
@@ -213,22 +213,33 @@ void CardDavClient::waitIn(QEventLoop& loop) {
 }
 
 QNetworkReply* CardDavClient::start(const QByteArray& verb, const QString& href, const QByteArray& body,
-                                    const Headers& headers) {
+                                    const Headers& headers, Wait wait) {
     if (stopAsked())
         throwStopped();
     QNetworkRequest r = request(href);
     for (const auto& [name, value] : headers)
         r.setRawHeader(name, value);
+    const int firstWordMs = wait == Wait::Listing ? m_timeoutMs * kListingWaits : m_timeoutMs;
+    r.setTransferTimeout(firstWordMs);
     QNetworkReply* reply = m_net->sendCustomRequest(r, verb, body);
     // The whole answer by the deadline, however the server spaces its bytes (the transfer timeout only counts
-    // silence).
+    // silence); a listing's counted from the answer's beginning, its status line and headers.
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, reply, [reply] {
         if (!reply->isFinished())
             reply->abort();
     });
-    deadline->start(m_timeoutMs);
+    deadline->start(firstWordMs);
+    if (wait == Wait::Listing) {
+        auto begun = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, deadline, [deadline, begun, ms = m_timeoutMs] {
+            if (!*begun) {
+                *begun = true;
+                deadline->start(ms);
+            }
+        });
+    }
     // Never ignored: kept to be told.
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
         if (!errors.isEmpty())
@@ -287,8 +298,8 @@ CardDavClient::Answer CardDavClient::finish(QNetworkReply* reply) {
 }
 
 CardDavClient::Answer CardDavClient::send(const QByteArray& verb, const QString& href, const QByteArray& body,
-                                          const Headers& headers) {
-    QNetworkReply* reply = start(verb, href, body, headers);
+                                          const Headers& headers, Wait wait) {
+    QNetworkReply* reply = start(verb, href, body, headers, wait);
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -387,7 +398,7 @@ CardDavClient::Piece CardDavClient::changesPiece(const QString& token) {
                             xmlEscaped(token).toUtf8() +
                             "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
                             "</d:sync-collection>";
-    const Answer a = send("REPORT", {}, body, {{"Content-Type", "application/xml; charset=utf-8"}});
+    const Answer a = send("REPORT", {}, body, {{"Content-Type", "application/xml; charset=utf-8"}}, Wait::Listing);
     if ((a.status == 403 || a.status == 409) && a.body.contains("valid-sync-token"))
         throw CardDavError(CardDavError::Kind::Gone, QStringLiteral("The server no longer knows the last sync."),
                            a.status);
@@ -413,7 +424,8 @@ CardDavClient::Piece CardDavClient::changesPiece(const QString& token) {
 CardDavClient::Listing CardDavClient::everything() {
     const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:propfind xmlns:d=\"DAV:\"><d:prop>"
                             "<d:getetag/><d:resourcetype/></d:prop></d:propfind>";
-    const Answer a = send("PROPFIND", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
+    const Answer a =
+        send("PROPFIND", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}}, Wait::Listing);
     if (a.status != 207)
         fail(a, QStringLiteral("the list of cards"));
     const Multistatus m = readMultistatus(a.body, m_book.host());
@@ -438,7 +450,8 @@ QList<CardDavClient::Card> CardDavClient::multiget(const QStringList& hrefs) {
         for (int i = from; i < std::min<int>(from + kBatch, hrefs.size()); ++i)
             body += "<d:href>" + xmlEscaped(hrefs[i]).toUtf8() + "</d:href>";
         body += "</c:addressbook-multiget>";
-        const Answer a = send("REPORT", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
+        const Answer a = send("REPORT", {}, body, {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}},
+                              Wait::Listing);
         if (a.status != 207)
             fail(a, QStringLiteral("the cards"));
         const Multistatus m = readMultistatus(a.body, m_book.host());
@@ -472,6 +485,20 @@ CardDavClient::Written CardDavClient::written(const Write& w, const Answer& a) c
         return {{}, false, a.status};
     fail(a, w.remove ? QStringLiteral("the removal of a card") : QStringLiteral("a card"));
 }
+
+namespace {
+// A body this small is sent whole before any answer could come, so a refusal of it is always read.
+constexpr qsizetype kLargeBody = 16 * 1024;
+
+// A server that refuses a body too large for it may answer at once and close the connection without reading the
+// rest, as its limit lets it: the client, still sending, meets the closed connection and loses the answer.
+bool closedWhileSending(QNetworkReply* reply, const CardDavClient::Write& w) {
+    if (w.remove || w.card.size() < kLargeBody || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+        return false;
+    const QNetworkReply::NetworkError e = reply->error();
+    return e == QNetworkReply::RemoteHostClosedError || e == QNetworkReply::UnknownNetworkError;
+}
+} // namespace
 
 QString CardDavClient::put(const QString& href, const QByteArray& card, const QString& etag) {
     const Write w{href, card, etag, false, 0};
@@ -532,7 +559,14 @@ void CardDavClient::writeAll(const std::function<bool(Write&)>& next,
         while (done != flying.end()) {
             Flying f = std::move(*done);
             flying.erase(done);
-            answered(f.write, written(f.write, finish(f.reply)));
+            if (closedWhileSending(f.reply, f.write)) {
+                f.reply->deleteLater();
+                // A server that still answers closed the connection on this card alone: too large for it.
+                probe(); // throws when it does not answer
+                answered(f.write, {{}, false, 413});
+            } else {
+                answered(f.write, written(f.write, finish(f.reply)));
+            }
             done = ready();
         }
     }

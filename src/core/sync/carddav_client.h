@@ -49,7 +49,8 @@ private:
 // its answer is no answer), and a stop asked from another thread ends the one under way at once.
 class CardDavClient {
 public:
-    // The book's URL (a collection, ending in "/" or given one); timeoutMs: each request's deadline. Throws
+    // The book's URL (a collection, ending in "/" or given one); timeoutMs: each request's deadline (a listing's
+    // answer may take kListingWaits of them to begin, and then has one to come whole). Throws
     // CardDavError (Address) for one Zindo refuses.
     CardDavClient(const QUrl& book, const QString& user, const QString& password, int timeoutMs = 60000);
     ~CardDavClient();
@@ -120,7 +121,9 @@ public:
     // never idle waiting for the next one (two are enough for that: a server that does one write at a time, as
     // most lock their store, only spends more on more at once): next(w) gives each (false when none is left);
     // answered(w, written) runs for each as its answer comes, in that order. A card the server refuses (a request
-    // it finds wrong, too large, of a kind it does not take) is answered as refused, and the others go on. Any
+    // it finds wrong, too large, of a kind it does not take) is answered as refused, and the others go on; so is a
+    // large card whose connection the server closed before its answer could be read, when the server answers a
+    // request of the book's after it (a body too large for it: refused with 413, its answer lost). Any
     // other failure (the login, the address, the server itself) throws CardDavError, once the writes
     // still under way are stopped (a write stopped half-way may or may not have reached the server: the next
     // sync meets the card by its UID).
@@ -145,10 +148,17 @@ private:
     static constexpr int kMaxPieces = 10000;
     Piece changesPiece(const QString& token);
     using Headers = QList<QPair<QByteArray, QByteArray>>;
-    Answer send(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers);
+    // How long a request may wait for the first word of its answer. A listing (or a read of many cards) may make
+    // the server read every card of the book first, in silence, which takes long for a large book it never read
+    // before: it may wait kListingWaits deadlines. Once the answer begins, it has one deadline to come whole.
+    enum class Wait { Answer, Listing };
+    static constexpr int kListingWaits = 15;
+    Answer send(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers,
+                Wait wait = Wait::Answer);
     // A request on its way, and its answer once finished (the reply then deleted); the errors every request
     // shares (certificate, no answer, login) thrown.
-    QNetworkReply* start(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers);
+    QNetworkReply* start(const QByteArray& verb, const QString& href, const QByteArray& body, const Headers& headers,
+                         Wait wait = Wait::Answer);
     Answer finish(QNetworkReply* reply);
     // Runs loop until it is quit, or a stop is asked (then throws Stopped).
     void waitIn(QEventLoop& loop);

@@ -158,6 +158,7 @@ private slots:
     void killedSyncLosesNothing();
     void emptiedStateMeetsTheCardsAgain();
     void clearedReferrerStaysCleared();
+    void refusedCardStopsOnlyItself_data();
     void refusedCardStopsOnlyItself();
     void personPutBackKeepsItsCard();
     void bookEmptiedOrMadeAgain_data();
@@ -804,10 +805,17 @@ void TestAddressBookSync::clearedReferrerStaysCleared() {
     QCOMPARE(people(m_b->conn()), (QStringList{"Ann Lee", "Bob Moe"}));
 }
 
+void TestAddressBookSync::refusedCardStopsOnlyItself_data() {
+    QTest::addColumn<int>("note"); // the length of the refused person's note; the server takes 2,000 bytes
+    QTest::newRow("read whole before the answer") << 3000;
+    // The server answers before it read the body and closes the connection under the rest: its answer is lost.
+    QTest::newRow("closed under the body") << 3000000;
+}
+
 // A card the server will not take (here: larger than it takes) is told with its person's name; the others go,
-// and the sync runs to its end. (The card stays small enough for the server to read whole before it answers: a
-// server that closes on a body it has not read may lose its own answer.)
+// and the sync runs to its end.
 void TestAddressBookSync::refusedCardStopsOnlyItself() {
+    QFETCH(int, note);
     PrivateRadicale small;
     small.setMaxContentLength(2000);
     QVERIFY2(small.start().isEmpty(), "the server did not start");
@@ -815,13 +823,15 @@ void TestAddressBookSync::refusedCardStopsOnlyItself() {
     const QString book = small.makeBook("small", &error);
     QVERIFY2(!book.isEmpty(), qPrintable(error));
     add(m_a->conn(), "Ann", "Lee");
-    set(m_a->conn(), add(m_a->conn(), "Bob", "Moe"), Col::NOTES, QString(3000, QLatin1Char('n')));
+    set(m_a->conn(), add(m_a->conn(), "Bob", "Moe"), Col::NOTES, QString(note, QLatin1Char('n')));
     add(m_a->conn(), "Cy", "Nox");
     const SyncAccount account{QUrl(book), small.user(), small.password()};
     for (int round = 0; round < 2; ++round) {
         const SyncReport r = AddressBookSync(m_a->conn(), account, nullptr).run();
         QVERIFY2(r.ok(), qPrintable(r.error));
-        QCOMPARE(r.refused, QStringList{"The address book server 127.0.0.1 refused the card of Bob Moe (status 413)."});
+        QCOMPARE(
+            r.refused,
+            QStringList{"The address book server 127.0.0.1 refused the card of Bob Moe as too large (status 413)."});
         QCOMPARE(r.summary(), round == 0 ? QStringLiteral("2 sent, 0 received, 1 refused by the server")
                                          : QStringLiteral("0 sent, 0 received, 1 refused by the server"));
     }

@@ -2,6 +2,7 @@
 // A server that answers a byte at a time: every request ends at its deadline, and a stop asked from elsewhere
 // ends the one under way at once.
 #include "core/sync/carddav_client.h"
+#include "support/scripted_http_server.h"
 #include "support/trickling_server.h"
 
 #include <QTest>
@@ -12,18 +13,32 @@
 class TestSlowServer : public QObject {
     Q_OBJECT
 private slots:
+    void deadlineCountsTheWholeAnswer_data();
     void deadlineCountsTheWholeAnswer();
+    void silentListingIsWaitedFor_data();
+    void silentListingIsWaitedFor();
     void stopEndsTheWait_data();
     void stopEndsTheWait();
 };
 
-// Never silent for long, never done: the deadline is for the whole answer, not for a silence.
+void TestSlowServer::deadlineCountsTheWholeAnswer_data() {
+    QTest::addColumn<bool>("listing");
+    QTest::newRow("the book's properties") << false;
+    QTest::newRow("the list of cards") << true;
+}
+
+// Never silent for long, never done: the deadline is for the whole answer, not for a silence; a listing's too,
+// once its answer began.
 void TestSlowServer::deadlineCountsTheWholeAnswer() {
+    QFETCH(bool, listing);
     TricklingServer server;
     QVERIFY(server.listening());
     CardDavClient client(server.book(), "alice", "secret", 1000);
     try {
-        client.probe();
+        if (listing)
+            client.everything();
+        else
+            client.probe();
         QFAIL("the trickled answer was taken");
     } catch (const CardDavError& e) {
         QCOMPARE(e.kind(), CardDavError::Kind::Unreachable);
@@ -33,14 +48,61 @@ void TestSlowServer::deadlineCountsTheWholeAnswer() {
     QCOMPARE(server.requests(), 1);
 }
 
+void TestSlowServer::silentListingIsWaitedFor_data() {
+    QTest::addColumn<QByteArray>("verb"); // what the server is silent on, before it answers
+    QTest::addColumn<int>("silentMs");
+    QTest::addColumn<QString>("error"); // empty: answered
+    const QString late = QStringLiteral("The address book server 127.0.0.1 cannot be reached: it did not answer in "
+                                        "time.");
+    // The deadline is 200 ms: a listing may wait for its answer to begin 15 times as long, a card's write not.
+    QTest::newRow("a listing, silent for 5 deadlines") << QByteArray("PROPFIND") << 1000 << QString();
+    QTest::newRow("a listing, silent for too long") << QByteArray("PROPFIND") << 6000 << late;
+    QTest::newRow("a card's write, silent for 5 deadlines") << QByteArray("PUT") << 1000 << late;
+}
+
+// A server reading every card of a book it never read before stays silent long before it lists them: the listing
+// waits for it, within bounds, where one card's answer does not.
+void TestSlowServer::silentListingIsWaitedFor() {
+    QFETCH(QByteArray, verb);
+    QFETCH(int, silentMs);
+    QFETCH(QString, error);
+    ScriptedHttpServer server([&](const ScriptedHttpServer::Request& r) {
+        ScriptedHttpServer::Reply a{207,
+                                    "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>"
+                                    "/book/a.vcf</d:href><d:propstat><d:prop><d:getetag>\"1\"</d:getetag></d:prop>"
+                                    "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>",
+                                    {{"Content-Type", "application/xml"}}};
+        if (r.verb == "PUT")
+            a = {201, {}, {{"ETag", "\"2\""}}};
+        if (r.verb == verb)
+            a.afterMs = silentMs;
+        return a;
+    });
+    QVERIFY(!server.baseUrl().isEmpty());
+    CardDavClient client(QUrl(server.baseUrl() + "/book/"), "alice", "secret", 200);
+    QString told;
+    try {
+        if (verb == "PUT") {
+            client.put(client.hrefFor("a.vcf"), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nEND:VCARD\r\n", {});
+        } else {
+            const CardDavClient::Listing l = client.everything();
+            QCOMPARE(l.present.size(), 1);
+        }
+    } catch (const CardDavError& e) {
+        told = e.words();
+    }
+    QCOMPARE(told, error);
+}
+
 void TestSlowServer::stopEndsTheWait_data() {
-    QTest::addColumn<bool>("writes");
-    QTest::newRow("one request") << false;
-    QTest::newRow("several writes at once") << true;
+    QTest::addColumn<QString>("what");
+    QTest::newRow("one request") << "probe";
+    QTest::newRow("several writes at once") << "writes";
+    QTest::newRow("a listing") << "listing";
 }
 
 void TestSlowServer::stopEndsTheWait() {
-    QFETCH(bool, writes);
+    QFETCH(QString, what);
     TricklingServer server;
     QVERIFY(server.listening());
     CardDavClient client(server.book(), "alice", "secret", 60000);
@@ -49,7 +111,7 @@ void TestSlowServer::stopEndsTheWait() {
     QTimer::singleShot(300, [&stop] { stop = true; });
     int answered = 0;
     try {
-        if (writes) {
+        if (what == "writes") {
             int left = 3;
             client.writeAll(
                 [&](CardDavClient::Write& w) {
@@ -60,6 +122,8 @@ void TestSlowServer::stopEndsTheWait() {
                     return true;
                 },
                 [&](const CardDavClient::Write&, const CardDavClient::Written&) { ++answered; });
+        } else if (what == "listing") {
+            client.everything();
         } else {
             client.probe();
         }
