@@ -259,7 +259,9 @@ std::optional<ReadCard> readCard(const QByteArray& data) {
         return std::nullopt;
     QList<VCardMapping::Unmapped> unmapped;
     ExchangePerson person = VCardMapping::read(read.cards.first(), &unmapped);
-    return ReadCard{std::move(person), KeptProperties::of(read.cards.first(), unmapped)};
+    KeptProperties kept = KeptProperties::of(
+        read.cards.first(), unmapped, SyncFields::fromRecord(person.record, person.referrerUid).fitted().toRecord());
+    return ReadCard{std::move(person), std::move(kept)};
 }
 
 // Drops what the cards of people no longer here kept: neither in the roster nor in the bin, nor with a card the
@@ -937,12 +939,12 @@ AddressBookSync::Pass AddressBookSync::pass(Work& work, SyncReport& report, cons
             const KeptProperties kept = rem != remote.constEnd() ? rem->kept : keptThere.value(item.uid);
             KeptProperties& back = goingBack[static_cast<std::size_t>(w.tag)];
             PersonRecord r = item.d.result.toRecord();
-            const QString note = kept.noteFor(r.text(Col::NOTES), &back);
+            const QString note = kept.noteFor(r, &back);
             r[Col::NOTES] = note.isEmpty() ? QVariant() : QVariant(note);
             card.clear();
-            VCardMapping::write(card, r,
-                                {item.uid, item.d.result[SyncFields::kReferrer], QDateTime::currentDateTimeUtc()},
-                                back.version, [&back](VCardWriter& out) { back.write(out); });
+            VCardMapping::write(
+                card, r, {item.uid, item.d.result[SyncFields::kReferrer], QDateTime::currentDateTimeUtc()},
+                back.version, [&back](VCardWriter& out) { back.write(out); }, back.inPlaceOfMapped());
             w.card = card.bytes();
             return true;
         };

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <bit>
+
 namespace {
 // A parameter value as written: quoted when a colon or a semicolon in it would end it.
 QString paramValue(const QString& v) {
@@ -105,9 +107,30 @@ bool plainValue(const QString& v) {
     static const QRegularExpression special(QStringLiteral("[\\\\,;]"));
     return !v.contains(special);
 }
+
+// The texts of the fields of a property partly read into them, in column order.
+QStringList partValues(ColumnMask part, const PersonRecord& person) {
+    QStringList values;
+    for (int i = 0; i < kColumnCount; ++i)
+        if (part & columnBit(static_cast<Col>(i)))
+            values << person.text(static_cast<Col>(i));
+    return values;
+}
+
+QString withoutGroup(const QString& name) {
+    return name.mid(name.indexOf(QLatin1Char('.')) + 1);
+}
+
+// The mapping's own properties a partly read one may stand in for.
+bool standsInForMapped(const KeptProperties::Property& p) {
+    const QString name = withoutGroup(p.name);
+    return p.part && (name.compare(QLatin1String("ORG"), Qt::CaseInsensitive) == 0 ||
+                      name.compare(QLatin1String("ADR"), Qt::CaseInsensitive) == 0);
+}
 } // namespace
 
-KeptProperties KeptProperties::of(const VCard& card, const QList<VCardMapping::Unmapped>& unmapped) {
+KeptProperties KeptProperties::of(const VCard& card, const QList<VCardMapping::Unmapped>& unmapped,
+                                  const PersonRecord& read) {
     KeptProperties kept;
     const bool from21 = card.version == QLatin1String("2.1");
     kept.version = card.version == QLatin1String("4.0") ? VCardMapping::Version::V4 : VCardMapping::Version::V3;
@@ -117,22 +140,30 @@ KeptProperties KeptProperties::of(const VCard& card, const QList<VCardMapping::U
         const VCardProperty& p = card.properties[u.property];
         QString value = p.value;
         value.replace(lineBreak(), QStringLiteral("\\n")); // a decoded 2.1 value may hold them
-        kept.properties.append(
-            {p.group.isEmpty() ? p.name : p.group + QLatin1Char('.') + p.name, paramsText(p, from21), value, u.note});
+        kept.properties.append({p.group.isEmpty() ? p.name : p.group + QLatin1Char('.') + p.name, paramsText(p, from21),
+                                value, u.note, u.part, partValues(u.part, read)});
     }
     if (kept.properties.isEmpty())
         kept.version = VCardMapping::Version::V4; // nothing to keep: the card is written as any other
     return kept;
 }
 
-QString KeptProperties::noteFor(const QString& notes, KeptProperties* written) const {
+QString KeptProperties::noteFor(const PersonRecord& person, KeptProperties* written) const {
+    const QString notes = person.text(Col::NOTES);
     QStringList lines = notes.isEmpty() ? QStringList() : notes.split(lineBreak());
     written->version = version;
     written->properties.clear();
     // The lines were added after the card's own note: each is looked for from the end.
     std::vector<std::optional<Property>> goes(static_cast<std::size_t>(properties.size()));
+    // A property partly read into fields that changed here: the mapping writes it, its line stays a note.
+    std::vector<bool> fieldsChanged(static_cast<std::size_t>(properties.size()), false);
+    for (qsizetype i = 0; i < properties.size(); ++i)
+        fieldsChanged[static_cast<std::size_t>(i)] =
+            properties[i].part && partValues(properties[i].part, person) != properties[i].partValues;
     for (qsizetype i = properties.size() - 1; i >= 0; --i) {
         const Property& p = properties[i];
+        if (fieldsChanged[static_cast<std::size_t>(i)])
+            continue;
         if (p.note.isEmpty()) {
             goes[static_cast<std::size_t>(i)] = p;
             continue;
@@ -147,7 +178,7 @@ QString KeptProperties::noteFor(const QString& notes, KeptProperties* written) c
     // it was, its corrected line in the note beside it. A line whose value was cleared takes its property away.
     for (qsizetype i = properties.size() - 1; i >= 0; --i) {
         const Property& p = properties[i];
-        if (goes[static_cast<std::size_t>(i)] || p.note.isEmpty())
+        if (goes[static_cast<std::size_t>(i)] || p.note.isEmpty() || fieldsChanged[static_cast<std::size_t>(i)])
             continue;
         const QString label = labelOf(p.note);
         qsizetype at = -1;
@@ -178,6 +209,14 @@ QString KeptProperties::noteFor(const QString& notes, KeptProperties* written) c
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QStringList KeptProperties::inPlaceOfMapped() const {
+    QStringList names;
+    for (const Property& p : properties)
+        if (standsInForMapped(p))
+            names << withoutGroup(p.name).toUpper();
+    return names;
+}
+
 void KeptProperties::write(VCardWriter& out) const {
     for (const Property& p : properties)
         out.property(p.name, p.params, p.value);
@@ -185,11 +224,17 @@ void KeptProperties::write(VCardWriter& out) const {
 
 QByteArray KeptProperties::toJson() const {
     QJsonArray list;
-    for (const Property& p : properties)
-        list.append(QJsonObject{{QStringLiteral("name"), p.name},
-                                {QStringLiteral("params"), p.params},
-                                {QStringLiteral("value"), p.value},
-                                {QStringLiteral("note"), p.note}});
+    for (const Property& p : properties) {
+        QJsonObject o{{QStringLiteral("name"), p.name},
+                      {QStringLiteral("params"), p.params},
+                      {QStringLiteral("value"), p.value},
+                      {QStringLiteral("note"), p.note}};
+        if (p.part) {
+            o.insert(QStringLiteral("part"), static_cast<qint64>(p.part));
+            o.insert(QStringLiteral("partValues"), QJsonArray::fromStringList(p.partValues));
+        }
+        list.append(o);
+    }
     return QJsonDocument(
                QJsonObject{{QStringLiteral("version"),
                             version == VCardMapping::Version::V4 ? QStringLiteral("4.0") : QStringLiteral("3.0")},
@@ -220,7 +265,15 @@ std::optional<KeptProperties> KeptProperties::fromJson(const QByteArray& json) {
         const auto name = field("name"), params = field("params"), value = field("value"), note = field("note");
         if (!name || !params || !value || !note)
             return std::nullopt;
-        Property read{*name, *params, *value, *note};
+        Property read{*name, *params, *value, *note, 0, {}};
+        if (p.contains(QLatin1String("part"))) {
+            // A part whose values do not match its columns is no part of a card read here.
+            read.part = static_cast<ColumnMask>(p.value(QLatin1String("part")).toInteger());
+            for (const QJsonValue& v : p.value(QLatin1String("partValues")).toArray())
+                read.partValues << v.toString();
+            if ((read.part & ~kAllColumns) || read.part == 0 || read.partValues.size() != std::popcount(read.part))
+                return std::nullopt;
+        }
         if (!writable(read))
             return std::nullopt;
         kept.properties.append(std::move(read));
@@ -231,7 +284,8 @@ std::optional<KeptProperties> KeptProperties::fromJson(const QByteArray& json) {
 bool KeptProperties::writable(const Property& p) {
     static const QRegularExpression name(QStringLiteral("^(?:[A-Za-z0-9-]+\\.)?([A-Za-z0-9-]+)$"));
     const QRegularExpressionMatch m = name.match(p.name);
-    if (!m.hasMatch() || ownedByFields(m.captured(1), p.params) || !wellFormedParams(p.params))
+    if (!m.hasMatch() || (ownedByFields(m.captured(1), p.params) && !standsInForMapped(p)) ||
+        !wellFormedParams(p.params))
         return false;
     return !p.value.contains(QLatin1Char('\r')) && !p.value.contains(QLatin1Char('\n'));
 }

@@ -174,6 +174,8 @@ private slots:
     void repairedFileMeetsTheCardsAgain();
     void restoredFileKeepsThePhonesProperties_data();
     void restoredFileKeepsThePhonesProperties();
+    void partlyMappedPropertiesStayInPlace_data();
+    void partlyMappedPropertiesStayInPlace();
 
 private:
     SyncReport sync(TempDataFile& file, ConflictDecider* decider = nullptr, std::function<qint64()> onScreen = {}) {
@@ -1187,6 +1189,52 @@ void TestAddressBookSync::restoredFileKeepsThePhonesProperties() {
           QStringLiteral("TITLE:Broker")})
         QVERIFY2(card.contains(line), qPrintable(line + " is not on the card:\n" + card.join('\n')));
     QCOMPARE(notesOf(conn, "Lee"), kPhoneNotes);
+}
+
+void TestAddressBookSync::partlyMappedPropertiesStayInPlace_data() {
+    QTest::addColumn<int>("column"); // the field changed here
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("onCard"); // the card's ORG, ADR and NOTE then
+    QTest::newRow("another field") << int(Col::TITLE) << "Broker"
+                                   << QStringList{"ADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA",
+                                                  "ORG:Acme;Sales;East"};
+    QTest::newRow("the company") << int(Col::COMPANY) << "Bolt"
+                                 << QStringList{"ADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA",
+                                                "NOTE:Department: "
+                                                "Sales\\, East",
+                                                "ORG:Bolt"};
+    QTest::newRow("the city") << int(Col::CITY) << "Shelbyville"
+                              << QStringList{"ADR;TYPE=WORK:;;1 Main St;Shelbyville;IL;62701;", "NOTE:Country: USA",
+                                             "ORG:Acme;Sales;East"};
+}
+
+// A company's department and an address's country have no field of their own: the notes show them, and while the
+// field they go with is unchanged here, they go back in their own places, not as note text.
+void TestAddressBookSync::partlyMappedPropertiesStayInPlace() {
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QStringList, onCard);
+    CardDavClient client(QUrl(m_book), m_server.user(), m_server.password());
+    const QString href = client.hrefFor("dan.vcf");
+    client.put(href,
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Dan;;;\r\nFN:Dan Doe\r\nORG:Acme;Sales;East\r\n"
+               "ADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA\r\nUID:dan-1\r\nEND:VCARD\r\n",
+               {});
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 1 received"));
+    const QString notes = QStringLiteral("Department: Sales, East\r\nCountry: USA");
+    QCOMPARE(notesOf(m_a->conn(), "Doe"), notes);
+    set(m_a->conn(), idOf(m_a->conn(), "Doe"), static_cast<Col>(column), value);
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("1 sent, 0 received"));
+    QStringList got;
+    for (const QString& line : cardOnServer(client, href))
+        if (line.startsWith("ORG") || line.startsWith("ADR") || line.startsWith("NOTE"))
+            got << line;
+    QCOMPARE(got, onCard);
+    // Another desk reads the same notes, and nothing goes back and forth.
+    QCOMPARE(sync(*m_b).summary(), QStringLiteral("0 sent, 1 received"));
+    QCOMPARE(sorted(notesOf(m_b->conn(), "Doe").split("\r\n")), sorted(notes.split("\r\n")));
+    QCOMPARE(sync(*m_a).summary(), QStringLiteral("0 sent, 0 received"));
+    QCOMPARE(notesOf(m_a->conn(), "Doe"), notes);
 }
 
 QTEST_GUILESS_MAIN(TestAddressBookSync)

@@ -153,7 +153,7 @@ QString VCardMapping::formattedName(const PersonRecord& p) {
 }
 
 void VCardMapping::write(VCardWriter& out, const PersonRecord& p, const Identity& id, Version version,
-                         const std::function<void(VCardWriter&)>& more) {
+                         const std::function<void(VCardWriter&)>& more, const QStringList& writtenByMore) {
     using VCardText::escape;
     const bool v4 = version == Version::V4;
     auto t = [&](Col c) { return escape(p.text(c)); };
@@ -163,11 +163,12 @@ void VCardMapping::write(VCardWriter& out, const PersonRecord& p, const Identity
     out.property(QStringLiteral("N"), {},
                  QStringList{t(Col::LAST_NAME), t(Col::FIRST_NAME), QString(), t(Col::PREFIX), t(Col::SUFFIX)}.join(
                      QLatin1Char(';')));
-    if (!p.text(Col::COMPANY).isEmpty())
+    if (!p.text(Col::COMPANY).isEmpty() && !writtenByMore.contains(QLatin1String("ORG")))
         out.property(QStringLiteral("ORG"), {}, t(Col::COMPANY));
     if (!p.text(Col::TITLE).isEmpty())
         out.property(QStringLiteral("TITLE"), {}, t(Col::TITLE));
-    if (!(p.text(Col::ADDR) + p.text(Col::CITY) + p.text(Col::STATE) + p.text(Col::ZIP)).isEmpty())
+    if (!(p.text(Col::ADDR) + p.text(Col::CITY) + p.text(Col::STATE) + p.text(Col::ZIP)).isEmpty() &&
+        !writtenByMore.contains(QLatin1String("ADR")))
         out.property(
             QStringLiteral("ADR"), v4 ? QStringLiteral(";TYPE=work") : QStringLiteral(";TYPE=WORK"),
             QStringList{QString(), QString(), t(Col::ADDR), t(Col::CITY), t(Col::STATE), t(Col::ZIP), QString()}.join(
@@ -213,15 +214,15 @@ ExchangePerson VCardMapping::read(const VCard& card, QList<Unmapped>* unmapped) 
     QStringList notes;  // the card's own notes
     QStringList extras; // what has no field of its own, one line each
     // A property of the card that has no field: whole, it went to the notes (or nowhere, with no line).
-    auto unmappedAs = [&](const VCardProperty* whole, const QString& line) {
+    auto unmappedAs = [&](const VCardProperty* whole, const QString& line, ColumnMask part = 0) {
         if (unmapped)
-            unmapped->append({static_cast<int>(whole - card.properties.constData()), line});
+            unmapped->append({static_cast<int>(whole - card.properties.constData()), line, part});
     };
-    auto extra = [&](const QString& line, const VCardProperty* whole = nullptr) {
+    auto extra = [&](const QString& line, const VCardProperty* whole = nullptr, ColumnMask part = 0) {
         extras << line;
         ++person.valuesToNotes;
         if (whole)
-            unmappedAs(whole, line);
+            unmappedAs(whole, line, part);
     };
 
     if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
@@ -237,7 +238,7 @@ ExchangePerson VCardMapping::read(const VCard& card, QList<Unmapped>* unmapped) 
         QStringList c = components(org->value);
         person.set(Col::COMPANY, c.takeFirst().trimmed());
         if (!joined(c, QStringLiteral(", ")).isEmpty())
-            extra(QStringLiteral("Department: ") + joined(c, QStringLiteral(", ")));
+            extra(QStringLiteral("Department: ") + joined(c, QStringLiteral(", ")), org, columnBit(Col::COMPANY));
     }
     if (person.text(Col::LAST_NAME).isEmpty() && person.text(Col::FIRST_NAME).isEmpty()) {
         // No structured name, or an empty one (2.1 and 4.0 allow both): the formatted one, its last word the last name,
@@ -274,7 +275,8 @@ ExchangePerson VCardMapping::read(const VCard& card, QList<Unmapped>* unmapped) 
             person.set(Col::STATE, at(4));
             person.set(Col::ZIP, at(5));
             if (!at(6).isEmpty())
-                extra(QStringLiteral("Country: ") + at(6));
+                extra(QStringLiteral("Country: ") + at(6), addresses[i],
+                      columnBit(Col::ADDR) | columnBit(Col::CITY) | columnBit(Col::STATE) | columnBit(Col::ZIP));
         } else if (!addressText(c).isEmpty()) {
             extra(labelled(QStringLiteral("Address"), addresses[i], addressText(c)), addresses[i]);
         }

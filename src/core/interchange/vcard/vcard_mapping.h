@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/db/person_record.h"
+#include "core/db/person_statements.h"
 #include "core/interchange/exchange_person.h"
 #include "core/interchange/vcard/vcard.h"
 
@@ -37,16 +39,20 @@ public:
         QString referrerUid; // empty when nobody referred the person
         QDateTime revision;  // REV: when the card was made
     };
-    // Writes the card of one person; more, when given, writes further properties before the card's end.
+    // Writes the card of one person; more, when given, writes further properties before the card's end. The
+    // mapping leaves out its own properties named in writtenByMore ("ORG", "ADR"): more writes them whole.
     static void write(VCardWriter& out, const PersonRecord& person, const Identity& identity, Version version,
-                      const std::function<void(VCardWriter&)>& more = {});
+                      const std::function<void(VCardWriter&)>& more = {}, const QStringList& writtenByMore = {});
 
     // A property of a card that has no field of the person's: the mapping neither reads it into a field nor
     // writes it from one (a mobile number once the telephones are taken, a birthday, a photo, a property of
     // another program's).
+    // A property only part of which has no field (ORG's department, the country of the address read into the
+    // address fields) is one too, with the columns its other parts were read into.
     struct Unmapped {
-        int property = 0; // its index in the card's properties
-        QString note;     // the line it gave the notes; empty for one the notes do not show (a photo)
+        int property = 0;    // its index in the card's properties
+        QString note;        // the line it gave the notes; empty for one the notes do not show (a photo)
+        ColumnMask part = 0; // for a property partly read into fields: those fields' columns
     };
     // The person a card describes; unmapped, when given, receives the card's properties without a field, in the
     // card's order.
