@@ -2,7 +2,7 @@
 // The address book server window over the main window, against a private CardDAV server: the Options entry opens
 // it, "Sync now" syncs on the worker thread and the status tells what it did; zindo.ini keeps the address and the
 // user, never the password; the conflict window's choices.
-#include "support/private_radicale.h"
+#include "support/radicale_book.h"
 #include "ui/main_window/desk.h"
 #include "ui/sync/frm_conflict.h"
 #include "ui/sync/frm_sync.h"
@@ -21,6 +21,24 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+// The sync window opened from the main window's Options entry, the book's address, user and password typed in;
+// null when the entry or the window is not there.
+frmSync* openSyncWindow(Desk& d, RadicaleBook& book) {
+    auto* entry = d.w->findChild<QAction*>("msync");
+    if (!entry)
+        return nullptr;
+    entry->trigger();
+    auto* window = d.w->findChild<frmSync*>("frmSync");
+    if (!window)
+        return nullptr;
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book.url());
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), book.server().user());
+    QTest::keyClicks(window->findChild<QLineEdit*>("SyncPassword"), book.server().password());
+    return window;
+}
+} // namespace
 
 class TestSyncWindow : public QObject {
     Q_OBJECT
@@ -44,30 +62,22 @@ void TestSyncWindow::initTestCase() {
 }
 
 void TestSyncWindow::syncNowFromTheWindow() {
-    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+    if (const QString why = RadicaleBook::missing(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    PrivateRadicale server;
-    QVERIFY2(server.start().isEmpty(), "the server did not start");
-    QString error;
-    const QString book = server.makeBook("window", &error);
-    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    RadicaleBook sb("window");
+    QVERIFY2(sb.ok(), sb.error());
+    PrivateRadicale& server = sb.server();
+    const QString book = sb.url();
     Desk d;
     {
         DataConnection c = d.conn();
-        PersonRecord r;
-        r[Col::FIRST_NAME] = QStringLiteral("Ann");
-        r[Col::LAST_NAME] = QStringLiteral("Lee");
-        PersonStatements(c).insert(columnBit(Col::FIRST_NAME) | columnBit(Col::LAST_NAME), r);
+        RadicaleBook::addPeople(c, {"Lee"});
     }
     QVERIFY(d.open());
-    d.w->findChild<QAction*>("msync")->trigger();
-    auto* window = d.w->findChild<frmSync*>("frmSync");
+    auto* window = openSyncWindow(d, sb);
     QVERIFY(window && window->isVisible());
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book);
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), server.user());
     auto* password = window->findChild<QLineEdit*>("SyncPassword");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
-    QTest::keyClicks(password, server.password());
     QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
     auto* status = window->findChild<QLabel*>("SyncStatus");
     QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("1 sent, 0 received"), qPrintable(status->text()), 30000);
@@ -87,35 +97,25 @@ void TestSyncWindow::syncNowFromTheWindow() {
 }
 
 void TestSyncWindow::changeOnScreenComesWhenTheUserMovesOn() {
-    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+    if (const QString why = RadicaleBook::missing(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    PrivateRadicale server;
-    QVERIFY2(server.start().isEmpty(), "the server did not start");
-    QString error;
-    const QString book = server.makeBook("moves", &error);
-    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    RadicaleBook sb("moves");
+    QVERIFY2(sb.ok(), sb.error());
     Desk d;
     {
         DataConnection c = d.conn();
-        for (const char* last : {"Lee", "Moe"}) {
-            PersonRecord r;
-            r[Col::LAST_NAME] = QString::fromLatin1(last);
-            PersonStatements(c).insert(columnBit(Col::LAST_NAME), r);
-        }
+        RadicaleBook::addPeople(c, {"Lee", "Moe"});
     }
     QVERIFY(d.open());
     QCOMPARE(d.last(), QStringLiteral("Lee"));
-    d.w->findChild<QAction*>("msync")->trigger();
-    auto* window = d.w->findChild<frmSync*>("frmSync");
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book);
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), server.user());
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncPassword"), server.password());
+    auto* window = openSyncWindow(d, sb);
+    QVERIFY(window);
     auto* status = window->findChild<QLabel*>("SyncStatus");
     QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("2 sent"), qPrintable(status->text()), 30000);
     // Another desk changes Lee, who is on screen here.
     TempDataFile other;
-    const SyncAccount account{QUrl(book), server.user(), server.password()};
+    const SyncAccount account = sb.account();
     QVERIFY(AddressBookSync(other.conn(), account, nullptr).run().ok());
     {
         PersonRecord r;
@@ -138,33 +138,23 @@ void TestSyncWindow::changeOnScreenComesWhenTheUserMovesOn() {
 // People another desk added show in the list of all people as soon as the sync took them in, counted, with the
 // person on screen left where the user is.
 void TestSyncWindow::arrivalsShowAtOnce() {
-    if (const QString why = PrivateRadicale::missing(); !why.isEmpty())
+    if (const QString why = RadicaleBook::missing(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    PrivateRadicale server;
-    QVERIFY2(server.start().isEmpty(), "the server did not start");
-    QString error;
-    const QString book = server.makeBook("arrivals", &error);
-    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    RadicaleBook sb("arrivals");
+    QVERIFY2(sb.ok(), sb.error());
     Desk d;
     {
         DataConnection c = d.conn();
-        for (const char* last : {"Lee", "Moe"}) {
-            PersonRecord r;
-            r[Col::LAST_NAME] = QString::fromLatin1(last);
-            PersonStatements(c).insert(columnBit(Col::LAST_NAME), r);
-        }
+        RadicaleBook::addPeople(c, {"Lee", "Moe"});
     }
     QVERIFY(d.open());
-    d.w->findChild<QAction*>("msync")->trigger();
-    auto* window = d.w->findChild<frmSync*>("frmSync");
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUrl"), book);
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncUser"), server.user());
-    QTest::keyClicks(window->findChild<QLineEdit*>("SyncPassword"), server.password());
+    auto* window = openSyncWindow(d, sb);
+    QVERIFY(window);
     auto* status = window->findChild<QLabel*>("SyncStatus");
     QTest::mouseClick(window->findChild<QPushButton*>("SyncNow"), Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("2 sent"), qPrintable(status->text()), 30000);
     TempDataFile other;
-    const SyncAccount account{QUrl(book), server.user(), server.password()};
+    const SyncAccount account = sb.account();
     QVERIFY(AddressBookSync(other.conn(), account, nullptr).run().ok());
     {
         PersonRecord r;
