@@ -15,6 +15,8 @@
 #include <tuple>
 #include <utility>
 
+#include <QHash>
+
 // A row of the list, with the order keys of its last and first name (Collation: the user's language, or the
 // file's own NOCASE order), so that a changed person is put back exactly where the list's order puts it.
 struct ReferList::Entry {
@@ -173,19 +175,16 @@ void ReferList::reload(DataConnection& conn) {
     beginResetModel();
     m_collation = &collation;
     m_rows.swap(rows.entries);
-    m_entryOfId.clear();
-    m_entryOfId.reserve(static_cast<qsizetype>(m_rows.size()));
+    m_ids.clear();
+    m_ids.reserve(m_rows.size());
     for (const Entry& e : m_rows)
-        m_entryOfId.insert(e.id, e);
+        m_ids.push_back(e.id);
     endResetModel();
 }
 
 int ReferList::rowOfEntry(qint64 id) const {
-    const auto found = m_entryOfId.constFind(id);
-    if (found == m_entryOfId.constEnd())
-        return -1;
-    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), found.value(), before);
-    return at != m_rows.end() && at->id == id ? static_cast<int>(at - m_rows.begin()) : -1;
+    const auto at = std::find(m_ids.begin(), m_ids.end(), id);
+    return at != m_ids.end() ? static_cast<int>(at - m_ids.begin()) : -1;
 }
 
 void ReferList::personChanged(DataConnection& conn, qint64 id) {
@@ -209,11 +208,11 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
     const Entry& e = *fresh;
     const int count = static_cast<int>(m_rows.size());
     const int r = rowOfEntry(id);
-    m_entryOfId.insert(id, e);
     if (r < 0) {
         const int p = static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.end(), e, before) - m_rows.begin());
         beginInsertRows({}, p, p);
         m_rows.insert(m_rows.begin() + p, e);
+        m_ids.insert(m_ids.begin() + p, id);
         endInsertRows();
         return;
     }
@@ -230,6 +229,7 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
             static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.begin() + r, e, before) - m_rows.begin());
         beginMoveRows({}, r, r, {}, p);
         std::rotate(m_rows.begin() + p, m_rows.begin() + r, m_rows.begin() + r + 1);
+        std::rotate(m_ids.begin() + p, m_ids.begin() + r, m_ids.begin() + r + 1);
         m_rows[p] = e;
         now = p;
     } else {
@@ -237,6 +237,7 @@ void ReferList::personChanged(DataConnection& conn, qint64 id) {
             static_cast<int>(std::lower_bound(m_rows.begin() + r + 1, m_rows.end(), e, before) - m_rows.begin());
         beginMoveRows({}, r, r, {}, p);
         std::rotate(m_rows.begin() + r, m_rows.begin() + r + 1, m_rows.begin() + p);
+        std::rotate(m_ids.begin() + r, m_ids.begin() + r + 1, m_ids.begin() + p);
         m_rows[p - 1] = e;
         now = p - 1;
     }
@@ -250,7 +251,7 @@ void ReferList::personRemoved(qint64 id) {
         return;
     beginRemoveRows({}, r, r);
     m_rows.erase(m_rows.begin() + r);
-    m_entryOfId.remove(id);
+    m_ids.erase(m_ids.begin() + r);
     endRemoveRows();
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QAbstractListModel>
-#include <QHash>
 
 class Collation;
 class DataConnection;
@@ -43,9 +42,9 @@ private:
     int rowOfEntry(qint64 id) const;
 
     std::vector<Entry> m_rows;
+    // The ID of each row, in step with m_rows: a row is found by a scan of these numbers alone (a few hundred
+    // kilobytes at most), and a person moved across the list moves its ID as it moves its row.
+    std::vector<qint64> m_ids;
     // The order the rows were read in; a person read again takes its key in the same.
     const Collation* m_collation = nullptr;
-    // Each ID's entry as it stands in m_rows (its texts shared): a row is found by a search of its place in the
-    // order, so a person moved across the list changes this one entry rather than the rows of all between.
-    QHash<qint64, Entry> m_entryOfId;
 };
