@@ -51,13 +51,15 @@ double heapInUseMb() {
 }
 
 // The Qt device, counting the pages it begins and the most heap in use at any page's start, above the heap in use
-// when it was made.
+// when it was made. The probe walks the heap's free blocks, which takes long in a process that has run many
+// benchmarks before (tens of milliseconds a page): the time it takes is kept, so that the job is timed without it.
 class CountingDevice : public QPrinterDevice {
 public:
     explicit CountingDevice(const QString& file)
-        : QPrinterDevice(CurrentPrinter{}, [file] { return file; }), m_before(heapInUseMb()) {}
+        : QPrinterDevice(CurrentPrinter{}, [file] { return file; }), m_before(probe()) {}
     int pages = 0;
-    double jobMb() const { return std::max(m_peak, heapInUseMb()) - m_before; }
+    double jobMb() { return std::max(m_peak, probe()) - m_before; }
+    double probeSeconds() const { return m_probeSeconds; }
 
 protected:
     void beginJob(const PrinterSettings& page) override {
@@ -65,13 +67,19 @@ protected:
         pages = 1;
     }
     void beginPage(const PrinterSettings& page) override {
-        m_peak = std::max(m_peak, heapInUseMb());
+        m_peak = std::max(m_peak, probe());
         QPrinterDevice::beginPage(page);
         ++pages;
     }
 
 private:
-    double m_before = 0, m_peak = 0;
+    double probe() {
+        const auto start = std::chrono::steady_clock::now();
+        const double mb = heapInUseMb();
+        m_probeSeconds += secondsSince(start);
+        return mb;
+    }
+    double m_before = 0, m_peak = 0, m_probeSeconds = 0;
 };
 
 // One text to draw: page (0-based), position in cm, and which of two fonts.
@@ -156,6 +164,7 @@ void runReport(benchmark::State& state, const std::vector<Placed>& texts, double
     const QString ours = outDir().filePath(QStringLiteral("ours.pdf"));
     const QString bare = outDir().filePath(QStringLiteral("bare.pdf"));
     double oursSeconds = 0, bareSeconds = 0, memory = 0, oursMemory = 0, bareMemory = 0, jobMemory = 0;
+    double probeSeconds = 0; // the heap probes of the job's device, not counted in its time
     int pages = 0, runs = 0;
     for (auto _ : state) {
         resetPeakMemory();
@@ -164,7 +173,8 @@ void runReport(benchmark::State& state, const std::vector<Placed>& texts, double
         CountingDevice device(ours);
         report(device);
         jobMemory = std::max(jobMemory, device.jobMb());
-        oursSeconds += secondsSince(start);
+        oursSeconds += secondsSince(start) - device.probeSeconds();
+        probeSeconds += device.probeSeconds();
         pages = device.pages;
         oursMemory = std::max(oursMemory, peakMemoryMb() - before);
         memory = std::max(memory, peakMemoryMb());
@@ -178,6 +188,7 @@ void runReport(benchmark::State& state, const std::vector<Placed>& texts, double
     }
     state.counters["pages"] = pages;
     state.counters["ours_s"] = oursSeconds / runs;
+    state.counters["heap_probe_s"] = probeSeconds / runs;
     state.counters["bare_qt_s"] = bareSeconds / runs;
     state.counters["ratio"] = oursSeconds / bareSeconds;
     state.counters["peak_rss_MB"] = memory;
@@ -226,7 +237,7 @@ static void BM_PreviewLabelsFirstPage(benchmark::State& state) {
         const auto pdfStart = std::chrono::steady_clock::now();
         CountingDevice pdf(outDir().filePath(QStringLiteral("labels.pdf")));
         Reports::PrintLabels(pdf, dialogs, roster(), QStringLiteral("*"));
-        pdfSeconds += secondsSince(pdfStart);
+        pdfSeconds += secondsSince(pdfStart) - pdf.probeSeconds();
         ++runs;
         state.ResumeTiming();
     }
