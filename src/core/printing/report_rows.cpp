@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <array>
@@ -146,33 +147,29 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
                 each(r);
             }
         } else {
-            // In the user's language the order is made here: the people read once (the nine texts only, a null
-            // kept as a null text), their last names' keys made once each, one sort.
-            std::vector<std::array<QString, 9>> people;
+            // In the user's language the order is made here: each person's last name's key (made once per distinct
+            // name) and ID, one sort, then the people read by ID in that order. Only the keys are held, never every
+            // person's texts at once, so a report of the whole roster costs a few megabytes, not tens. One read
+            // transaction holds the file as it was for both reads.
+            SQLite::Transaction snapshot(conn.db());
             std::vector<KeyedId> order;
-            while (q.executeStep()) {
-                std::array<QString, 9>& texts = people.emplace_back();
-                for (int i = 0; i < 9; ++i) {
-                    const SQLite::Column c = q.getColumn(i);
-                    if (!c.isNull())
-                        texts[static_cast<size_t>(i)] = QString::fromUtf8(c.getText(), c.getBytes());
-                }
-                // The place read stands for the person; its ID breaks the ties.
+            while (q.executeStep())
                 order.push_back({OrderKey::ofColumn(q.getColumn(1), keys), q.getColumn(9).getInt64()});
-            }
-            std::vector<size_t> place(people.size());
-            for (size_t i = 0; i < place.size(); ++i)
-                place[i] = i;
-            std::sort(place.begin(), place.end(), [&](size_t a, size_t b) {
-                const int c = compareKeys(order[a].key, order[b].key);
-                return c != 0 ? c < 0 : order[a].id < order[b].id;
-            });
-            for (size_t i : place) {
-                for (int c = 0; c < 9; ++c) {
-                    const QString& t = people[i][static_cast<size_t>(c)];
-                    r[columns[c]] = t.isNull() ? QVariant() : QVariant(t);
+            q.reset();
+            sortByKeyThenId(order);
+            SQLite::Statement one(conn.db(), "SELECT FIRST_NAME, LAST_NAME, COMPANY, ADDR, CITY, STATE, ZIP, PHONE, "
+                                             "HOME_PHONE FROM Data WHERE ID = ?");
+            for (const KeyedId& k : order) {
+                one.bind(1, static_cast<int64_t>(k.id));
+                if (one.executeStep()) {
+                    for (int i = 0; i < 9; ++i) {
+                        const SQLite::Column c = one.getColumn(i);
+                        r[columns[i]] =
+                            c.isNull() ? QVariant() : QVariant(QString::fromUtf8(c.getText(), c.getBytes()));
+                    }
+                    each(r);
                 }
-                each(r);
+                one.reset();
             }
         }
         conn.clearParameters();
