@@ -16,6 +16,7 @@
 #include "core/sync/conflict_decider.h"
 #include "support/private_radicale.h"
 #include "support/scripted_book.h"
+#include "support/scripted_decider.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
@@ -36,22 +37,6 @@
 Q_DECLARE_METATYPE(ScriptedBook::Cut)
 
 namespace {
-// Answers the conflicts as the test says, and fails on one it did not expect.
-class ScriptedDecider : public ConflictDecider {
-public:
-    std::deque<Answer> answers;
-    QStringList asked; // "person: field mine/theirs"
-    Answer decide(const QString& person, const QList<SyncConflict>& fields) override {
-        for (const SyncConflict& c : fields)
-            asked << QStringLiteral("%1: %2 %3/%4").arg(person, SyncFields::label(c.field), c.mine, c.theirs);
-        if (answers.empty())
-            return {Choice::Later, false};
-        const Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
 qint64 add(DataConnection& conn, const QString& first, const QString& last, const QString& phone = {},
            std::optional<qint64> referred = std::nullopt) {
     PersonStatements p(conn);

@@ -9,6 +9,7 @@
 #include "core/sync/carddav_client.h"
 #include "core/sync/conflict_decider.h"
 #include "support/private_radicale.h"
+#include "support/scripted_decider.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_data_file.h"
 
@@ -20,22 +21,6 @@
 #include <deque>
 
 namespace {
-// Answers the conflicts as the test says; one it did not expect waits for a later sync.
-class ScriptedDecider : public ConflictDecider {
-public:
-    std::deque<Answer> answers;
-    QStringList asked; // "person: field mine/theirs"
-    Answer decide(const QString& person, const QList<SyncConflict>& fields) override {
-        for (const SyncConflict& c : fields)
-            asked << QStringLiteral("%1: %2 %3/%4").arg(person, SyncFields::label(c.field), c.mine, c.theirs);
-        if (answers.empty())
-            return {Choice::Later, false};
-        const Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
 // A person as "First|Last|Phone|E-mail|Title", the empty parts left null.
 qint64 add(DataConnection& conn, const QString& person) {
     const QStringList parts = person.split('|');
