@@ -52,3 +52,11 @@ bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen) {
     seen += p.readAllStandardOutput();
     return seen.contains(text);
 }
+
+bool startKilledAfter(const QString& folder, const QString& step, QByteArray& seen) {
+    QProcess helper;
+    startHelper(helper, folder, step);
+    const bool paused = waitForOutput(helper, "paused", seen);
+    helper.kill();
+    return helper.waitForFinished(30000) && paused;
+}

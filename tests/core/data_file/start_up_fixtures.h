@@ -45,3 +45,6 @@ void startRestoreHelper(QProcess& p, const QString& folder, const QString& backu
 // Waits (with a generous guard, not a timing) until process p prints a line containing text; seen collects what
 // it printed.
 bool waitForOutput(QProcess& p, const QByteArray& text, QByteArray& seen);
+// Runs a start on folder in the helper, pauses it after the step named and kills it there (SIGKILL); false, with
+// what it printed in seen, when it never got there.
+bool startKilledAfter(const QString& folder, const QString& step, QByteArray& seen);

@@ -533,12 +533,8 @@ void TestPreparation::killedInTheMiddle() {
     const QStringList everyone = dumpPeople(data);
 
     // Killed between the two renames, where there is no data file at all.
-    QProcess helper;
-    startHelper(helper, dir.path(), "DataToBackup");
     QByteArray seen;
-    QVERIFY2(waitForOutput(helper, "paused", seen), seen.constData());
-    helper.kill();
-    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY2(startKilledAfter(dir.path(), "DataToBackup", seen), seen.constData());
     QVERIFY(!QFile::exists(data));
     QCOMPARE(dumpPeople(backup), everyone);
     QVERIFY(QFile::exists(dir.filePath("rosttemp.mdb")));
@@ -565,12 +561,8 @@ void TestPreparation::killedAfterTheStartsRestore() {
     }
     const QStringList everyone = dumpPeople(backup);
 
-    QProcess helper;
-    startHelper(helper, dir.path(), "BackupRestored");
     QByteArray seen;
-    QVERIFY2(waitForOutput(helper, "paused", seen), seen.constData());
-    helper.kill();
-    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY2(startKilledAfter(dir.path(), "BackupRestored", seen), seen.constData());
     QVERIFY(!QFile::exists(backup));
 
     const auto next = startUp(dir.path());
