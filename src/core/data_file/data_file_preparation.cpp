@@ -29,10 +29,11 @@
 
 namespace {
 // Whether the file holds a sync's state or token, which a restore must forget; a file that does not read holds none
-// that can be forgotten here.
+// that can be forgotten here. Opened for writing, so that a journal a killed write left beside it is rolled back
+// into it first (a read-only connection cannot).
 bool holdsSyncState(const QString& file) {
     try {
-        SQLite::Database db(nativePath(file), SQLite::OPEN_READONLY, 5000);
+        SQLite::Database db(nativePath(file), SQLite::OPEN_READWRITE, 5000);
         return db.execAndGet("SELECT EXISTS (SELECT 1 FROM SyncState) OR "
                              "EXISTS (SELECT 1 FROM SyncBook WHERE TOKEN IS NOT NULL)")
                    .getInt() != 0;
@@ -202,16 +203,18 @@ private:
                 m_dataReplaced = true;
                 // Forgotten in the backup before it takes the data file's name: a start killed during the check
                 // that follows never leaves the data file with the state of the backup's day. A backup that
-                // does not take it (damaged; the check may mend it) is forgotten after the check. A journal the
-                // failed attempt left is the backup's own, and never parted from it.
+                // does not take it (damaged; the check may mend it) is forgotten after the check. A journal still
+                // beside the backup (a writer at work, or one that could not be rolled back) is the backup's own,
+                // and never parted from it.
                 try {
                     if (holdsSyncState(m_paths.backup))
                         forgetSyncState(m_paths.backup);
                 } catch (const DataError&) {
-                    if (somethingAt(m_paths.backup + QStringLiteral("-journal"))) {
-                        m_dialogs.message(notRestoredText(m_paths.backup, data, EBUSY));
-                        return PreparedFile::Unusable;
-                    }
+                    // Forgotten after the check instead.
+                }
+                if (somethingAt(m_paths.backup + QStringLiteral("-journal"))) {
+                    m_dialogs.message(notRestoredText(m_paths.backup, data, EBUSY));
+                    return PreparedFile::Unusable;
                 }
                 if (moveNoReplace(m_paths.backup, data)) {
                     syncFolders();

@@ -91,6 +91,7 @@ private slots:
     void interruptedBlock();
     void killedInTheMiddle();
     void killedAfterTheStartsRestore();
+    void backupWithItsJournalRestoredWhole();
     void anotherProgramHasTheFileOpen_data();
     void anotherProgramHasTheFileOpen();
     void countPeople_data();
@@ -572,6 +573,30 @@ void TestPreparation::killedAfterTheStartsRestore() {
     SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
     QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncState").getInt(), 0);
     QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncBook WHERE TOKEN IS NOT NULL").getInt(), 0);
+}
+
+// A backup a killed write left with its journal (a start killed while it forgot the backup's sync state): the
+// journal is rolled back into it before it takes the data file's name, never parted from it.
+void TestPreparation::backupWithItsJournalRestoredWhole() {
+    QTemporaryDir dir, scratch;
+    const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
+    QVERIFY(makeInterruptedWrite(backup, kBackupPeople));
+    QVERIFY(QFile::exists(backup + "-journal"));
+    // What the backup holds once its journal is rolled back, from a copy of both.
+    const QString copy = scratch.filePath("copy.mdb");
+    QVERIFY(QFile::copy(backup, copy) && QFile::copy(backup + "-journal", copy + "-journal"));
+    {
+        SQLite::Database db(nativePath(copy), SQLite::OPEN_READWRITE);
+        db.execAndGet("SELECT count(*) FROM Data");
+    }
+    const QStringList whole = dumpPeople(copy);
+
+    const auto s = startUp(dir.path());
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs.messages, QStringList{restoreMessage});
+    QCOMPARE(dumpPeople(data), whole);
+    QVERIFY(integrityOk(data));
+    QVERIFY(!folderListing(dir.path()).join(' ').contains("journal"));
 }
 
 void TestPreparation::anotherProgramHasTheFileOpen_data() {
