@@ -34,9 +34,18 @@ namespace {
 bool holdsSyncState(const QString& file) {
     try {
         SQLite::Database db(nativePath(file), SQLite::OPEN_READWRITE, 5000);
-        return db.execAndGet("SELECT EXISTS (SELECT 1 FROM SyncState) OR "
-                             "EXISTS (SELECT 1 FROM SyncBook WHERE TOKEN IS NOT NULL)")
-                   .getInt() != 0;
+        db.execAndGet("SELECT count(*) FROM sqlite_master"); // the first read rolls a journal back
+        // Each table asked apart: a file without one of them may still hold the other.
+        for (const char* sql : {"SELECT EXISTS (SELECT 1 FROM SyncState)",
+                                "SELECT EXISTS (SELECT 1 FROM SyncBook WHERE TOKEN IS NOT NULL)"}) {
+            try {
+                if (db.execAndGet(sql).getInt() != 0)
+                    return true;
+            } catch (const SQLite::Exception&) {
+                // No such table here.
+            }
+        }
+        return false;
     } catch (const std::exception&) {
         return false;
     }

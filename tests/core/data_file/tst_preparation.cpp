@@ -90,6 +90,7 @@ private slots:
     void interruptedBlock_data();
     void interruptedBlock();
     void killedInTheMiddle();
+    void killedAfterTheStartsRestore_data();
     void killedAfterTheStartsRestore();
     void backupWithItsJournalRestoredWhole();
     void anotherProgramHasTheFileOpen_data();
@@ -551,14 +552,22 @@ void TestPreparation::killedInTheMiddle() {
 // The start's own restore of rostback.mdb onto a missing data file: killed once the backup has the data file's
 // name, before its check ends. The state of the last sync is the backup's day's, and must be gone then already:
 // the next start finds a sound file, no restore, and a sync would undo the restore with it.
+void TestPreparation::killedAfterTheStartsRestore_data() {
+    QTest::addColumn<bool>("withBook"); // the backup has its table SyncBook (another tool may have dropped it)
+    QTest::newRow("state and token") << true;
+    QTest::newRow("state, table SyncBook dropped") << false;
+}
+
 void TestPreparation::killedAfterTheStartsRestore() {
+    QFETCH(bool, withBook);
     QTemporaryDir dir;
     const QString data = dir.filePath("roster.mdb"), backup = dir.filePath("rostback.mdb");
     QVERIFY(makePeopleFile(backup, kBackupPeople, "Back"));
     {
         SQLite::Database db(nativePath(backup), SQLite::OPEN_READWRITE);
         db.exec("INSERT INTO SyncState (UID, HREF, ETAG) SELECT 'uid-' || ID, 'card-' || ID, 'e' FROM Data");
-        db.exec("INSERT INTO SyncBook (URL, TOKEN) VALUES ('http://127.0.0.1:1/book/', 'token-of-that-day')");
+        db.exec(withBook ? "INSERT INTO SyncBook (URL, TOKEN) VALUES ('http://127.0.0.1:1/book/', 'token-of-that-day')"
+                         : "DROP TABLE SyncBook");
     }
     const QStringList everyone = dumpPeople(backup);
 
@@ -572,7 +581,8 @@ void TestPreparation::killedAfterTheStartsRestore() {
     QCOMPARE(dumpPeople(data), everyone);
     SQLite::Database db(nativePath(data), SQLite::OPEN_READONLY);
     QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncState").getInt(), 0);
-    QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncBook WHERE TOKEN IS NOT NULL").getInt(), 0);
+    if (withBook)
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM SyncBook WHERE TOKEN IS NOT NULL").getInt(), 0);
 }
 
 // A backup a killed write left with its journal (a start killed while it forgot the backup's sync state): the
