@@ -10,7 +10,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <array>
@@ -149,9 +148,9 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
         } else {
             // In the user's language the order is made here: each person's last name's key (made once per distinct
             // name) and ID, one sort, then the people read by ID in that order. Only the keys are held, never every
-            // person's texts at once, so a report of the whole roster costs a few megabytes, not tens. One read
-            // transaction holds the file as it was for both reads.
-            SQLite::Transaction snapshot(conn.db());
+            // person's texts at once, so a report of the whole roster costs a few megabytes, not tens. Each person
+            // is read on its own, so another program's writes go on while the report prints; one removed
+            // meanwhile is left out, one changed is printed as it is now.
             std::vector<KeyedId> order;
             while (q.executeStep())
                 order.push_back({OrderKey::ofColumn(q.getColumn(1), keys), q.getColumn(9).getInt64()});
@@ -161,15 +160,14 @@ void forEachInGroup(const QString& dataFile, const QString& pattern,
                                              "HOME_PHONE FROM Data WHERE ID = ?");
             for (const KeyedId& k : order) {
                 one.bind(1, static_cast<int64_t>(k.id));
-                if (one.executeStep()) {
-                    for (int i = 0; i < 9; ++i) {
-                        const SQLite::Column c = one.getColumn(i);
-                        r[columns[i]] =
-                            c.isNull() ? QVariant() : QVariant(QString::fromUtf8(c.getText(), c.getBytes()));
-                    }
-                    each(r);
+                const bool there = one.executeStep();
+                for (int i = 0; there && i < 9; ++i) {
+                    const SQLite::Column c = one.getColumn(i);
+                    r[columns[i]] = c.isNull() ? QVariant() : QVariant(QString::fromUtf8(c.getText(), c.getBytes()));
                 }
-                one.reset();
+                one.reset(); // the read ends before the person is printed
+                if (there)
+                    each(r);
             }
         }
         conn.clearParameters();

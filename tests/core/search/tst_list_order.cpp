@@ -4,6 +4,7 @@
 // each held against ICU's own comparison (and, in the C locale, against the order the sqlite3 tool gives); a
 // changed name moves to its place; the letter bar's jump follows the locale's initials; and the keyword search
 // that ignores accents.
+#include "core/app/paths.h"
 #include "core/db/data_connection.h"
 #include "core/db/saved_query.h"
 #include "core/printing/report_rows.h"
@@ -75,6 +76,7 @@ private slots:
     void letterJump();
     void ignoringAccents_data();
     void ignoringAccents();
+    void reportLetsWritersOn();
 
 private:
     void fill();
@@ -185,6 +187,26 @@ void TestListOrder::everyListTakesTheOneOrder() {
 }
 
 // In the C locale every list is in the file's own order, the one the sqlite3 tool gives under NOCASE.
+// A report in the user's language holds no read on the file while it prints: another program's write between
+// two people goes through.
+void TestListOrder::reportLetsWritersOn() {
+    const InLocale in(QStringLiteral("en_US"));
+    fill();
+    int written = 0, printed = 0;
+    ReportRows::forEachInGroup(m_path, "*", [&](const PersonRecord&) {
+        if (printed++ % 5 != 0)
+            return;
+        SQLite::Database other(nativePath(m_path), SQLite::OPEN_READWRITE); // no wait for a lock
+        SQLite::Statement w(other, "UPDATE Data SET NOTES = 'printed' WHERE ID = (SELECT min(ID) FROM Data)");
+        try {
+            written += w.exec();
+        } catch (const SQLite::Exception&) {
+        }
+    });
+    QVERIFY(printed > 10);
+    QCOMPARE(written, (printed + 4) / 5);
+}
+
 void TestListOrder::fileOrderInTheCLocale() {
     const InLocale in(QStringLiteral("C"));
     fill();
